@@ -1,0 +1,101 @@
+// eolconv: rewrites one text file in place with DOS (CR LF), Macintosh (CR)
+// or UNIX (LF) line ends.
+//
+// The operations of the converter: the file-name normalisation, the three
+// line-end conversions over byte streams, and the whole run.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace eolconv {
+
+// A DOS file name: at most 8 characters of name, the dot, 3 of extension.
+inline constexpr std::size_t dos_base_length = 8;
+inline constexpr std::size_t dos_extension_length = 3;
+inline constexpr std::size_t dos_name_length = dos_base_length + 1 + dos_extension_length;
+
+// Holds a normalised name and its terminating NUL.
+using dos_name = std::array<char, dos_name_length + 1>;
+
+// The fixed name of the temporary file, always in the current directory.
+inline constexpr const char temp_file_name[] = "ztmpztmp.tmp";
+
+// How many bytes the conversions read from their input at a time. A CR that
+// ends one block and an LF that starts the next are one line end.
+inline constexpr std::size_t conv_block_size = 64 * 1024;
+
+// Thrown to end the run with an exit status once its message is printed;
+// eolconv_main is the one place that turns it into the process's status.
+struct exit_request {
+    int status;
+};
+
+// Prints the message of a refusal (nothing when empty) on standard output
+// and ends the run with status 1.
+[[noreturn]] void refuse(std::string_view message);
+
+// The program's name for messages: argv0 without everything up to its last
+// "/" and cut before its first "."; "" when argv0 is null.
+std::string program_name(const char* argv0);
+
+// Normalises a file-name argument to lower-case 8.3 form: A to Z lower-cased,
+// the first 8 characters before the first ".", then "." and up to 3
+// characters up to the next "." when a "." follows. Returns false, leaving
+// buffer empty, when the argument begins with "." (such a name has no DOS
+// form).
+bool normalise_dos_name(dos_name& buffer, std::string_view argument);
+
+// Writes the normalised form of argument into buffer. A name that begins
+// with "." is refused: prints "Invalid Filename: .<ext> is not allowed.\n"
+// and ends the run with status 1.
+void make_dos_name(dos_name& buffer, std::string_view argument);
+
+// Thrown by a byte_source when reading fails; errno_value tells why.
+struct read_error : std::runtime_error {
+    explicit read_error(int errno_value)
+        : std::runtime_error("read error"), errno_value(errno_value) {}
+    int errno_value;
+};
+
+// Thrown by a byte_sink when writing fails (full disk, file too large, I/O).
+struct write_error : std::runtime_error {
+    explicit write_error(int errno_value)
+        : std::runtime_error("write error"), errno_value(errno_value) {}
+    int errno_value;
+};
+
+// The input stream of a conversion: passes every byte through untranslated.
+class byte_source {
+public:
+    virtual ~byte_source() = default;
+    // Reads up to buffer.size() bytes, returns how many; 0 only at the end of
+    // the input. Throws read_error when the input cannot be read.
+    virtual std::size_t read(std::span<unsigned char> buffer) = 0;
+};
+
+// The output stream of a conversion: takes every byte untranslated.
+class byte_sink {
+public:
+    virtual ~byte_sink() = default;
+    // Writes all of bytes or throws write_error.
+    virtual void write(std::span<const unsigned char> bytes) = 0;
+};
+
+// Copy in to out, writing every line end (CR LF, a lone LF, a CR not followed
+// by LF) as CR LF, CR or LF respectively; all other bytes pass unchanged, and
+// no line end is added or removed. Both streams stay open. read_error and
+// write_error pass through to the caller, which then discards the output.
+void conv_to_dos(byte_source& in, byte_sink& out);
+void conv_to_mac(byte_source& in, byte_sink& out);
+void conv_to_unix(byte_source& in, byte_sink& out);
+
+// The whole run: `eolconv` option file-name. Everything it prints goes to
+// standard output. Returns 0 after a conversion, 1 otherwise.
+int eolconv_main(int argc, char* argv[]);
+
+}  // namespace eolconv

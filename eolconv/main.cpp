@@ -1,0 +1,5 @@
+// eolconv: rewrites one text file in place with DOS, Macintosh or UNIX line
+// ends.
+#include "eolconv.h"
+
+int main(int argc, char* argv[]) { return eolconv::eolconv_main(argc, argv); }

@@ -1,0 +1,79 @@
+// The normalisation of file names to lower-case 8.3 and the program name.
+#include "eolconv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using eolconv::dos_name;
+
+std::string normalised(std::string_view argument) {
+    dos_name buffer{};
+    eolconv::make_dos_name(buffer, argument);
+    return buffer.data();
+}
+
+struct name_case {
+    const char* argument;
+    const char* expected;
+};
+
+TEST(MakeDosName, NormalisesToLowerCase83) {
+    const name_case cases[] = {
+        {"README.TXT", "readme.txt"},
+        {"LongFileName.Text", "longfile.tex"},
+        {"notes.", "notes."},
+        {"a.b.c", "a.b"},
+        {"x..y", "x."},
+        {"Makefile", "makefile"},
+        {"abcdefgh.ijkl", "abcdefgh.ijk"},
+        {"c:\\work\\letter.txt", "c:\\work\\.txt"},
+        // Drive letters and "/" are ordinary characters that count.
+        {"C:/DOC/X.TEX", "c:/doc/x.tex"},
+        {"sub/file.txt", "sub/file.txt"},
+        // Only A to Z are lower-cased; other bytes, from 128 up, are kept.
+        {"\xC9T\xC9[1]@Z.\xC0Z", "\xC9t\xC9[1]@z.\xC0z"},
+        {"", ""},
+        {"ABCDEFGHIJKLMNOP", "abcdefgh"},
+        {"a.", "a."},
+        {"a.bc.d", "a.bc"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(normalised(c.argument), c.expected) << "argument: " << c.argument;
+    }
+}
+
+TEST(MakeDosName, ResultFitsTheFixedBuffer) {
+    dos_name buffer{};
+    eolconv::make_dos_name(buffer, "ABCDEFGHIJKLMNOP.QRSTUVW.XYZ");
+    EXPECT_EQ(std::string(buffer.data()), "abcdefgh.qrs");
+    EXPECT_EQ(buffer.back(), '\0');
+}
+
+TEST(MakeDosName, RefusesANameThatBeginsWithADot) {
+    dos_name buffer{};
+    for (const char* argument : {".profile", ".", "..", ".TXT"}) {
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(eolconv::make_dos_name(buffer, argument), eolconv::exit_request) << argument;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Invalid Filename: .<ext> is not allowed.\n");
+    }
+}
+
+TEST(ProgramName, TakesTheInvocationNameWithoutDirectoryAndExtension) {
+    const name_case cases[] = {
+        {"c:/tools/eolconv.exe", "eolconv"},
+        {"eolconv", "eolconv"},
+        {"/usr/local/bin/EolConv", "EolConv"},
+        {"./eolconv.tar.gz", "eolconv"},
+        {"dir.d/conv", "conv"},
+        {"trailing/", ""},
+        {"c:\\tools\\eolconv.exe", "c:\\tools\\eolconv"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(eolconv::program_name(c.argument), c.expected) << c.argument;
+    }
+    EXPECT_EQ(eolconv::program_name(nullptr), "");
+}
+
+}  // namespace
