@@ -352,7 +352,33 @@ TEST_F(Eolconv, RefusalsLeaveEverythingAsItWas) {
     }
 }
 
-TEST_F(Eolconv, TemporaryFileCannotBeCreated) {
+TEST_F(Eolconv, TemporaryFileCannotBeCreatedOnAReadOnlyMount) {
+    if (!can_unshare()) {
+        GTEST_SKIP() << "unshare -m is not possible on this machine, so the directory cannot "
+                        "be made read-only for root: this case is NOT tested here";
+    }
+    write("text.txt", mixed);
+    const std::string script =
+        "mount --bind . . && mount -o remount,bind,ro . && cd \"$PWD\" && "
+        "exec \"$0\" -u text.txt";
+    const outcome result = run_in(dir_, unshare({"sh", "-c", script, program}));
+    EXPECT_EQ(result.out, "Can't create the temp file ztmpztmp.tmp.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read("text.txt"), mixed);
+    EXPECT_FALSE(exists(eolconv::temp_file_name));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+TEST_F(Eolconv, TemporaryFileCannotBeCreatedWithNoDescriptorLeft) {
+    if (sanitized) {
+        GTEST_SKIP() << "the sanitizer runtime needs spare descriptors of its own, so the "
+                        "open-files limit case runs in the plain builds only";
+    }
     // Standard input, output and error take descriptors 0 to 2 and the input
     // file takes 3, so with a limit of four open files the temporary file
     // cannot be created, for root too.
