@@ -1,0 +1,122 @@
+// DVI byte input and the small reading state the reading parts share.
+//
+// The DVI file is read through one 1024-byte buffer that always holds a block
+// starting at a multiple of 1024. Reads past the end of the file give 0
+// bytes while the position keeps counting. All positions are byte numbers
+// from 0; they are kept in 64 bits so that counting past the end, or skipping
+// a long special, cannot overflow.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host_files.hpp"
+
+namespace pelkar {
+
+inline constexpr int dvi_buf_size = 1024;
+
+// Character columns and text rows per inch, unmagnified.
+inline constexpr double h_resolution = 13.76582;
+inline constexpr double v_resolution = 6.0225;
+
+struct ByteInput {
+    UniqueFd file;
+    std::string path;
+    std::array<std::uint8_t, dvi_buf_size> buffer{};
+    int fill = 0;                // valid bytes in the buffer
+    int index = 0;               // next byte in the buffer
+    std::int64_t block_start = 0;  // file position of buffer[0]
+    std::int64_t next_block = 0;   // file position just after the valid bytes
+    std::int64_t position = 0;     // position of the next byte to be read
+    std::int64_t length = 0;       // size of the file
+    bool at_end = true;            // the last byte has been taken
+    bool file_exhausted = false;   // the file had nothing more at next_block
+};
+
+extern ByteInput dvi_input;
+
+// Conversion factors, set from the preamble:
+extern double tfm_conv;     // TFM design-size units -> DVI units
+extern double true_h_conv;  // DVI units -> character columns, unmagnified
+extern double h_conv;       // DVI units -> character columns, magnified
+extern double v_conv;       // DVI units -> text rows (never magnified)
+
+// Spacing registers, DVI units; returned by first_parameter for w0 x0 y0 z0.
+extern std::int32_t w, x, y, z;
+
+// Set while the postamble's font definitions are read, and for good once
+// the page sequence meets post (or the file has no pages).
+extern bool postamble_reached;
+// True once the location of the command in hand has been written.
+extern bool location_shown;
+
+void reset_byte_input();
+
+// Sets up the byte input at position 0 on an open DVI file.
+void dvi_open(UniqueFd file, std::string path);
+void dvi_refill();
+
+inline std::uint8_t dvi_read_u8()
+{
+    ByteInput& d = dvi_input;
+    std::uint8_t b = d.index < d.fill ? d.buffer[static_cast<std::size_t>(d.index)] : 0;
+    ++d.index;
+    ++d.position;
+    if (d.index >= d.fill) dvi_refill();
+    return b;
+}
+inline std::int32_t dvi_read_s8() { return static_cast<std::int8_t>(dvi_read_u8()); }
+inline std::int32_t dvi_read_u16()
+{
+    std::int32_t a = dvi_read_u8();
+    return a * 256 + dvi_read_u8();
+}
+inline std::int32_t dvi_read_s16()
+{
+    std::int32_t a = dvi_read_s8();
+    return a * 256 + dvi_read_u8();
+}
+inline std::int32_t dvi_read_u24()
+{
+    std::int32_t a = dvi_read_u16();
+    return a * 256 + dvi_read_u8();
+}
+inline std::int32_t dvi_read_s24()
+{
+    std::int32_t a = dvi_read_s16();
+    return a * 256 + dvi_read_u8();
+}
+inline std::int32_t dvi_read_s32()
+{
+    std::uint32_t a = dvi_read_u8();
+    a = a << 8 | dvi_read_u8();
+    a = a << 8 | dvi_read_u8();
+    a = a << 8 | dvi_read_u8();
+    return static_cast<std::int32_t>(a);
+}
+
+inline std::int64_t dvi_position() { return dvi_input.position; }
+inline bool dvi_at_end() { return dvi_input.at_end; }
+inline std::int64_t dvi_length() { return dvi_input.length; }
+
+// The next read starts at position n (n >= 0).
+void dvi_seek(std::int64_t n);
+
+// Passes over `count` bytes as if each were read with dvi_read_u8; bytes
+// past the end of the file are passed over at once. When `unprintable` is
+// given it is set if any byte passed over (a 0 past the end included) lies
+// outside 32..126.
+void dvi_skip(std::int64_t count, bool* unprintable);
+
+// The first parameter of the command with this opcode, read from the file.
+std::int32_t first_parameter(int opcode);
+
+// Rounding to the nearest integer, halves away from zero; a value outside
+// the 32-bit range saturates at its bound (NaN gives 0).
+std::int32_t round_to_int32(double value);
+// A 64-bit value saturated into the 32-bit range.
+std::int32_t saturate_int32(std::int64_t value);
+
+}  // namespace pelkar

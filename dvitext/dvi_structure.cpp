@@ -1,0 +1,271 @@
+#include "dvi_structure.hpp"
+
+#include <array>
+#include <cstdio>
+
+#include "byte_input.hpp"
+#include "fonts.hpp"
+#include "options.hpp"
+#include "report.hpp"
+
+namespace pelkar {
+
+DviStructure dvi;
+
+void reset_dvi_structure() { dvi = DviStructure{}; }
+
+bool start_matches()
+{
+    for (int k = 0; k <= settings.start_last; ++k) {
+        auto kk = static_cast<std::size_t>(k);
+        if (settings.start_given[kk] && dvi.page_counts[kk] != settings.start_count[kk])
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+void read_page_counts()
+{
+    for (std::int32_t& c : dvi.page_counts) c = dvi_read_s32();
+}
+
+bool is_fnt_def(int k) { return k >= op::fnt_def1 && k <= op::fnt_def4; }
+
+// pre i[1] num[4] den[4] mag[4] k[1] x[k]
+void read_preamble()
+{
+    if (dvi_read_u8() != op::pre) fail_bad_dvi("First byte isn't start of preamble!");
+    if (int id = dvi_read_u8(); id != op::id_byte) {
+        message_file.write("identification in byte 1 should be ", op::id_byte, "!");
+        message_file.line_end();
+    }
+    dvi.numerator = dvi_read_s32();
+    if (dvi.numerator <= 0) fail_bad_dvi("numerator is ", dvi.numerator);
+    dvi.denominator = dvi_read_s32();
+    if (dvi.denominator <= 0) fail_bad_dvi("denominator is ", dvi.denominator);
+    message_file.write("numerator/denominator=", dvi.numerator, "/", dvi.denominator);
+    message_file.line_end();
+    double num = dvi.numerator, den = dvi.denominator;
+    tfm_conv = (25400000.0 / num) * (den / 473628672.0) / 16.0;
+    h_conv = (num / 254000.0) * (h_resolution / den);
+    v_conv = (num / 254000.0) * (v_resolution / den);
+    dvi.magnification = dvi_read_s32();
+    if (dvi.magnification <= 0) fail_bad_dvi("magnification is ", dvi.magnification);
+    true_h_conv = h_conv;
+    h_conv = true_h_conv * (dvi.magnification / 1000.0);
+    std::array<char, 400> conv{};  // wide enough for any double in %f
+    std::snprintf(conv.data(), conv.size(), "%16.8f", h_conv);
+    message_file.write("magnification=", dvi.magnification, "; ", conv.data(),
+                       " pixels per DVI unit");
+    message_file.line_end();
+    int k = dvi_read_u8();
+    message_file.put('\'');
+    for (int i = 0; i < k; ++i) message_file.put(printable[dvi_read_u8()]);
+    message_file.put('\'');
+    message_file.line_end();
+    dvi.after_preamble = dvi_position();
+}
+
+// post p[4] num[4] den[4] mag[4] l[4] u[4] s[2] t[2] <font definitions>
+// post_post q[4] i[1] 223...
+void read_postamble()
+{
+    location_shown = false;
+    dvi.postamble_location = dvi_position() - 5;
+    message_file.write("Postamble starts at byte ", dvi.postamble_location, ".");
+    message_file.line_end();
+    if (dvi_read_s32() != dvi.numerator) {
+        message_file.put("numerator doesn't match the preamble!");
+        message_file.line_end();
+    }
+    if (dvi_read_s32() != dvi.denominator) {
+        message_file.put("denominator doesn't match the preamble!");
+        message_file.line_end();
+    }
+    if (dvi_read_s32() != dvi.magnification) {
+        message_file.put("magnification doesn't match the preamble!");
+        message_file.line_end();
+    }
+    dvi.maxv = dvi_read_s32();
+    dvi.maxh = dvi_read_s32();
+    message_file.write("maxv=", dvi.maxv, ", maxh=", dvi.maxh);
+    dvi.maxstackdepth = dvi_read_u16();
+    dvi.totalpages = dvi_read_u16();
+    message_file.write(", maxstackdepth=", dvi.maxstackdepth, ", totalpages=", dvi.totalpages);
+    message_file.line_end();
+
+    int k;
+    do {
+        k = dvi_read_u8();
+        if (is_fnt_def(k)) {
+            define_font(first_parameter(k));
+            message_file.put(' ');
+            message_file.line_end();
+            k = op::nop;
+        }
+    } while (k == op::nop);
+    if (k != op::post_post) {
+        message_file.write("byte ", dvi_position() - 1, " is not postpost!");
+        message_file.line_end();
+    }
+    if (dvi_read_s32() != dvi.postamble_location) {
+        message_file.write("bad postamble pointer in byte ", dvi_position() - 4, "!");
+        message_file.line_end();
+    }
+    if (dvi_read_u8() != op::id_byte) {
+        message_file.write("identification in byte ", dvi_position() - 1, " should be ",
+                           op::id_byte, "!");
+        message_file.line_end();
+    }
+    std::int64_t p = dvi_position();
+    k = op::signature;
+    while (k == op::signature && !dvi_at_end()) k = dvi_read_u8();
+    if (k != op::signature)
+        fail_bad_dvi("signature in byte ", dvi_position() - 1, " should be ", op::signature);
+    if (dvi_position() < p + 4) {
+        message_file.write("not enough signature bytes at end of file (", dvi_position() - p, ")");
+        message_file.line_end();
+    }
+}
+
+void find_postamble()
+{
+    std::int64_t n = dvi_length();
+    if (n < 53) fail_bad_dvi("only ", n, " bytes long");
+    std::int64_t m = n - 4;
+    int k;
+    do {
+        if (m == 0) fail_bad_dvi("all 223s");
+        dvi_seek(m);
+        k = dvi_read_u8();
+        --m;
+    } while (k == op::signature);
+    if (k != op::id_byte) fail_bad_dvi("ID byte is ", k);
+    // q at m-3 would start before the file: it cannot be valid.
+    std::int32_t q = 0;
+    if (m - 3 >= 0) {
+        dvi_seek(m - 3);
+        q = dvi_read_s32();
+    }
+    if (q < 0 || q > m - 33) fail_bad_dvi("post pointer ", q, " at byte ", m - 3);
+    dvi_seek(q);
+    if (dvi_read_u8() != op::post) fail_bad_dvi("byte ", q, " is not post");
+    dvi.postamble_location = q;
+    dvi.last_page_pointer = dvi_read_s32();
+    postamble_reached = true;
+    read_postamble();
+    postamble_reached = false;
+}
+
+// Walks the back-pointers from the last page to the first; the starting
+// page is the first page, in file order, that matches.
+void find_starting_page()
+{
+    dvi.start_location = -1;
+    std::int64_t q = dvi.postamble_location;
+    std::int64_t p = dvi.last_page_pointer;
+    if (p < 0) {
+        postamble_reached = true;  // no pages at all
+    } else {
+        do {
+            if (p > q - 46) fail_bad_dvi("page link ", p, " after byte ", q);
+            q = p;
+            dvi_seek(q);
+            if (dvi_read_u8() != op::bop) fail_bad_dvi("byte ", q, " is not bop");
+            ++dvi.pages_counted;
+            read_page_counts();
+            p = dvi_read_s32();
+            if (start_matches()) {
+                dvi.start_location = q;
+                dvi.expected_back_pointer = p;
+            }
+        } while (p >= 0);
+        if (dvi.start_location < 0) {
+            message_file.put(" starting page number could not be found!");
+            stop_run();
+        }
+        // The first page: read the font definitions before its bop too.
+        if (dvi.expected_back_pointer < 0) dvi.start_location = dvi.after_preamble;
+        dvi_seek(dvi.start_location);
+    }
+    if (dvi.pages_counted != dvi.totalpages) {
+        message_file.write("there are really ", dvi.pages_counted, " pages, not ",
+                           dvi.totalpages, "!");
+        message_file.line_end();
+    }
+}
+
+// Passes over pages up to the starting page, whose bop it leaves read.
+void pass_over_pages()
+{
+    for (;;) {
+        location_shown = false;
+        read_bop();
+        if (postamble_reached) return;
+        if (!dvi.start_found && start_matches()) {
+            dvi.start_found = true;
+            return;
+        }
+        for (;;) {
+            if (dvi_at_end()) fail_bad_dvi("the file ended prematurely");
+            std::int64_t location = dvi_position();
+            int k = dvi_read_u8();
+            std::int32_t p = first_parameter(k);
+            if (k == op::set_rule || k == op::put_rule) {
+                dvi_read_s32();
+            } else if (is_fnt_def(k)) {
+                define_font(p);
+                message_file.put(' ');
+                message_file.line_end();
+            } else if (k >= op::xxx1 && k <= op::xxx4) {
+                if (p > 0) dvi_skip(p, nullptr);
+            } else if (k == op::bop || k >= op::pre) {
+                fail_bad_dvi("illegal command at byte ", location);
+            } else if (k == op::eop) {
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void read_bop()
+{
+    int k;
+    do {
+        if (dvi_at_end()) fail_bad_dvi("the file ended prematurely");
+        k = dvi_read_u8();
+        if (is_fnt_def(k)) {
+            define_font(first_parameter(k));
+            k = op::nop;
+        }
+    } while (k == op::nop);
+    if (k == op::post) {
+        postamble_reached = true;
+        return;
+    }
+    std::int64_t bop_location = dvi_position() - 1;
+    if (k != op::bop) fail_bad_dvi("byte ", bop_location, " is not bop");
+    read_page_counts();
+    std::int32_t back_pointer = dvi_read_s32();
+    if (back_pointer != dvi.expected_back_pointer) {
+        message_file.write("backpointer in byte ", dvi_position() - 4, " should be ",
+                           dvi.expected_back_pointer, "!");
+        message_file.line_end();
+    }
+    dvi.expected_back_pointer = bop_location;
+}
+
+void read_dvi_structure()
+{
+    read_preamble();
+    find_postamble();
+    find_starting_page();
+    // A file without pages has nothing to pass over: it ends normally.
+    if (!postamble_reached) pass_over_pages();
+}
+
+}  // namespace pelkar

@@ -1,0 +1,359 @@
+#include "fonts.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "byte_input.hpp"
+#include "options.hpp"
+#include "report.hpp"
+
+namespace pelkar {
+
+FontTable font_table;
+std::uint32_t tfm_check_sum = 0;
+std::int32_t tfm_design_size = 0;
+
+namespace {
+
+constexpr std::int32_t max_scaled_size = 134217728;  // 2^27
+
+// The open TFM file, read as 4-byte words, 256 at a time.
+struct TfmInput {
+    UniqueFd file;
+    std::string path;
+    std::array<std::uint8_t, 4 * tfm_buf_words> buffer{};
+    int words = 0;
+    int word_index = 0;
+    bool at_end = false;
+};
+TfmInput tfm;
+
+struct TfmWord {
+    int b0, b1, b2, b3;
+};
+
+TfmWord tfm_word()
+{
+    if (tfm.word_index >= tfm.words && !tfm.at_end) {
+        std::size_t got = 0;
+        while (got < tfm.buffer.size()) {
+            ssize_t n = ::read(tfm.file.get(), tfm.buffer.data() + got, tfm.buffer.size() - got);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                io_failure("read", tfm.path, errno);
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        // Bytes after the last whole record are not read.
+        tfm.words = static_cast<int>(got / 4);
+        tfm.word_index = 0;
+        if (tfm.words == 0) tfm.at_end = true;
+    }
+    if (tfm.at_end) return {0, 0, 0, 0};
+    const std::uint8_t* p = tfm.buffer.data() + 4 * tfm.word_index++;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+FontEntry& entry(int f) { return font_table.fonts[static_cast<std::size_t>(f)]; }
+
+}  // namespace
+
+void reset_fonts()
+{
+    font_table.font_count = 0;
+    font_table.widths_used = 0;
+    for (FontEntry& e : font_table.fonts) e = FontEntry{};
+    entry(0).font_name_start = 1;
+    FontEntry& invalid = entry(invalid_font);
+    invalid.font_space = 0;
+    invalid.font_first_char = 1;
+    invalid.font_last_char = 0;
+    tfm.file.reset();
+    tfm.path.clear();
+    tfm.words = tfm.word_index = 0;
+    tfm.at_end = false;
+    tfm_check_sum = 0;
+    tfm_design_size = 0;
+}
+
+void print_font_name(int f)
+{
+    if (f == invalid_font) {
+        message_file.put("UNDEFINED!");
+        return;
+    }
+    for (int i = entry(f).font_name_start; i < entry(f + 1).font_name_start; ++i)
+        message_file.put(printable[font_table.font_names[static_cast<std::size_t>(i)]]);
+}
+
+bool open_tfm(const std::optional<std::string>& path)
+{
+    tfm.file.reset();
+    tfm.words = tfm.word_index = 0;
+    tfm.at_end = false;
+    if (!path) return false;
+    std::optional<std::string> found = resolve_input(*path);
+    if (!found) return false;
+    tfm.file = open_input(*found);
+    tfm.path = *found;
+    return static_cast<bool>(tfm.file);
+}
+
+bool load_tfm(std::int32_t z)
+{
+    FontEntry& e = entry(font_table.font_count);
+    auto bad = [] {
+        message_file.write("---not loaded, TFM file is bad");
+        message_file.line_end();
+        return false;
+    };
+    // char_info words:   | width index | height,depth | italic,tag | remainder |
+    // width words:       a fix_word, b0 b1 b2 b3, scaled by z below.
+    tfm_check_sum = 0;
+    tfm_design_size = 0;
+    TfmWord word = tfm_word();  // lf, lh
+    int lh = word.b2 * 256 + word.b3;
+    word = tfm_word();  // bc, ec
+    e.font_first_char = word.b0 * 256 + word.b1;
+    e.font_last_char = word.b2 * 256 + word.b3;
+    if (e.font_last_char < e.font_first_char) e.font_first_char = e.font_last_char + 1;
+    int used = font_table.widths_used;
+    if (used + (e.font_last_char - e.font_first_char + 1) > max_widths) {
+        message_file.write("---not loaded, PELKAR needs larger width table");
+        message_file.line_end();
+        return false;
+    }
+    int wp = used + e.font_last_char - e.font_first_char + 1;
+    word = tfm_word();  // nw, nh
+    int nw = word.b0 * 256 + word.b1;
+    if (nw == 0 || nw > 256) return bad();
+    // The rest of the size words, then the header: check sum, design size, ...
+    for (int k = 3; k <= lh + 5; ++k) {
+        if (tfm.at_end) return bad();
+        word = tfm_word();
+        if (k == 6) {
+            tfm_check_sum = static_cast<std::uint32_t>(word.b0) << 24 |
+                            static_cast<std::uint32_t>(word.b1) << 16 |
+                            static_cast<std::uint32_t>(word.b2) << 8 |
+                            static_cast<std::uint32_t>(word.b3);
+        } else if (k == 7) {
+            if (word.b0 >= 128) return bad();
+            std::int32_t size = ((word.b0 * 256 + word.b1) * 256 + word.b2) * 256 + word.b3;
+            tfm_design_size = round_to_int32(tfm_conv * size);
+        }
+    }
+    for (int i = used; i < wp; ++i) {
+        word = tfm_word();
+        if (word.b0 >= nw) return bad();
+        font_table.tfm_widths[static_cast<std::size_t>(i)] = word.b0;
+    }
+    // Scale so that every product below stays under 2^31.
+    std::int64_t alpha = 16;
+    int shift = 4;
+    std::int64_t zz = z;
+    while (zz >= 8388608) {
+        zz /= 2;
+        alpha *= 2;
+        --shift;
+    }
+    alpha *= zz;
+    std::array<std::int32_t, 256> scaled_widths{};
+    for (int k = 0; k < nw; ++k) {
+        word = tfm_word();
+        std::int64_t s = (((((word.b3 * zz) >> 8) + word.b2 * zz) >> 8) + word.b1 * zz) >> shift;
+        if (word.b0 == 255) s -= alpha;
+        else if (word.b0 != 0) return bad();
+        scaled_widths[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(s);
+    }
+    if (scaled_widths[0] != 0) return bad();
+    e.font_width_base = used - e.font_first_char;
+    for (int i = used; i < wp; ++i) {
+        auto ii = static_cast<std::size_t>(i);
+        std::int32_t index = font_table.tfm_widths[ii];
+        if (index == 0) {
+            font_table.tfm_widths[ii] = no_width;
+            font_table.pixel_widths[ii] = 0;
+        } else {
+            font_table.tfm_widths[ii] = scaled_widths[static_cast<std::size_t>(index)];
+            font_table.pixel_widths[ii] = round_to_int32(h_conv * font_table.tfm_widths[ii]);
+        }
+    }
+    font_table.widths_used = wp;
+    return true;
+}
+
+bool search_directory(std::string& prefix, std::string& file, bool recursive)
+{
+    std::size_t remembered = prefix.size();
+    if (file.empty() || file[0] == '.') return false;  // hidden files are not looked at
+    if (plain_file_exists(prefix + file)) return true;
+    std::vector<DirEntry> entries = list_directory(prefix);
+    if (auto match = match_dos_name(entries, file)) {
+        file = *match;
+        return true;
+    }
+    if (!recursive) return false;
+    for (const DirEntry& d : entries) {
+        if (!d.plain_dir || d.name[0] == '.' || d.name.size() + remembered > 66) continue;
+        prefix += d.name;
+        prefix += '/';
+        if (search_directory(prefix, file, recursive)) return true;
+        prefix.resize(remembered);
+    }
+    return false;
+}
+
+namespace {
+
+// The directory prefix for one element of the search list; false when the
+// element is too long to use.
+bool element_prefix(std::string_view element, std::string& prefix, bool& recursive)
+{
+    std::optional<std::string> dir = expand_root(element);
+    if (!dir || dir->size() > max_directory_length) return false;
+    prefix = *dir;
+    recursive = false;
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    std::size_t n = prefix.size();
+    if (n >= 2 && separator(prefix[n - 1]) && separator(prefix[n - 2])) {
+        recursive = true;  // two final separators: search below it too
+        prefix.pop_back();
+    } else if (n >= 1 && (separator(prefix[n - 1]) || prefix[n - 1] == ':')) {
+        // used as it is
+    } else {
+        prefix += '/';
+        if (prefix.size() > max_directory_length) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> locate_tfm(std::string_view name)
+{
+    DosPath split = split_dos_path(name);
+    if (!split.directory.empty()) return expand_root(name);
+    std::string file = split.name + split.extension;
+    std::string prefix;  // the current directory first
+    bool recursive = false;
+    std::string_view list = settings.tex_fonts_path;
+    for (;;) {
+        std::string found_file = file;
+        if (search_directory(prefix, found_file, recursive)) return prefix + found_file;
+        // The next usable element of the list; an empty one ends the search.
+        for (;;) {
+            std::size_t semi = list.find(';');
+            std::string_view element = list.substr(0, semi);
+            list = semi == std::string_view::npos ? std::string_view() : list.substr(semi + 1);
+            if (element.empty()) return expand_root(name);
+            if (element_prefix(element, prefix, recursive)) break;
+        }
+    }
+}
+
+void define_font(std::int32_t k)
+{
+    FontTable& t = font_table;
+    if (t.font_count == max_fonts) capacity_exceeded("max fonts", max_fonts);
+    FontEntry& e = entry(t.font_count);
+    e.font_number = k;
+    int f = 0;
+    while (entry(f).font_number != k) ++f;
+    e.font_check_sum = static_cast<std::uint32_t>(dvi_read_s32());
+    std::int32_t q = dvi_read_s32();
+    std::int32_t d = dvi_read_s32();
+    e.font_scaled_size = q;
+    e.font_design_size = d;
+    std::int32_t m = 1000;
+    if (q > 0 && d > 0)
+        m = round_to_int32((1000.0 * h_conv * q) / (true_h_conv * d));
+    int a = dvi_read_u8();
+    int l = dvi_read_u8();
+    if (e.font_name_start + a + l > name_size) capacity_exceeded("name size", name_size);
+    entry(t.font_count + 1).font_name_start = e.font_name_start + a + l;
+    if (!location_shown) message_file.write("Font ", k);
+    message_file.put(": ");
+    if (a + l == 0) {
+        message_file.put("null font name!");
+    } else {
+        for (int i = 0; i < a + l; ++i)
+            t.font_names[static_cast<std::size_t>(e.font_name_start + i)] = dvi_read_u8();
+    }
+    print_font_name(t.font_count);
+    if (!location_shown && m != 1000) message_file.write(" scaled ", m);
+    if (postamble_reached && f < t.font_count) {
+        message_file.put("---this font was already defined!");
+        message_file.line_end();
+    }
+    if (!postamble_reached && f == t.font_count) {
+        message_file.put("---this font wasn't loaded before!");
+        message_file.line_end();
+    }
+    if (f < t.font_count) {
+        const FontEntry& old = entry(f);
+        auto mismatch = [](std::string_view what) {
+            message_file.write("---", what, " doesn't match previous definition!");
+            message_file.line_end();
+        };
+        if (old.font_check_sum != e.font_check_sum) mismatch("check sum");
+        if (old.font_scaled_size != q) mismatch("scaled size");
+        if (old.font_design_size != d) mismatch("design size");
+        int old_length = entry(f + 1).font_name_start - old.font_name_start;
+        bool same_name = old_length == a + l;
+        for (int i = 0; same_name && i < a + l; ++i)
+            same_name = t.font_names[static_cast<std::size_t>(old.font_name_start + i)] ==
+                        t.font_names[static_cast<std::size_t>(e.font_name_start + i)];
+        if (!same_name) mismatch("font name");
+        return;
+    }
+
+    // A new font: find and read its TFM file.
+    if (a + l > max_tfm_name_length - 4)
+        capacity_exceeded("max font name length", max_tfm_name_length);
+    std::string tfm_name;
+    for (int i = 0; i < a + l; ++i)
+        tfm_name += printable[t.font_names[static_cast<std::size_t>(e.font_name_start + i)]];
+    tfm_name += ".tfm";
+    bool loaded = false;
+    if (!open_tfm(locate_tfm(tfm_name))) {
+        message_file.put("---not loaded, TFM file can't be opened!");
+    } else if (q <= 0 || q >= max_scaled_size) {
+        message_file.write("---not loaded, bad scale (", q, ")!");
+    } else if (d <= 0 || d >= max_scaled_size) {
+        message_file.write("---not loaded, bad design size (", d, ")!");
+    } else {
+        loaded = load_tfm(q);
+    }
+    if (loaded) {
+        e.font_space = q / 6;
+        std::uint32_t s = e.font_check_sum;
+        if (s != 0 && tfm_check_sum != 0 && s != tfm_check_sum) {
+            message_file.put("---beware: check sums do not agree!");
+            message_file.line_end();
+            message_file.write("   (", s, " vs. ", tfm_check_sum, ")");
+            message_file.line_end();
+            message_file.put("   ");
+        }
+        if (std::llabs(static_cast<long long>(tfm_design_size) - d) > 2) {
+            message_file.put("---beware: design sizes do not agree!");
+            message_file.line_end();
+            message_file.write("   (", d, " vs. ", tfm_design_size, ")");
+            message_file.line_end();
+            message_file.put("   ");
+        }
+        message_file.write("---loaded at size ", q, " DVI units");
+        std::int32_t p = round_to_int32((100.0 * h_conv * q) / (true_h_conv * d));
+        if (p != 100) {
+            message_file.put(' ');
+            message_file.line_end();
+            message_file.write(" (this font is magnified ", p, "%)");
+        }
+        ++t.font_count;
+    }
+    message_file.put(' ');
+    message_file.line_end();
+}
+
+}  // namespace pelkar

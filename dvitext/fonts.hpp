@@ -1,0 +1,79 @@
+// The font table: font definitions, TFM metrics and the TFM search.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host_files.hpp"
+
+namespace pelkar {
+
+inline constexpr int max_fonts = 100;
+inline constexpr int invalid_font = max_fonts;  // the entry of unknown fonts
+inline constexpr int name_size = 1000;
+inline constexpr int max_widths = 15000;
+inline constexpr std::int32_t no_width = 2147483647;
+inline constexpr int max_tfm_name_length = 79;
+inline constexpr int tfm_buf_words = 256;
+
+struct FontEntry {
+    std::int32_t font_number = 0;
+    std::uint32_t font_check_sum = 0;
+    std::int32_t font_scaled_size = 0;
+    std::int32_t font_design_size = 0;
+    std::int32_t font_space = 0;
+    int font_name_start = 1;
+    // The character range; font_first_char > font_last_char when empty.
+    std::int32_t font_first_char = 1;
+    std::int32_t font_last_char = 0;
+    // Width index of character code c is font_width_base + c.
+    std::int32_t font_width_base = 0;
+};
+
+struct FontTable {
+    // Entries 0..99 are loaded fonts, entry font_count the definition being
+    // read, entry 100 the invalid font; one more slot carries the name end
+    // of the last entry.
+    std::array<FontEntry, max_fonts + 2> fonts{};
+    int font_count = 0;
+    std::array<unsigned char, name_size + 1> font_names{};  // bytes 1..1000
+    std::array<std::int32_t, max_widths + 1> tfm_widths{};    // DVI units
+    std::array<std::int32_t, max_widths + 1> pixel_widths{};  // columns
+    int widths_used = 0;
+};
+
+extern FontTable font_table;
+
+// Empties the font table and closes any TFM file.
+void reset_fonts();
+
+// Handles a font definition whose font number k has been read.
+void define_font(std::int32_t k);
+
+// Writes the entry's name through `printable` ("UNDEFINED!" for the invalid font).
+void print_font_name(int f);
+
+// The path of the TFM file for `name` along `tex_fonts_path`; empty when the
+// name's own path would be too long to open.
+std::optional<std::string> locate_tfm(std::string_view name);
+
+// Looks for `file` in `prefix` (and below it when recursive); on success
+// `prefix` names the directory and `file` the entry found.
+bool search_directory(std::string& prefix, std::string& file, bool recursive);
+
+// Opens a TFM file for load_tfm, closing the one open before. False when
+// the path is empty or the file cannot be opened.
+bool open_tfm(const std::optional<std::string>& path);
+
+// Reads the open TFM file into entry font_count for scaled size z
+// (0 < z < 2^27). False, after writing its own line, when it cannot.
+bool load_tfm(std::int32_t z);
+
+// The header values of the TFM file read last.
+extern std::uint32_t tfm_check_sum;
+extern std::int32_t tfm_design_size;
+
+}  // namespace pelkar

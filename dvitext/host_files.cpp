@@ -1,0 +1,154 @@
+#include "host_files.hpp"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelkar {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+int UniqueFd::release()
+{
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void UniqueFd::reset()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+DosPath split_dos_path(std::string_view path)
+{
+    DosPath result;
+    std::size_t cut = 0;
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (is_path_separator(path[i])) cut = i + 1;
+    result.directory = std::string(path.substr(0, cut));
+    std::string_view rest = path.substr(cut);
+    std::size_t dot = rest.find('.');
+    std::string_view name = rest.substr(0, dot);
+    result.name = std::string(name.substr(0, 8));
+    if (dot != std::string_view::npos) result.extension = std::string(rest.substr(dot, 4));
+    return result;
+}
+
+std::string dos_file_name(std::string_view entry_name)
+{
+    std::size_t dot = entry_name.find('.');
+    std::string result(entry_name.substr(0, std::min<std::size_t>(dot, 8)));
+    if (dot != std::string_view::npos) result += entry_name.substr(dot, 4);
+    return result;
+}
+
+namespace {
+
+bool equal_without_case(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+bool plain_file_exists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<DirEntry> list_directory(const std::string& directory)
+{
+    std::vector<DirEntry> entries;
+    std::string dir = directory.empty() ? "." : directory;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return entries;
+    std::string base = dir;
+    if (base.back() != '/') base += '/';
+    while (const dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        DirEntry entry;
+        entry.name = name;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::lstat((base + name).c_str(), &st) == 0) {
+                if (S_ISDIR(st.st_mode)) type = DT_DIR;
+                else if (S_ISREG(st.st_mode)) type = DT_REG;
+                else if (S_ISLNK(st.st_mode)) type = DT_LNK;
+            }
+        }
+        bool hidden = name[0] == '.';
+        entry.plain_dir = type == DT_DIR;
+        // A link to a plain file is read like the file itself.
+        entry.plain_file = !hidden && (type == DT_REG ||
+                                       (type == DT_LNK && plain_file_exists(base + name)));
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::optional<std::string> match_dos_name(const std::vector<DirEntry>& entries,
+                                          std::string_view file)
+{
+    std::optional<std::string> found;
+    for (const DirEntry& e : entries) {
+        if (!e.plain_file || !equal_without_case(dos_file_name(e.name), file)) continue;
+        if (found) return std::nullopt;  // several entries: not found
+        found = e.name;
+    }
+    return found;
+}
+
+std::optional<std::string> resolve_input(const std::string& path)
+{
+    if (plain_file_exists(path)) return path;
+    std::size_t slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string file = path.substr(directory.size());
+    if (file.empty() || file[0] == '.') return std::nullopt;
+    auto match = match_dos_name(list_directory(directory), dos_file_name(file));
+    if (!match) return std::nullopt;
+    return directory + *match;
+}
+
+UniqueFd open_input(const std::string& path)
+{
+    // O_NONBLOCK keeps a FIFO from blocking the open; only plain files are read.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) return fd;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return UniqueFd();
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace pelkar

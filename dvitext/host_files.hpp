@@ -1,0 +1,82 @@
+// The host's file services, seen the way DOS showed the user's files.
+//
+// Names keep the DOS rule (name part cut to 8 characters, extension to 4);
+// an input file is the computed name itself when it exists, else the single
+// entry of its directory whose own name, cut by the same rule and compared
+// without regard to case, equals it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelkar {
+
+// An owned file descriptor, closed when the object goes.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release();
+    void reset();
+
+private:
+    int fd_ = -1;
+};
+
+// True for the characters that end a directory part: "\", ":" and "/".
+constexpr bool is_path_separator(char c) { return c == '\\' || c == ':' || c == '/'; }
+
+// A path split as DOS did: the directory up to and including the last
+// separator, the name up to its first "." (8 characters kept), and the
+// extension from that "." on (4 characters kept). The directory is kept
+// whole; callers check it against their capacity.
+struct DosPath {
+    std::string directory;
+    std::string name;
+    std::string extension;
+};
+DosPath split_dos_path(std::string_view path);
+
+// The DOS form of a file's own name: name part and extension cut as above.
+std::string dos_file_name(std::string_view entry_name);
+
+// Finds the input file for a computed path (see the header comment); only
+// plain files count. Empty when there is none or the match is ambiguous.
+std::optional<std::string> resolve_input(const std::string& path);
+
+// True when the path names a regular file (a link to one counts).
+bool plain_file_exists(const std::string& path);
+
+// Opens a plain file for reading; an invalid descriptor when it cannot.
+UniqueFd open_input(const std::string& path);
+
+// One entry of a directory listing.
+struct DirEntry {
+    std::string name;
+    bool plain_file = false;  // a regular file, not hidden
+    bool plain_dir = false;   // a directory that is not a symbolic link
+};
+
+// The entries of a directory ("" = the current one) in byte order of names,
+// without "." and "..". Empty when the directory cannot be read.
+std::vector<DirEntry> list_directory(const std::string& directory);
+
+// The one plain-file entry among `entries` whose DOS name equals `file`
+// without regard to case; empty when none or several match.
+std::optional<std::string> match_dos_name(const std::vector<DirEntry>& entries,
+                                          std::string_view file);
+
+// True when both paths name the same existing file.
+bool same_file(const std::string& a, const std::string& b);
+
+}  // namespace pelkar

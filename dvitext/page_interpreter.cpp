@@ -1,0 +1,331 @@
+#include "page_interpreter.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "byte_input.hpp"
+#include "dvi_structure.hpp"
+#include "fonts.hpp"
+#include "options.hpp"
+#include "page_grid.hpp"
+#include "report.hpp"
+
+namespace pelkar {
+
+PageState page;
+
+void reset_page_interpreter() { page = PageState{}; }
+
+std::int32_t rule_size(std::int32_t length, double conv)
+{
+    double product = length * conv;
+    if (std::isnan(product)) return 0;
+    double t = std::trunc(product);
+    if (t < product) t += 1;
+    if (t >= 2147483647.0) return max_dvi_value;
+    if (t <= -2147483648.0) return -max_dvi_value - 1;
+    return static_cast<std::int32_t>(t);
+}
+
+namespace {
+
+// Begins a report for the command in hand: its location the first time,
+// a blank before every further report of the same command.
+template <class... Parts>
+void report_error(const Parts&... text)
+{
+    if (!location_shown) {
+        message_file.write(page.command_location, ": ");
+        location_shown = true;
+    } else {
+        message_file.put(' ');
+    }
+    message_file.write(text...);
+}
+
+struct Axis {
+    std::int32_t& pos;      // h or v
+    std::int32_t& rounded;  // hh or vv
+    double conv;
+    std::int32_t& max_reported;  // maxh or maxv
+    std::int32_t& max_abs;       // max_abs_h or max_abs_v
+    const char* warning;
+};
+
+// Moves the exact position by q, keeping it within 32 bits and the rounded
+// position within max_drift of it.
+void move_by(Axis a, std::int64_t q)
+{
+    std::int64_t pos = a.pos;
+    if (pos > 0 && q > 0 && pos > max_dvi_value - q) {
+        report_error("arithmetic overflow! parameter changed from ", q, " to ", max_dvi_value - pos);
+        q = max_dvi_value - pos;
+    } else if (pos < 0 && q < 0 && -pos > q + max_dvi_value) {
+        report_error("arithmetic overflow! parameter changed from ", q, " to ", -pos - max_dvi_value);
+        q = -pos - max_dvi_value;
+    }
+    std::int64_t t = round_to_int32(a.conv * static_cast<double>(pos + q));
+    if (std::llabs(t - a.rounded) > max_drift)
+        a.rounded = saturate_int32(t > a.rounded ? t - max_drift : t + max_drift);
+    a.pos = static_cast<std::int32_t>(pos + q);
+    std::int32_t magnitude = std::abs(a.pos);
+    if (magnitude > a.max_abs) {
+        if (magnitude > std::int64_t{a.max_reported} + warning_slack) {
+            report_error(a.warning, a.max_reported, "!");
+            a.max_reported = magnitude;
+        }
+        a.max_abs = magnitude;
+    }
+}
+
+Axis horizontal() { return {page.h, page.hh, h_conv, dvi.maxh, page.max_abs_h, "warning: |h|>"}; }
+Axis vertical() { return {page.v, page.vv, v_conv, dvi.maxv, page.max_abs_v, "warning: |v|>"}; }
+
+std::int32_t font_space() { return font_table.fonts[static_cast<std::size_t>(page.current_font)].font_space; }
+
+void horizontal_move(std::int32_t q)
+{
+    std::int64_t s = font_space();
+    if (q >= s || q <= -4 * s)
+        page.hh = round_to_int32(h_conv * static_cast<double>(std::int64_t{page.h} + q));
+    else
+        page.hh = saturate_int32(std::int64_t{page.hh} + round_to_int32(h_conv * q));
+    move_by(horizontal(), q);
+}
+
+void vertical_move(std::int32_t q)
+{
+    std::int64_t s = font_space();
+    if (std::llabs(q) >= 5 * s)
+        page.vv = round_to_int32(v_conv * static_cast<double>(std::int64_t{page.v} + q));
+    else
+        page.vv = saturate_int32(std::int64_t{page.vv} + round_to_int32(v_conv * q));
+    move_by(vertical(), q);
+}
+
+// set_char/set/put: the character's cell, and for set its advance.
+void place_character(std::int32_t p, bool advance)
+{
+    int code = p & 0xFF;
+    const FontEntry& f = font_table.fonts[static_cast<std::size_t>(page.current_font)];
+    std::int32_t width = no_width;
+    std::size_t index = 0;
+    if (code >= f.font_first_char && code <= f.font_last_char) {
+        index = static_cast<std::size_t>(f.font_width_base + code);
+        width = font_table.tfm_widths[index];
+    }
+    if (width == no_width) {
+        report_error("character ", code, " invalid in font ");
+        print_font_name(page.current_font);
+        if (page.current_font != invalid_font) message_file.put('!');
+        return;
+    }
+    put_char_cell(code, saturate_int32(std::int64_t{page.hh} + 1), saturate_int32(std::int64_t{page.vv} + 1));
+    if (!advance) return;
+    page.hh = saturate_int32(std::int64_t{page.hh} + font_table.pixel_widths[index]);
+    move_by(horizontal(), width);
+}
+
+// set_rule/put_rule: height a[4] width b[4]; the rule rests on the current row.
+void draw_rule(std::int32_t a, std::int32_t b)
+{
+    if (a > 0 && b > 0)
+        put_rule_cells(saturate_int32(std::int64_t{page.hh} + 1),
+                       saturate_int32(std::int64_t{page.hh} + rule_size(b, h_conv)),
+                       saturate_int32(std::int64_t{page.vv} + 2 - rule_size(a, v_conv)),
+                       saturate_int32(std::int64_t{page.vv} + 1));
+}
+
+void select_font(std::int32_t k)
+{
+    for (int f = 0; f < font_table.font_count; ++f) {
+        if (font_table.fonts[static_cast<std::size_t>(f)].font_number == k) {
+            page.current_font = f;
+            return;
+        }
+    }
+    page.current_font = invalid_font;
+    report_error("invalid font selection: font ", k, " was never defined!");
+}
+
+// xxx1..xxx4: k[1..4] x[k]
+void skip_special(std::int32_t p)
+{
+    if (p < 0) {
+        report_error("string of negative length!");
+        return;
+    }
+    bool unprintable = false;
+    dvi_skip(p, &unprintable);
+    if (unprintable) report_error("non-ASCII character in xxx command!");
+}
+
+// Returns false when the page must be abandoned.
+bool push()
+{
+    if (page.stack_level == page.max_stack_reached) {
+        page.max_stack_reached = page.stack_level + 1;
+        if (page.stack_level == dvi.maxstackdepth) report_error("deeper than claimed in postamble!");
+    }
+    if (page.stack_level == stack_size) {
+        report_error("PELKAR capacity exceeded (stack size=", stack_size, ")");
+        return false;
+    }
+    page.position_stack[static_cast<std::size_t>(page.stack_level++)] =
+        PositionEntry{page.h, page.v, w, x, y, z, page.hh, page.vv};
+    return true;
+}
+
+void pop()
+{
+    if (page.stack_level == 0) {
+        report_error("(illegal at level zero)!");
+        return;
+    }
+    const PositionEntry& e = page.position_stack[static_cast<std::size_t>(--page.stack_level)];
+    page.h = e.h;
+    page.v = e.v;
+    w = e.w;
+    x = e.x;
+    y = e.y;
+    z = e.z;
+    page.hh = e.hh;
+    page.vv = e.vv;
+}
+
+enum class Outcome { done, end_of_page, abandon };
+
+Outcome execute(int opcode, std::int32_t p)
+{
+    if (opcode <= 131) {
+        place_character(p, true);
+        return Outcome::done;
+    }
+    if (opcode >= 133 && opcode <= 136) {
+        place_character(p, false);
+        return Outcome::done;
+    }
+    if (opcode >= 171 && opcode <= 238) {
+        select_font(p);
+        return Outcome::done;
+    }
+    switch (opcode) {
+    case 132: {  // set_rule a[4] b[4]
+        std::int32_t b = dvi_read_s32();
+        draw_rule(p, b);
+        page.hh = saturate_int32(std::int64_t{page.hh} + rule_size(b, h_conv));
+        move_by(horizontal(), b);
+        return Outcome::done;
+    }
+    case 137:  // put_rule a[4] b[4]
+        draw_rule(p, dvi_read_s32());
+        return Outcome::done;
+    case 138:
+        return Outcome::done;
+    case 139:
+        report_error("bop occurred before eop!");
+        return Outcome::abandon;
+    case 140:
+        return Outcome::end_of_page;
+    case 141:
+        return push() ? Outcome::done : Outcome::abandon;
+    case 142:
+        pop();
+        return Outcome::done;
+    case 143: case 144: case 145: case 146:  // right1..right4
+    case 147: case 152:                      // w0, x0
+        horizontal_move(p);
+        return Outcome::done;
+    case 148: case 149: case 150: case 151:
+        w = p;
+        horizontal_move(p);
+        return Outcome::done;
+    case 153: case 154: case 155: case 156:
+        x = p;
+        horizontal_move(p);
+        return Outcome::done;
+    case 157: case 158: case 159: case 160:  // down1..down4
+    case 161: case 166:                      // y0, z0
+        vertical_move(p);
+        return Outcome::done;
+    case 162: case 163: case 164: case 165:
+        y = p;
+        vertical_move(p);
+        return Outcome::done;
+    case 167: case 168: case 169: case 170:
+        z = p;
+        vertical_move(p);
+        return Outcome::done;
+    case 239: case 240: case 241: case 242:
+        skip_special(p);
+        return Outcome::done;
+    case 243: case 244: case 245: case 246:
+        define_font(p);
+        return Outcome::done;
+    case 247:
+        report_error("preamble command within a page!");
+        return Outcome::abandon;
+    case 248: case 249:
+        report_error("postamble command within a page!");
+        return Outcome::abandon;
+    default:
+        report_error("undefined command ", opcode, "!");
+        return Outcome::done;
+    }
+}
+
+}  // namespace
+
+bool interpret_page()
+{
+    clear_page();
+    page.current_font = invalid_font;
+    page.stack_level = 0;
+    page.h = page.v = page.hh = page.vv = 0;
+    w = x = y = z = 0;
+    for (;;) {
+        page.command_location = dvi_position();
+        location_shown = false;
+        int opcode = dvi_read_u8();
+        std::int32_t p = first_parameter(opcode);
+        if (dvi_at_end()) fail_bad_dvi("the file ended prematurely");
+        switch (execute(opcode, p)) {
+        case Outcome::done:
+            if (location_shown) {
+                message_file.put(' ');
+                message_file.line_end();
+            }
+            break;
+        case Outcome::abandon:
+            message_file.put('!');
+            message_file.line_end();
+            return false;
+        case Outcome::end_of_page:
+            if (page.stack_level != 0)
+                report_error("stack not empty at end of page (level ", page.stack_level, ")!");
+            message_file.put(' ');
+            message_file.line_end();
+            write_page();
+            return true;
+        }
+    }
+}
+
+void convert_pages()
+{
+    while (!postamble_reached && settings.max_pages > 0) {
+        --settings.max_pages;
+        message_file.put(' ');
+        message_file.line_end();
+        message_file.write(dvi_position() - bop_length, ": beginning of page ");
+        for (int k = 0; k <= settings.start_last; ++k) {
+            message_file.put_int(dvi.page_counts[static_cast<std::size_t>(k)]);
+            message_file.put(k < settings.start_last ? '.' : ' ');
+        }
+        message_file.line_end();
+        if (!interpret_page()) fail_bad_dvi("page ended unexpectedly");
+        read_bop();
+    }
+}
+
+}  // namespace pelkar

@@ -1,0 +1,171 @@
+// Output channels of the converter and the ways a run ends.
+//
+// Everything the converter says about the DVI file goes to `message_file`;
+// the text rendering goes to `document_file`. Both are CR LF text files
+// written through 4096-byte buffers. The terminal (a Console) receives only
+// the usage text, option errors, prompts, the banner and the file-opening
+// failures, with the host's line ends.
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace pelkar {
+
+inline constexpr int exit_normal = 0;  // the run did its job
+inline constexpr int exit_failed = 1;  // the run stopped without finishing
+inline constexpr int exit_file = 4;    // a file could not be opened, created, read or written
+
+// Thrown to end a run; caught in one place (run_converter), which turns it
+// into the exit code. Nothing else in the converter ends the process.
+struct RunStop {
+    int exit_code;
+};
+
+// The terminal: standard output, standard input and standard error of the
+// process, or a stand-in for runs inside another program.
+class Console {
+public:
+    virtual ~Console() = default;
+    virtual void write(std::string_view text) = 0;
+    // Reads one line without its line end; false at end of input.
+    virtual bool read_line(std::string& line) = 0;
+    // One line of text on standard error (the line end is added).
+    virtual void error_line(std::string_view text) = 0;
+};
+
+// The process's own standard streams.
+class StdConsole final : public Console {
+public:
+    void write(std::string_view text) override;
+    bool read_line(std::string& line) override;
+    void error_line(std::string_view text) override;
+};
+
+// A console with no input at all, whose output is dropped.
+class NullConsole final : public Console {
+public:
+    void write(std::string_view) override {}
+    bool read_line(std::string&) override { return false; }
+    void error_line(std::string_view) override {}
+};
+
+Console& console();
+void set_console(Console& c);
+
+// Writes the pieces on the terminal (no line end added).
+template <class... Parts>
+void terminal(const Parts&... parts);
+void terminal_line_end();
+
+// A text file with CR LF line ends, written through a 4096-byte buffer.
+// A failing write ends the run with exit code 4 and a message naming the file.
+class TextFile {
+public:
+    static constexpr std::size_t buffer_size = 4096;
+
+    // Creates (or replaces) the file; false when that is impossible.
+    bool create(const std::string& path);
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+    void put(char c)
+    {
+        if (used_ == buffer_size) flush();
+        buffer_[used_++] = c;
+    }
+    void put(std::string_view text);
+    void put_int(std::int64_t value);
+    void line_end() { put("\r\n"); }
+
+    // Writes each piece: texts, characters, and integers in decimal.
+    template <class... Parts>
+    void write(const Parts&... parts)
+    {
+        (put_part(parts), ...);
+    }
+
+    // Flushes and closes; a failure ends the run with exit code 4.
+    void close();
+    // Flushes and closes, ignoring failures (the run is ending anyway).
+    void close_quietly();
+    // Closes without writing what is still buffered.
+    void abandon();
+
+    ~TextFile() { abandon(); }
+
+private:
+    template <class P>
+    void put_part(const P& p)
+    {
+        if constexpr (std::is_same_v<P, char>)
+            put(p);
+        else if constexpr (std::is_integral_v<P>)
+            put_int(static_cast<std::int64_t>(p));
+        else
+            put(std::string_view(p));
+    }
+    bool flush_buffer();
+    void flush();
+
+    int fd_ = -1;
+    std::string path_;
+    std::size_t used_ = 0;
+    std::array<char, buffer_size> buffer_{};
+};
+
+extern TextFile message_file;
+extern TextFile document_file;
+
+// The character written for each code: 32..126 themselves, all others "?".
+extern std::array<char, 256> printable;
+// The code read for each typed character: 32..126 themselves, others a space.
+extern std::array<unsigned char, 256> input_code;
+void fill_char_tables();
+
+// Closes the document file, then the message file, and ends the run as one
+// that stopped without finishing its job.
+[[noreturn]] void stop_run();
+
+// Writes " Bad DVI file: " + the text + "!" with no line end, then stop_run.
+template <class... Parts>
+[[noreturn]] void fail_bad_dvi(const Parts&... text)
+{
+    message_file.write(" Bad DVI file: ", text..., "!");
+    stop_run();
+}
+
+// Writes " PELKAR capacity exceeded (<what>=<limit>)!" and stops the run.
+[[noreturn]] void capacity_exceeded(std::string_view what, int limit);
+
+// A read or write on an open file failed: one line on standard error naming
+// the file, then the run ends at once with exit code 4.
+[[noreturn]] void io_failure(std::string_view action, const std::string& path, int error);
+
+// Ends the run with the given exit code, as it is (no file is closed).
+[[noreturn]] void end_run(int exit_code);
+
+// Decimal text of a number.
+std::string decimal(std::int64_t value);
+
+template <class... Parts>
+void terminal(const Parts&... parts)
+{
+    auto piece = [](const auto& p) {
+        using P = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<P, char>)
+            console().write(std::string_view(&p, 1));
+        else if constexpr (std::is_integral_v<P>)
+            console().write(decimal(static_cast<std::int64_t>(p)));
+        else
+            console().write(std::string_view(p));
+    };
+    (piece(parts), ...);
+}
+
+}  // namespace pelkar

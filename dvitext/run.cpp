@@ -1,0 +1,52 @@
+#include "run.hpp"
+
+#include "byte_input.hpp"
+#include "dvi_structure.hpp"
+#include "fonts.hpp"
+#include "page_grid.hpp"
+#include "page_interpreter.hpp"
+
+namespace pelkar {
+
+void reset_converter()
+{
+    message_file.abandon();
+    document_file.abandon();
+    reset_settings();
+    reset_byte_input();
+    reset_fonts();
+    reset_dvi_structure();
+    reset_page_interpreter();
+    reset_page_grid();
+}
+
+int run_converter(std::span<const std::string> args, const EnvLookup& env, Console& terminal)
+{
+    reset_converter();
+    Console& previous = console();
+    set_console(terminal);
+    int exit_code = exit_normal;
+    try {
+        scan_options(args);
+        open_output_files(args, env);
+        // The reading parts start from their initial state (reset above).
+        run_start_dialog(args);
+        open_dvi_file();
+        read_dvi_structure();
+        convert_pages();
+        document_file.close();
+        message_file.close();
+    } catch (const RunStop& stop) {
+        exit_code = stop.exit_code;
+        // Only a file that could not be opened leaves files open here; what
+        // they hold so far is kept.
+        document_file.close_quietly();
+        message_file.close_quietly();
+    }
+    reset_byte_input();
+    reset_fonts();
+    set_console(previous);
+    return exit_code;
+}
+
+}  // namespace pelkar
