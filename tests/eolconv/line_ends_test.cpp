@@ -1,6 +1,7 @@
 // The three line-end conversions, bytes in to bytes out, over sources that
 // hand out their bytes in blocks of different sizes, so that every line end
 // also falls on a block boundary.
+#include "byte_text.h"
 #include "eolconv.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@ namespace {
 
 using eolconv::byte_sink;
 using eolconv::byte_source;
+using eolconv_test::difference;
+using eolconv_test::show;
 
 // Hands out at most `block` bytes per read.
 class string_source final : public byte_source {
@@ -47,22 +50,6 @@ std::string convert(conversion conv, const std::string& in, std::size_t block) {
     string_sink sink;
     conv(source, sink);
     return sink.bytes_;
-}
-
-std::string show(const std::string& bytes) {
-    std::string out;
-    for (const unsigned char c : bytes) {
-        if (c == '\r') {
-            out += "<CR>";
-        } else if (c == '\n') {
-            out += "<LF>";
-        } else if (c < 32 || c >= 127) {
-            out += "<" + std::to_string(c) + ">";
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 struct line_end_case {
@@ -129,22 +116,34 @@ TEST(LineEnds, CarriageReturnAtTheEndOfAFullBlock) {
     for (const auto& c : boundary_cases) {
         SCOPED_TRACE("CR ends the first block, then " + show(c.tail.substr(1)));
         const std::string in = head + c.tail;
-        EXPECT_EQ(convert(eolconv::conv_to_dos, in, whole), head + c.dos);
-        EXPECT_EQ(convert(eolconv::conv_to_mac, in, whole), head + c.mac);
-        EXPECT_EQ(convert(eolconv::conv_to_unix, in, whole), head + c.unix_);
+        EXPECT_EQ(difference(convert(eolconv::conv_to_dos, in, whole), head + c.dos), "");
+        EXPECT_EQ(difference(convert(eolconv::conv_to_mac, in, whole), head + c.mac), "");
+        EXPECT_EQ(difference(convert(eolconv::conv_to_unix, in, whole), head + c.unix_), "");
     }
 }
 
 TEST(LineEnds, LargeInputAcrossManyBlocks) {
-    std::string in, unix_text;
+    std::string in, dos, mac, unix_text;
     for (int i = 0; in.size() < 3 * eolconv::conv_block_size + 17; ++i) {
         const std::string line = "line " + std::to_string(i);
-        const char* ends[] = {"\r\n", "\r", "\n"};
-        in += line + ends[i % 3];
-        unix_text += line + "\n";
+        const char* ends[] = {"\r\n", "\r", "\n", "\n\r"};
+        in += line + ends[i % 4];
+        const int count = i % 4 == 3 ? 2 : 1;
+        for (std::string* out : {&dos, &mac, &unix_text}) {
+            *out += line;
+        }
+        for (int k = 0; k < count; ++k) {
+            dos += "\r\n";
+            mac += "\r";
+            unix_text += "\n";
+        }
     }
-    EXPECT_EQ(convert(eolconv::conv_to_unix, in, eolconv::conv_block_size), unix_text);
-    EXPECT_EQ(convert(eolconv::conv_to_unix, in, 4093), unix_text);
+    for (const std::size_t block : {eolconv::conv_block_size, std::size_t{4093}}) {
+        SCOPED_TRACE("blocks of " + std::to_string(block));
+        EXPECT_EQ(difference(convert(eolconv::conv_to_dos, in, block), dos), "");
+        EXPECT_EQ(difference(convert(eolconv::conv_to_mac, in, block), mac), "");
+        EXPECT_EQ(difference(convert(eolconv::conv_to_unix, in, block), unix_text), "");
+    }
 }
 
 class failing_source final : public byte_source {

@@ -1,5 +1,6 @@
 // The built program on real files, each run in a fresh temporary directory:
 // the exact output, the exit status, and what is left on the disk.
+#include "byte_text.h"
 #include "eolconv.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +193,7 @@ TEST_F(Eolconv, CrLfSplitByTheReadBlock) {
     const std::string head(eolconv::conv_block_size - 1, 'x');
     write("split.txt", head + "\r\n" + "y\r");
     EXPECT_EQ(eolconv({"-u", "split.txt"}).status, 0);
-    EXPECT_EQ(read("split.txt"), head + "\ny\n");
+    EXPECT_EQ(eolconv_test::difference(read("split.txt"), head + "\ny\n"), "");
 }
 
 TEST_F(Eolconv, ConvertsTheFirstNameAndIgnoresTheRest) {
@@ -232,6 +233,19 @@ TEST_F(Eolconv, FindsTheFileUnderItsDosName) {
         }
         EXPECT_TRUE(fs::is_empty(dir_)) << "the file keeps its host name";
     }
+}
+
+TEST_F(Eolconv, ConvertsAFileInASubdirectory) {
+    // "/" is an ordinary character of the DOS name, so sub/file.txt is a
+    // path; the temporary file is made in the current directory and renamed
+    // into the subdirectory.
+    fs::create_directory(path("sub"));
+    write("sub/file.txt", mixed);
+    const outcome result = eolconv({"-u", "sub/file.txt"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read("sub/file.txt"), mixed_unix);
+    EXPECT_FALSE(exists(eolconv::temp_file_name));
 }
 
 TEST_F(Eolconv, KeepsThePermissionBitsWhateverTheUmask) {
@@ -407,7 +421,7 @@ TEST_F(Eolconv, FullDiskLeavesTheInputUnchanged) {
         EXPECT_EQ(result.out, "Can't write the temp file ztmpztmp.tmp. Operation aborted.\n")
             << "limit " << limit;
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(read("big.txt"), big);
+        EXPECT_EQ(eolconv_test::difference(read("big.txt"), big), "");
         EXPECT_FALSE(exists(eolconv::temp_file_name));
     }
 }
