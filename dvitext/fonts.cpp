@@ -88,6 +88,8 @@ void print_font_name(int f)
         message_file.put(printable[font_table.font_names[static_cast<std::size_t>(i)]]);
 }
 
+void close_tfm() { tfm.file.reset(); }
+
 bool open_tfm(const std::optional<std::string>& path)
 {
     tfm.file.reset();

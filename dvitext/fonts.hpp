@@ -64,6 +64,9 @@ std::optional<std::string> locate_tfm(std::string_view name);
 // `prefix` names the directory and `file` the entry found.
 bool search_directory(std::string& prefix, std::string& file, bool recursive);
 
+// Closes the TFM file read last, if any.
+void close_tfm();
+
 // Opens a TFM file for load_tfm, closing the one open before. False when
 // the path is empty or the file cannot be opened.
 bool open_tfm(const std::optional<std::string>& path);

@@ -46,7 +46,7 @@ bool StdConsole::read_line(std::string& line)
     bool any = false;
     while ((c = std::getchar()) != EOF) {
         any = true;
-        if (c == '\n') return true;
+        if (c == '\n') break;
         line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();

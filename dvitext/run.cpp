@@ -43,8 +43,9 @@ int run_converter(std::span<const std::string> args, const EnvLookup& env, Conso
         document_file.close_quietly();
         message_file.close_quietly();
     }
-    reset_byte_input();
-    reset_fonts();
+    // Input files are closed; the tables stay for inspection until the next run.
+    dvi_input.file.reset();
+    close_tfm();
     set_console(previous);
     return exit_code;
 }
