@@ -15,7 +15,9 @@ inline std::string show(const std::string& bytes) {
         } else if (c == '\n') {
             out += "<LF>";
         } else if (c < 32 || c >= 127) {
-            out += "<" + std::to_string(c) + ">";
+            out += '<';
+            out += std::to_string(c);
+            out += '>';
         } else {
             out += static_cast<char>(c);
         }
