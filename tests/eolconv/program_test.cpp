@@ -148,10 +148,19 @@ protected:
         return run_in(dir_, l);
     }
 
-    // Whether this machine lets the tests mount inside a private namespace.
-    static bool can_unshare() {
-        static const bool possible =
-            run_in(fs::temp_directory_path(), unshare({"true"})).status == 0;
+    // Whether this machine lets the tests bind-mount, and remount read-only,
+    // inside a mount namespace of their own.
+    bool can_unshare() const {
+        static const bool possible = [this] {
+            fs::create_directory(path("probe"));
+            const bool bound =
+                run_in(dir_, unshare({"sh", "-c",
+                                      "mount --bind probe probe && "
+                                      "mount -o remount,bind,ro probe"}))
+                    .status == 0;
+            fs::remove(path("probe"));
+            return bound;
+        }();
         return possible;
     }
 
