@@ -62,8 +62,11 @@ host_name find_host_name(std::string_view typed, const dos_name& normalised) {
         return {normal_name};
     }
     // Entry names never hold "/", so a normalised name with one cannot match.
+    if (normal_name.find('/') != std::string::npos) {
+        return {normal_name};
+    }
     std::unique_ptr<DIR, directory_closer> directory(::opendir("."));
-    if (normal_name.find('/') != std::string::npos || directory == nullptr) {
+    if (directory == nullptr) {
         return {normal_name};
     }
     host_name found{normal_name};
