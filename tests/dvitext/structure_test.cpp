@@ -276,7 +276,7 @@ TEST(Structure, FontsBeforeTheFirstPageAreReadWithTheDefaultStart)
     TempDir dir;
     DviWriter d;
     d.pre();
-    d.fnt_def(0, "cmr10");
+    d.fnt_def(0, "cmr10").post_font(0, "cmr10");
     d.bop(1).fnt(0).set_char('A').eop().post().post_post();
     RunResult r = convert(dir, d.bytes());
     EXPECT_EQ(r.exit_code, 0);

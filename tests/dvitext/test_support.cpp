@@ -90,12 +90,10 @@ DviWriter& DviWriter::bop(std::array<std::int32_t, 10> counts)
 DviWriter& DviWriter::fnt_def(std::int32_t k, const std::string& name, std::int32_t q,
                               std::int32_t d, std::uint32_t check_sum)
 {
-    std::string def;
     DviWriter w;
     if (k >= 0 && k < 256) w.u8(243).u8(k);
     else w.u8(246).s32(k);
     w.s32(check_sum).s32(q).s32(d).u8(0).u8(static_cast<int>(name.size())).text(name);
-    font_defs_ += w.bytes();
     bytes_ += w.bytes();
     return *this;
 }
@@ -105,6 +103,7 @@ DviWriter& DviWriter::post_font(std::int32_t k, const std::string& name, std::in
 {
     std::size_t before = bytes_.size();
     fnt_def(k, name, q, d, check_sum);
+    font_defs_ += bytes_.substr(before);
     bytes_.resize(before);
     return *this;
 }
@@ -188,7 +187,7 @@ RunResult convert(const TempDir& dir, const std::string& dvi_bytes, std::vector<
     write_file(dir / "in.dvi", dvi_bytes);
     std::filesystem::remove(dir / "out.doc");
     std::filesystem::remove(dir / "out.msg");
-    if (!env.count("TeXfonts")) env["TeXfonts"] = tfm_dir();
+    if (env.empty()) env["TeXfonts"] = tfm_dir();
     options.push_back(dir / "in.dvi");
     options.push_back(dir / "out.doc");
     options.push_back(dir / "out.msg");

@@ -52,10 +52,11 @@ public:
     DviWriter& bop(std::int32_t count0) { return bop(std::array<std::int32_t, 10>{count0}); }
     DviWriter& eop() { return u8(140); }
     DviWriter& nop() { return u8(138); }
-    // fnt_def1 (or fnt_def4 for numbers beyond a byte) with an empty area.
+    // fnt_def1 (or fnt_def4 for numbers beyond a byte) with an empty area,
+    // here in the byte stream.
     DviWriter& fnt_def(std::int32_t k, const std::string& name, std::int32_t q = 655360,
                        std::int32_t d = 655360, std::uint32_t check_sum = 0);
-    // The same definition, kept for the postamble only.
+    // The same definition, for the postamble.
     DviWriter& post_font(std::int32_t k, const std::string& name, std::int32_t q = 655360,
                          std::int32_t d = 655360, std::uint32_t check_sum = 0);
     DviWriter& fnt(int k) { return u8(171 + k); }  // fnt_num_k, k < 64
@@ -65,8 +66,8 @@ public:
     DviWriter& special(const std::string& s) { return u8(239).u8(static_cast<int>(s.size())).text(s); }
 
     // post p num den mag l u s t <font definitions> post_post q 2 223 x 4+.
-    // The font definitions are those given to fnt_def so far unless others
-    // are given; totalpages is the number of bops unless given.
+    // The font definitions are those given to post_font; totalpages is the
+    // number of bops unless given.
     DviWriter& post(std::int32_t maxv = 43725786, std::int32_t maxh = 30000000,
                     int maxstackdepth = 10, int totalpages = -1);
     DviWriter& post_post(int signature_count = 4);
@@ -121,7 +122,7 @@ struct RunResult {
 
 // Runs the converter in this process on dir/in.dvi (the DVI bytes given),
 // writing dir/out.doc and dir/out.msg; `options` come before the names.
-// TeXfonts is the fixture TFM folder unless env says otherwise.
+// TeXfonts is the fixture TFM folder when env is empty.
 RunResult convert(const TempDir& dir, const std::string& dvi_bytes,
                   std::vector<std::string> options = {"-s*"},
                   std::map<std::string, std::string> env = {});
