@@ -1,0 +1,68 @@
+#pragma once
+// The main dialog (template 3): the whole state of the program, the document,
+// format and language, the editor and viewer commands, the command runner and
+// the history file. Every user action starts from one of its buttons.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "DosWinExec.h"
+#include "myfichier.h"
+#include "platform/TDialog.h"
+#include "platform/TEdit.h"
+
+class DialPri : public TDialog {
+ public:
+  // The start-up steps: environment, NT detection, history.
+  DialPri();
+  // Saves the history record.
+  ~DialPri() override;
+
+  void SetupWindow() override;
+  void SessionEnding() override;
+
+  // Makes the document's drive and directory current and reduces DocName to
+  // its base name; 0, or -1 when the action must stop (a message was shown).
+  int ResolveDocument();
+
+  void CmFichier();
+  void CmEditer();
+  void CmComposer();
+  void CmVoirImp();
+  void CmConfigurer();
+  void CmQuitter();
+  void CmVoirLog();
+
+  std::int16_t GetFormatCode() const { return FormatCode; }
+  std::int16_t GetLanguageCode() const { return LanguageCode; }
+  const std::string& GetDocName() const { return DocName; }
+  const std::string& GetDocPath() const { return DocPath; }
+  const std::string& GetFormatArg() const { return FormatArg; }
+  const DosWinExec& GetRunner() const { return Runner; }
+  const std::string& GetHistoryName() const { return History.GetName(); }
+
+ private:
+  void RestoreFromHistory();
+  // ResolveDocument, then the program (if defined) on DocName + extension.
+  void RunOnDocument(const std::optional<std::string>& program, const char* extension);
+  void SaveHistory();
+  void Message(const char* text, const char* caption);
+
+  myfichier History;
+  std::int16_t FormatCode = 100;
+  std::int16_t LanguageCode = 100;
+  std::optional<std::string> EditorCommand;
+  std::optional<std::string> ViewerCommand;
+  std::string FormatArg;
+  std::string DocName;
+  std::string DocPath;
+  TEdit DocumentEdit;
+  TEdit FormatEdit;
+  TEdit LanguageEdit;
+  DosWinExec Runner;
+  // KOLMEX names a directory: the history is read and written.
+  bool HistoryEnabled = false;
+  // A whole history record was read at start-up.
+  bool HistoryLoaded = false;
+};

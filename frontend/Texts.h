@@ -1,0 +1,35 @@
+#pragma once
+// The front-end's texts and capacities. Texts are UTF-8.
+
+#include <cstddef>
+
+namespace texts {
+inline constexpr char EditorUndefined[] = "Variable EDITEUR non définit !";
+inline constexpr char ViewerUndefined[] = "Variable VISION non définit !";
+inline constexpr char KolmexUndefined[] = "Variable KOLMEX non définit !";
+inline constexpr char SystemError[] = "Erreur Système";
+inline constexpr char NoDirectory[] = "Catalogue inexistant !";
+inline constexpr char FileNameError[] = "Erreur Nom du Fichier";
+inline constexpr char NameTooLong[] = "Nom du fichier trop long !";
+inline constexpr char PathTooLong[] = "Chemin du fichier trop long (245 caractères au plus) !";
+inline constexpr char ChooseFormat[] = "Choisissez d'abord un format dans « Configurer ... » !";
+inline constexpr char FormatError[] = "Erreur Format";
+
+inline constexpr char MainTitle[] = "Kolmex 1.4";
+inline constexpr char ApplicationName[] = "kolmex";
+inline constexpr char HistoryFileName[] = "\\kolmex.his";
+inline constexpr char CmdExe[] = "\\system32\\cmd.exe";
+inline constexpr char DocumentFilter[] =
+    "fichiers tex (*.tex) | *.tex|fichiers dvi (*.dvi) | *.dvi|tous fichiers (*.*)|*.*|";
+inline constexpr char BatchFilter[] = "fichiers bat (*.bat) | *.bat|tous fichiers (*.*)|*.*|";
+inline constexpr char FormatScriptDirectory[] = "c:\\tex\\texmf\\gen_frm";
+}  // namespace texts
+
+// Texts of the front-end live in fields of 255 characters with their
+// terminator: at most 254 characters of text.
+inline constexpr std::size_t kTextSize = 255;
+inline constexpr std::size_t kMaxText = kTextSize - 1;
+// The Paramètre field of the initialisation dialog is read with this limit.
+inline constexpr std::size_t kMaxParameterText = 245;
+// Style of every message box: exclamation icon, one OK button.
+inline constexpr unsigned kMessageStyle = 0x0030u;

@@ -1,0 +1,63 @@
+#pragma once
+// The platform services on Linux, with Qt 6 Widgets for the message box and
+// the file-open dialog.
+//
+// WinExec splits the command line into words at runs of blanks and starts the
+// first word as the program with the others as its arguments, without a shell;
+// it does not wait and leaves no zombie. A program word containing "/" is used
+// as given (made absolute); otherwise it is looked up in the KOLMEX directory,
+// then in the installation's script directory, then along PATH, never in the
+// current directory. A ".bat" program is a console program: with a real
+// display it runs in a terminal window, otherwise with standard input from
+// /dev/null. In the direct form an argument word beginning with "-" is passed
+// as "./" followed by the word.
+
+#include <string>
+#include <vector>
+
+#include "PosixFileServices.h"
+
+class LinuxServices : public PosixFileServices {
+ public:
+  struct TOptions {
+    // Searched first for a program; empty: not searched.
+    std::string KolmexDirectory;
+    // The installed batch-file stand-ins.
+    std::string ScriptDirectory;
+    // Initial directory of a file-open dialog whose own one does not exist.
+    std::string FormatScriptDirectory;
+    std::string WindowsDirectory;
+  };
+
+  // Options derived from the environment (KOLMEX, made absolute now) and from
+  // the location of the running program (<dir>/../share/kolmex/...).
+  static TOptions DefaultOptions();
+
+  LinuxServices() : LinuxServices(DefaultOptions()) {}
+  explicit LinuxServices(TOptions options) : Options(std::move(options)) {}
+
+  std::optional<std::string> GetEnvironment(std::string_view name) override;
+  std::string GetWindowsDirectory() override;
+  std::string GetCurrentDirectory() override;
+  std::string MakeAbsolute(std::string_view path) override;
+  void SelectDrive(int number) override;
+  int ChangeDirectory(std::string_view path) override;
+  int MessageBox(TDialog* owner, std::string_view text, std::string_view caption,
+                 unsigned style) override;
+  int WinExec(const TCommandLine& line, int show) override;
+  int FileOpenDialog(TDialog* parent, TOpenSaveDialog::TData& data) override;
+
+  // The words of a command line with the offset where each begins.
+  struct TWord {
+    std::string Text;
+    std::size_t At;
+  };
+  static std::vector<TWord> SplitWords(std::string_view line);
+  // The absolute path of a program word, or empty when it is not found.
+  std::string FindProgram(const std::string& word) const;
+  // Whether the GUI runs on a real display (not Qt's offscreen platform).
+  static bool HasRealDisplay();
+
+ private:
+  TOptions Options;
+};

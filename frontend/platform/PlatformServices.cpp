@@ -1,0 +1,19 @@
+#include "PlatformServices.h"
+
+#include "LinuxServices.h"
+
+namespace {
+PlatformServices* installed = nullptr;
+}
+
+PlatformServices& Services() {
+  if (installed != nullptr) return *installed;
+  static LinuxServices own;
+  return own;
+}
+
+PlatformServices* SetServices(PlatformServices* services) {
+  PlatformServices* previous = installed;
+  installed = services;
+  return previous;
+}

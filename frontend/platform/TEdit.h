@@ -1,0 +1,25 @@
+#pragma once
+// An edit control of a dialog, reached by its id. Texts are UTF-8.
+
+#include <string>
+#include <string_view>
+
+class TDialog;
+
+class TEdit {
+ public:
+  TEdit(TDialog* parent, int id) : Parent(parent), Id(id) {}
+
+  // The whole text of the field (empty when the window does not exist).
+  std::string GetText() const;
+  void Clear();
+  // Inserts at the caret, replacing a selection.
+  void Insert(std::string_view text);
+  // Empties the field, then inserts the text: the field shows exactly it.
+  void SetText(std::string_view text);
+  int GetId() const { return Id; }
+
+ private:
+  TDialog* Parent;
+  int Id;
+};

@@ -1,0 +1,5 @@
+#include "TFileOpenDialog.h"
+
+#include "PlatformServices.h"
+
+int TFileOpenDialog::Execute() { return Services().FileOpenDialog(Parent, Data); }
