@@ -1,0 +1,123 @@
+#!/bin/sh
+# km_exec.bat -- the work-bench's composing script, for TeX Live.
+#
+# Usage: km_exec.bat LETTERS PROGRAM [ARGUMENT...]
+#   LETTERS  the language letter (b Babel, f French) and the engine letter
+#            (t TeX, x TeX--XeT), for example ft;
+#   PROGRAM  tex or tex--xet (compose: ARGUMENTS are the format &plain or
+#            &latex and the document's base name), one of the tool scripts
+#            pelkar.bat, doarab.bat, doarabnt.bat, dvicopy.bat, dvitype.bat,
+#            makeindx.exe or bibtex.exe (ARGUMENTS: the base name), or a
+#            format-generation script (plain.bat, latex.bat, plainxet.bat,
+#            latexxet.bat, or any other .bat beside this script or in its
+#            gen_frm directory);
+# run in the document's directory. The letters reach the tools in the
+# environment as KOLMEX_LETTERS. When standard input is a terminal (the
+# work-bench's terminal window), the script waits for Enter before it ends,
+# so that TeX's messages can be read.
+set -eu
+. "$(dirname -- "$(readlink -f -- "$0" 2>/dev/null || printf '%s' "$0")")/kmlib.sh"
+km_init "$0"
+
+# Waits for Enter at the end, whatever the outcome, when a user is there.
+km_pause() {
+    _status=$?
+    if [ -t 0 ] && [ -z "${KOLMEX_NO_PAUSE:-}" ]; then
+        printf '%s\n' "--- $km_prog finished (status $_status). Press Enter to close this window."
+        read -r _answer || true
+    fi
+    exit "$_status"
+}
+trap km_pause EXIT
+
+[ "$#" -ge 1 ] || km_die "usage: $km_prog LETTERS PROGRAM [ARGUMENT...]"
+
+case $1 in
+    [bfBF][txTX])
+        letters=$(printf '%s' "$1" | tr 'BFTX' 'bftx')
+        shift ;;
+    *)
+        # Nothing chosen yet in the configuration: the front-end then sends
+        # no letters at all. Babel and TeX are the neutral choice.
+        letters=bt
+        km_say "no language and engine letters given; using $letters (Babel, TeX)" ;;
+esac
+[ "$#" -ge 1 ] || km_die "usage: $km_prog LETTERS PROGRAM [ARGUMENT...]"
+language=${letters%?}
+KOLMEX_LETTERS=$letters
+export KOLMEX_LETTERS
+
+program=$1
+shift
+# DOS names are case-insensitive.
+lower=$(printf '%s' "$program" | tr 'A-Z' 'a-z')
+
+# compose XET FORMAT NAME [WORD...]
+compose() {
+    xet=$1
+    shift
+    [ "$#" -ge 1 ] || km_die "nothing to compose: give the format and the document's name"
+    case $1 in
+        '&'* | '^&'*) format=$1; shift ;;
+        *) format= ;;
+    esac
+    [ "$#" -ge 1 ] || km_die "nothing to compose: no document name after the format"
+    name=$(km_base_name "$1") || exit 1
+    shift
+    km_ignore_extra "$@"
+    km_compose "$language" "$xet" "$format" "$name"
+}
+
+# run_tool PROGRAM WORD...: PROGRAM is TeX Live's program; the first word is
+# the document's base name.
+run_tool() {
+    tool=$1
+    shift
+    [ "$#" -ge 1 ] || km_die "no document name given to $tool"
+    name=$(km_base_name "$1") || exit 1
+    shift
+    km_ignore_extra "$@"
+    path=$(km_need_program "$tool") || exit 1
+    case $tool in
+        makeindex)
+            [ -f "./$name.idx" ] || km_die "no index file $name.idx in $(pwd) (compose a document that makes an index first)"
+            km_run "$path" -o "./$name.ind" -t "./$name.ilg" "./$name.idx" ;;
+        bibtex)
+            [ -f "./$name.aux" ] || km_die "no file $name.aux in $(pwd) (compose the document with LaTeX first)"
+            km_run "$path" "./$name" ;;
+    esac
+}
+
+# find_script NAME: a script beside this one, then in the format-generation
+# directory; never in the document's directory.
+find_script() {
+    for dir in "$km_script_dir" "$km_gen_dir"; do
+        for candidate in "$dir/$1" "$dir/$2"; do
+            if [ -f "$candidate" ]; then
+                printf '%s\n' "$candidate"
+                return 0
+            fi
+        done
+    done
+    return 1
+}
+
+case $lower in
+    tex)
+        compose 0 "$@" ;;
+    tex--xet)
+        compose 1 "$@" ;;
+    makeindx.exe | makeindex | makeindx)
+        run_tool makeindex "$@" ;;
+    bibtex.exe | bibtex)
+        run_tool bibtex "$@" ;;
+    */*)
+        km_die "the program is named without a directory: $program" ;;
+    *.bat)
+        script=$(find_script "$program" "$lower") ||
+            km_die "cannot find $program beside $km_prog ($km_script_dir) or in $km_gen_dir"
+        [ -x "$script" ] || km_die "$script is not executable"
+        km_run "$script" "$@" ;;
+    *)
+        km_die "unknown program $program (see km_exec.bat's usage)" ;;
+esac

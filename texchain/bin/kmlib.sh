@@ -1,0 +1,280 @@
+# kmlib.sh -- shared by the work-bench's scripts (km_exec.bat and the tools,
+# the format-generation scripts). Sourced, never run on its own; the
+# sourcing script calls km_init "$0" first.
+#
+# Conventions every script keeps:
+# - programs are looked up in $KOLMEX_BIN_DIR (a list of directories, set by
+#   the tests to the build tree), in the suite's own bin directory
+#   (<script dir>/../../../bin once installed) and along PATH; relative and
+#   empty PATH entries are skipped, since they would name the document's
+#   directory, which is the current directory when the scripts run;
+# - every name is passed as one quoted argument, never through eval;
+# - document names are always given to programs as "./NAME...", so a name
+#   that begins with "-" is never taken for an option.
+
+# km_init SCRIPT-PATH: sets km_prog (the script's name), km_here (its
+# directory, absolute, symbolic links resolved), km_bin_dir (the suite's
+# programs), km_script_dir, km_gen_dir and km_tex_dir (the layout beside it).
+km_init() {
+    km_prog=${1##*/}
+    _km_path=$1
+    if _km_real=$(readlink -f -- "$_km_path" 2>/dev/null) && [ -n "$_km_real" ]; then
+        _km_path=$_km_real
+    fi
+    km_here=$(CDPATH='' cd -P -- "$(dirname -- "$_km_path")" && pwd -P)
+    km_top=$(CDPATH='' cd -P -- "$km_here/.." && pwd -P)
+    km_script_dir=$km_top/bin
+    km_gen_dir=$km_top/gen_frm
+    km_tex_dir=$km_top/tex
+    # <prefix>/share/kolmex/<dir> -> <prefix>/bin
+    km_bin_dir=
+    if [ -d "$km_top/../../bin" ]; then
+        km_bin_dir=$(CDPATH='' cd -P -- "$km_top/../../bin" && pwd -P)
+    fi
+}
+
+km_say() {
+    printf '%s: %s\n' "$km_prog" "$*" >&2
+}
+
+km_die() {
+    km_say "$*"
+    exit 1
+}
+
+# km_quote WORD: the word as a shell would need it typed (for display only).
+km_quote() {
+    case $1 in
+        '' | *[!A-Za-z0-9_./=:,+@%^-]*)
+            printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")" ;;
+        *)
+            printf '%s' "$1" ;;
+    esac
+}
+
+# km_show WORD...: prints the command about to run, one line, quoted.
+km_show() {
+    printf '==>'
+    for _km_w in "$@"; do
+        printf ' %s' "$(km_quote "$_km_w")"
+    done
+    printf '\n'
+}
+
+# km_run PROGRAM ARG...: shows the command, runs it, returns its status.
+km_run() {
+    km_show "$@"
+    _km_status=0
+    "$@" || _km_status=$?
+    return "$_km_status"
+}
+
+# km_find_program NAME: prints the absolute path of the program NAME, found
+# in $KOLMEX_BIN_DIR, the suite's bin directory, then PATH; fails when absent.
+km_find_program() {
+    _km_list=${KOLMEX_BIN_DIR:-}:$km_bin_dir:${PATH:-}
+    while :; do
+        case $_km_list in
+            *:*) _km_dir=${_km_list%%:*}; _km_list=${_km_list#*:} ;;
+            *) _km_dir=$_km_list; _km_list= ;;
+        esac
+        case $_km_dir in
+            /*)
+                if [ -f "$_km_dir/$1" ] && [ -x "$_km_dir/$1" ]; then
+                    printf '%s\n' "$_km_dir/$1"
+                    return 0
+                fi ;;
+        esac
+        [ -n "$_km_list" ] || return 1
+    done
+}
+
+# km_need_program NAME: like km_find_program, but ends the script with a
+# clear message when NAME is nowhere.
+km_need_program() {
+    km_find_program "$1" || km_die "cannot find the program $1 (looked in KOLMEX_BIN_DIR, ${km_bin_dir:-the suite's bin directory} and the absolute directories of PATH)"
+}
+
+# km_interactive: true when a user can answer on standard input.
+km_interactive() {
+    [ -t 0 ]
+}
+
+# Lets TeX find the suite's own macros (kolmexar.tex) after the document's
+# directory and before TeX Live's own trees.
+km_setup_texinputs() {
+    if [ -d "$km_tex_dir" ]; then
+        if [ -n "${TEXINPUTS:-}" ]; then
+            TEXINPUTS=$TEXINPUTS:$km_tex_dir:
+        else
+            TEXINPUTS=.:$km_tex_dir:
+        fi
+        export TEXINPUTS
+    fi
+}
+
+# km_base_name NAME: the document's base name; a final ".tex" is dropped
+# when NAME.tex does not exist but NAME does (a name typed with its
+# extension). Refuses empty names and names with a directory.
+km_base_name() {
+    case $1 in
+        '') km_die "no document name given" ;;
+        */*) km_die "the document is named without a directory (the scripts work in the current directory): $1" ;;
+    esac
+    case $1 in
+        *.tex)
+            if [ ! -e "./$1.tex" ] && [ -f "./$1" ]; then
+                printf '%s\n' "${1%.tex}"
+                return 0
+            fi ;;
+    esac
+    printf '%s\n' "$1"
+}
+
+# km_check_tex_name NAME: ends the script when TeX cannot read a file of
+# that name: TeX Live drops double quotes from file names, and % \ { } ~ #
+# ^ and control characters change what TeX reads instead of being part of
+# the name.
+km_check_tex_name() {
+    case $1 in
+        *[\"%\\{}~#^]* | *[[:cntrl:]]*)
+            km_die "TeX cannot read a file whose name holds one of \" % \\ { } ~ # ^ or a control character: $1.tex (rename the document)" ;;
+    esac
+}
+
+# km_ignore_extra WORD...: a blank splits a name into several words, as on
+# DOS; the scripts use the first and say so about the others.
+km_ignore_extra() {
+    if [ "$#" -gt 0 ]; then
+        km_say "ignoring the extra word(s) after the document's name: $* (a blank splits a name into words)"
+    fi
+}
+
+# km_format_file ENGINE NAME: true when TeX finds the format NAME.fmt for
+# ENGINE (in the user's own tree first, as TeX itself looks).
+km_format_file() {
+    _km_kpse=$(km_find_program kpsewhich) || return 1
+    [ -n "$("$_km_kpse" -engine="$1" "$2.fmt" 2>/dev/null)" ]
+}
+
+# The French language with LaTeX: babel with French is loaded at the end of
+# the preamble when the document loads no babel itself; when it does, French
+# is added to its languages and the document's main language stays.
+km_latex_french='\PassOptionsToPackage{french}{babel}\AddToHook{begindocument/before}{\csname @ifpackageloaded\endcsname{babel}{}{\RequirePackage[french]{babel}}}'
+# The French language with plain TeX: French hyphenation (e-TeX's plain
+# format holds TeX Live's patterns) and French spacing.
+km_plain_french='\ifcsname lang@french\endcsname\uselanguage{french}\fi\frenchspacing '
+
+# km_compose LANGUAGE XET FORMAT NAME [PRELOAD]
+#   LANGUAGE b (Babel: the document as it is) or f (French, see above);
+#   XET 1 for TeX--XeT (e-TeX's \TeXXeTstate=1), 0 for TeX;
+#   FORMAT &plain, &latex or empty (plain TeX, as TeX's own default);
+#   NAME the document's base name (NAME.tex in the current directory);
+#   PRELOAD a macro file read before the document (the job is then named
+#   NAME explicitly).
+# Runs TeX in DVI mode; non-stop mode when no one can answer. Returns TeX's
+# exit status.
+km_compose() {
+    _kc_lang=$1 _kc_xet=$2 _kc_name=$4 _kc_preload=${5:-}
+    _kc_format=$(printf '%s' "$3" | tr 'A-Z' 'a-z')
+    _kc_format=${_kc_format#^}    # the NT form ^&latex
+    km_check_tex_name "$_kc_name"
+    [ -f "./$_kc_name.tex" ] || km_die "no document $_kc_name.tex in $(pwd)"
+
+    _kc_pre=
+    [ "$_kc_xet" = 1 ] && _kc_pre='\TeXXeTstate=1 '
+    case $_kc_format in
+        '&plain' | '')
+            if [ "$_kc_xet" = 1 ]; then
+                _kc_tex=etex
+                if km_format_file pdftex plainxet; then _kc_fmt=plainxet; else _kc_fmt=etex; fi
+            elif [ "$_kc_lang" = f ]; then
+                _kc_tex=etex _kc_fmt=etex
+            else
+                _kc_tex=tex _kc_fmt=tex
+            fi
+            [ "$_kc_lang" = f ] && _kc_pre=$_kc_pre$km_plain_french
+            [ -n "$_kc_preload" ] && _kc_pre="$_kc_pre\\input $_kc_preload "
+            _kc_line="$_kc_pre\\input ./$_kc_name "
+            ;;
+        '&latex')
+            _kc_tex=latex _kc_fmt=latex
+            if [ "$_kc_xet" = 1 ] && km_format_file pdftex latexxet; then _kc_fmt=latexxet; fi
+            [ "$_kc_lang" = f ] && _kc_pre=$_kc_pre$km_latex_french
+            [ -n "$_kc_preload" ] && _kc_pre="$_kc_pre\\input $_kc_preload "
+            _kc_line="$_kc_pre\\input{./$_kc_name}"
+            ;;
+        *)
+            km_die "unknown format $3 (the work-bench composes with &plain or &latex)" ;;
+    esac
+
+    _kc_prog=$(km_need_program "$_kc_tex") || exit 1
+    km_setup_texinputs
+    set -- "$_kc_prog" -fmt="$_kc_fmt"
+    km_interactive || set -- "$@" -interaction=nonstopmode
+    [ -n "$_kc_preload" ] && set -- "$@" -jobname="$_kc_name"
+    km_run "$@" "$_kc_line"
+}
+
+# km_make_format TEX-PROGRAM ENGINE NAME PROGNAME INI XET [OPTION...]
+# Builds the format NAME.fmt with IniTeX (TEX-PROGRAM -ini) from the file
+# INI, as TeX Live's fmtutil would, into the user's own TeX tree
+# (TEXMFHOME/web2c/ENGINE), where TeX finds it before the system's formats.
+# XET 1 makes every job of the format start with \TeXXeTstate=1 (e-TeX
+# switches TeX--XeT off when it dumps a format). IniTeX runs in a fresh
+# directory, so no file of the current (document's) directory is read into
+# the format and nothing is written there.
+km_make_format() {
+    _mf_prog=$(km_need_program "$1") || exit 1
+    _mf_engine=$2 _mf_name=$3 _mf_progname=$4 _mf_ini=$5 _mf_xet=$6
+    shift 6
+    _mf_kpse=$(km_need_program kpsewhich) || exit 1
+    _mf_home=$("$_mf_kpse" -var-value TEXMFHOME)
+    # A list such as {~/texmf,/other}: the first is the user's own tree.
+    _mf_home=${_mf_home#\{}
+    _mf_home=${_mf_home%%,*}
+    _mf_home=${_mf_home%\}}
+    case $_mf_home in
+        /*) ;;
+        *) km_die "TeX Live gives no absolute user tree (TEXMFHOME is '$_mf_home')" ;;
+    esac
+    _mf_dest=$_mf_home/web2c/$_mf_engine
+    mkdir -p -- "$_mf_dest" || km_die "cannot create $_mf_dest"
+
+    _mf_work=$(mktemp -d "${TMPDIR:-/tmp}/kmfmt.XXXXXX")
+    _mf_status=0
+    (
+        cd -- "$_mf_work"
+        _mf_arg=$_mf_ini
+        if [ "$_mf_xet" = 1 ]; then
+            {
+                printf '%s\n' '\catcode`\{=1 \catcode`\}=2'
+                printf '%s\n' '\let\kmprimitivedump=\dump'
+                printf '%s\n' '\def\dump{\everyjob\expandafter{\the\everyjob\TeXXeTstate=1 }\kmprimitivedump}'
+                printf '%s\n' "\\input $_mf_ini"
+            } > kmxet.ini
+            _mf_arg=kmxet.ini
+        fi
+        case $_mf_engine in
+            pdftex) _mf_arg="*$_mf_arg" ;;   # e-TeX's extended mode
+        esac
+        set -- "$_mf_prog" -ini -jobname="$_mf_name" -progname="$_mf_progname" "$@"
+        km_interactive || set -- "$@" -interaction=nonstopmode
+        km_run "$@" "$_mf_arg"
+    ) || _mf_status=$?
+    if [ -f "$_mf_work/$_mf_name.fmt" ]; then
+        mv -f -- "$_mf_work/$_mf_name.fmt" "$_mf_work/$_mf_name.log" "$_mf_dest/"
+        printf '==> wrote %s\n' "$_mf_dest/$_mf_name.fmt"
+    else
+        km_say "IniTeX wrote no $_mf_name.fmt (status $_mf_status)"
+        [ ! -f "$_mf_work/$_mf_name.log" ] || cp -f -- "$_mf_work/$_mf_name.log" "$_mf_dest/"
+        _mf_status=${_mf_status#0}
+        _mf_status=${_mf_status:-1}
+    fi
+    rm -rf -- "$_mf_work"
+    _mf_found=$("$_mf_kpse" -engine="$_mf_engine" "$_mf_name.fmt" 2>/dev/null) || true
+    if [ -f "$_mf_dest/$_mf_name.fmt" ] && [ "$_mf_found" != "$_mf_dest/$_mf_name.fmt" ]; then
+        km_say "warning: TeX finds another $_mf_name.fmt first: $_mf_found"
+    fi
+    return "$_mf_status"
+}

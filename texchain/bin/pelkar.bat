@@ -1,0 +1,106 @@
+#!/bin/sh
+# pelkar.bat -- the text rendering of a composed document.
+#
+# Usage: pelkar.bat NAME
+# Runs pelkar on NAME.dvi and leaves NAME.doc (the text rendering) and
+# NAME.msg (pelkar's report) beside it. TeXfonts is set to the directories
+# where TeX Live (kpsewhich) finds the TFM files of the document's fonts, so
+# that pelkar finds every font TeX used; a font whose directory cannot go
+# into TeXfonts (too long, or holding a ";") is linked into pelkar's working
+# directory instead. pelkar works in a directory of its own under a short
+# name, since it keeps DOS names (8 characters, one "."); its two files are
+# then moved beside NAME.dvi. In a terminal pelkar asks for the starting
+# page and the number of pages; otherwise it converts every page.
+set -eu
+. "$(dirname -- "$(readlink -f -- "$0" 2>/dev/null || printf '%s' "$0")")/kmlib.sh"
+km_init "$0"
+
+[ "$#" -ge 1 ] || km_die "usage: $km_prog NAME"
+name=$(km_base_name "$1") || exit 1
+shift
+km_ignore_extra "$@"
+[ -f "./$name.dvi" ] || km_die "no file $name.dvi in $(pwd) (compose the document first)"
+pelkar=$(km_need_program pelkar) || exit 1
+
+# pelkar's own limits on TeXfonts: 255 characters, directories of at most
+# 66 characters, elements separated by ";".
+max_list=255
+max_dir=66
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelkar.XXXXXX")
+trap 'rm -rf -- "$work"' EXIT
+
+case $name in
+    [A-Za-z0-9_]*) short=$name ;;
+    *) short=document ;;
+esac
+case $short in
+    *[!A-Za-z0-9_-]* | ?????????*) short=document ;;
+esac
+ln -s -- "$(pwd -P)/$name.dvi" "$work/$short.dvi"
+
+# The fonts of the document, from the font definitions dvitype lists.
+fonts=
+if dvitype=$(km_find_program dvitype); then
+    fonts=$("$dvitype" -output-level=0 "./$name.dvi" 2>/dev/null |
+            sed -n 's/^Font -*[0-9][0-9]*: \([^ ]*\).*/\1/p' |
+            sed 's/---.*//' | sort -u) || true
+else
+    km_say "dvitype not found: pelkar looks for the fonts along TeXfonts as it is"
+fi
+
+list=
+missing=
+set -f    # font names are words, never patterns
+kpsewhich=$(km_find_program kpsewhich) || kpsewhich=
+for font in $fonts; do
+    tfm=
+    [ -n "$kpsewhich" ] && tfm=$("$kpsewhich" -must-exist -- "$font.tfm" 2>/dev/null) || true
+    if [ -z "$tfm" ]; then
+        missing="$missing $font"
+        continue
+    fi
+    case $tfm in
+        /*) ;;
+        *) tfm=$(pwd -P)/$tfm ;;
+    esac
+    dir=${tfm%/*}
+    case ";$list;" in
+        *";$dir;"*) continue ;;
+    esac
+    case $dir in
+        *';'*) fits=no ;;
+        *) if [ "${#dir}" -le "$max_dir" ] &&
+              [ $(( ${#list} + ${#dir} + 1 )) -le "$max_list" ]; then fits=yes; else fits=no; fi ;;
+    esac
+    if [ "$fits" = yes ]; then
+        list=${list:+$list;}$dir
+    else
+        ln -s -- "$tfm" "$work/${tfm##*/}"
+    fi
+done
+set +f
+[ -z "$missing" ] || km_say "TeX Live has no TFM file for:$missing"
+# A list the user set stays searched after the document's own directories.
+if [ -n "${TeXfonts:-}" ] && [ $(( ${#list} + ${#TeXfonts} + 1 )) -le "$max_list" ]; then
+    list=${list:+$list;}$TeXfonts
+fi
+TeXfonts=$list
+export TeXfonts
+printf '==> TeXfonts=%s\n' "$(km_quote "$TeXfonts")"
+
+set -- "$pelkar"
+km_interactive || set -- "$@" '-s*'
+status=0
+(cd -- "$work" && km_run "$@" "$short") || status=$?
+
+for ext in doc msg; do
+    if [ -f "$work/$short.$ext" ]; then
+        km_show mv "$short.$ext" "$name.$ext"
+        mv -f -- "$work/$short.$ext" "./$name.$ext"
+    fi
+done
+[ "$status" -eq 0 ] || km_die "pelkar failed (status $status)"
+[ -f "./$name.doc" ] || km_die "pelkar wrote no $name.doc"
+printf '==> %s.doc: %s lines; %s.msg:\n' "$name" "$(wc -l < "./$name.doc" | tr -d ' ')" "$name"
+sed 's/\r$//' "./$name.msg"
