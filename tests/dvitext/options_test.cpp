@@ -1,0 +1,168 @@
+// The command line and the start-up dialog of the real program, with
+// answers on standard input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_support.hpp"
+
+using namespace pelkar_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string banner = "This is PELKAR, Version 3.5/DOS-VX 1.0\n";
+const std::string usage =
+    "Usage:  PELKAR [options] [<dvi> [<doc> [<msg>]]]\n"
+    "Valid options and defaults:\n"
+    "  -s<start_count>  *\n"
+    "  -p<max_pages>    1000000\n";
+const std::string questions =
+    "Starting page (default=*): Maximum number of pages (default=1000000): ";
+
+// One page with \count0=1, \count2=-5 holding "A".
+std::string paper()
+{
+    DviWriter d;
+    d.pre();
+    d.post_font(0, "cmr10");
+    d.bop(std::array<std::int32_t, 10>{1, 0, -5}).fnt(0).set_char('A').eop();
+    d.post().post_post();
+    return d.bytes();
+}
+
+struct CliCase {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;
+    int exit_code;
+    std::string out;                     // the whole standard output
+    std::vector<std::string> msg_parts;  // in paper.msg (or the file named in `msg_file`)
+    std::vector<std::string> files = {};  // that must exist afterwards
+    std::string msg_file = "paper.msg";
+};
+
+TEST(CommandLine, OptionsNamesAndDialog)
+{
+    const std::string start_1 = "  Starting page = 1.*.-5 \r\n";
+    const std::string start_default = "  Starting page = * \r\n";
+    const std::string all_pages = "  Maximum number of pages = 1000000\r\n";
+    const std::string banner_line = "This is PELKAR, Version 3.5/DOS-VX 1.0\r\n";
+    const std::string retype =
+        "Type, e.g., 1.*.-5 to specify the first page with \\count0=1, \\count2=-5.\n";
+    std::vector<CliCase> cases = {
+        {"both options", {"-s1.*.-5", "-p3", "paper"}, "", 0, banner,
+         {start_1 + "  Maximum number of pages = 3\r\n"}, {"paper.doc"}},
+        {"page option only", {"-p5", "paper"}, "", 0, banner,
+         {start_default + "  Maximum number of pages = 5\r\n"}},
+        {"no options: both questions", {"paper"}, "\n\n", 0, banner + questions,
+         {start_default + all_pages}},
+        {"typed answers", {"paper"}, "1.*.-5\n7\n", 0, banner + questions,
+         {start_1 + "  Maximum number of pages = 7\r\n"}},
+        {"answer starting with a blank is empty", {"paper"}, " 5\n\x01" "3\n", 0, banner + questions,
+         {start_default + all_pages}},
+        {"bad typed start asked again", {"paper"}, "x\n1.y\n*\n\n", 0,
+         banner + "Starting page (default=*): " + retype + "Starting page (default=*): " + retype +
+             questions,
+         {start_default}},
+        {"bad typed page count asked again", {"paper"}, "\n0\n-4\n2\n", 0,
+         banner + questions + "Please type a positive number.\n" +
+             "Maximum number of pages (default=1000000): Please type a positive number.\n" +
+             "Maximum number of pages (default=1000000): ",
+         {"  Maximum number of pages = 2\r\n"}},
+        {"unknown option", {"-S1", "paper"}, "", 1, "Unknown option: -S1\n" + usage, {}},
+        {"lone dash", {"-", "paper"}, "", 1, "Unknown option: -\n" + usage, {}},
+        {"duplicate option", {"-s1", "-s2", "paper"}, "", 1, "Duplicate option\n", {}},
+        {"ten components", {"-s*.*.*.*.*.*.*.*.*.*", "paper"}, "", 0, banner,
+         {"  Starting page = *.*.*.*.*.*.*.*.*.* \r\n"}},
+        {"eleven components", {"-s1.2.3.4.5.6.7.8.9.10.11", "paper"}, "", 1, banner,
+         {"DOS-VX 1.0\r\n Bad option: <start_count> must be, e.g., 1.*.-5"}},
+        {"start x", {"-sx", "paper"}, "", 1, banner, {" Bad option: <start_count> must be, e.g., 1.*.-5"}},
+        {"start dash alone is 0", {"-s-", "paper"}, "", 1, banner,
+         {"  Starting page = 0 \r\n", " starting page number could not be found!"}},
+        {"page count 0", {"-p0", "paper"}, "", 1, banner,
+         {" Bad option: <max_pages> must be a positive number"}},
+        {"page count -4", {"-p-4", "paper"}, "", 1, banner,
+         {" Bad option: <max_pages> must be a positive number"}},
+        {"page count 12abc", {"-p12abc", "paper"}, "", 0, banner, {"  Maximum number of pages = 12\r\n"}},
+        {"names typed", {}, "paper\n\n\n\n\n", 0,
+         "Input file [.DVI]: Document file [paper.DOC]: Message file [paper.MSG]: " + banner + questions,
+         {start_default}, {"paper.doc"}},
+        {"names typed with answers", {}, "paper\nout/x\nlog.txt\n\n\n", 0,
+         "Input file [.DVI]: Document file [paper.DOC]: Message file [paper.MSG]: " + banner + questions,
+         {start_default}, {"out/x.doc"}, "log.txt"},
+        {"empty file name typed", {}, "\n", 1, "Input file [.DVI]: " + usage, {}},
+        {"directory and extension kept", {"-s*", "sub/paper.tfx", "out/"}, "", 0, banner, {start_default},
+         {"out/paper.doc"}},
+        {"name cut to eight characters", {"-s*", "paperlong9"}, "", 0, banner, {start_default},
+         {"paperlon.doc"}, "paperlon.msg"},
+        {"name a.b.c", {"-s*", "a.b.c"}, "", 0, banner, {start_default}, {"a.doc"}, "a.msg"},
+        {"case of the DVI name", {"-s*", "CASE"}, "", 0, banner, {start_default}, {"CASE.doc"}, "CASE.msg"},
+        {"DVI file missing", {"-s*", "nothere"}, "", 4, banner + "! File nothere.dvi not found\n",
+         {start_default + all_pages}, {"nothere.doc"}, "nothere.msg"},
+        {"typed, DVI file missing", {"nothere"}, "\n\n", 4,
+         banner + questions + "! File nothere.dvi not found\n", {start_default}, {}, "nothere.msg"},
+        {"message file in a missing directory", {"-s*", "paper", "x", "nodir/m"}, "", 4,
+         "! Unable to open output file nodir/m.msg\n", {}},
+        {"document file in a missing directory", {"-s*", "paper", "nodir/d"}, "", 4,
+         "! Unable to open output file nodir/d.doc\n", {banner_line}},
+        {"document file would replace the DVI file", {"-s*", "paper", "paper.dvi"}, "", 4,
+         "! Unable to open output file paper.dvi\n", {banner_line}},
+        {"directory too long", {"-s*", "paper", std::string(70, 'd') + "/x"}, "", 4,
+         "! Unable to open output file " + std::string(70, 'd') + "/x.doc\n", {banner_line}},
+    };
+    for (const CliCase& c : cases) {
+        TempDir dir;
+        fs::create_directories(dir / "sub");
+        fs::create_directories(dir / "out");
+        fs::create_directories(dir / std::string(70, 'd'));
+        for (const char* name : {"paper.dvi", "sub/paper.tfx", "paperlong9.dvi", "a.b.c", "case.DVI"})
+            write_file(dir / name, paper());
+        ProcessResult r = run_pelkar(c.args, c.input, dir.path(), {{"TeXfonts", tfm_dir()}});
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.out << r.err;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        std::string msg = read_file(dir / c.msg_file);
+        for (const std::string& part : c.msg_parts)
+            EXPECT_NE(msg.find(part), std::string::npos) << c.name << ": " << part << "\n" << msg;
+        if (c.msg_parts.empty() && c.exit_code != 0) {
+            EXPECT_FALSE(file_exists(dir / "paper.msg")) << c.name;
+        }
+        for (const std::string& f : c.files) EXPECT_TRUE(file_exists(dir / f)) << c.name << ": " << f;
+        EXPECT_EQ(read_file(dir / "paper.dvi"), paper()) << c.name << ": the DVI file is untouched";
+    }
+}
+
+TEST(CommandLine, WriteFailureEndsTheRunWithExitCodeFour)
+{
+    // A file size limit makes the writes fail (SIGXFSZ ignored, so EFBIG).
+    TempDir dir;
+    write_file(dir / "paper.dvi", read_file(data_dir() + "/pages.dvi"));
+    ProcessResult r = run_pelkar({"-s*", "paper"}, "", dir.path(), {{"TeXfonts", tfm_dir()}}, 200);
+    EXPECT_EQ(r.exit_code, 4) << r.out << r.err;
+    EXPECT_TRUE(r.err.starts_with("! Cannot write file paper.")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(": File too large\n")) << r.err;
+    std::size_t lines = static_cast<std::size_t>(std::count(r.err.begin(), r.err.end(), '\n'));
+    EXPECT_EQ(lines, 1u) << r.err;
+}
+
+TEST(CommandLine, ReadFailureIsNotTheEndOfTheFile)
+{
+    // Reading /proc/self/mem at offset 0 fails with EIO: through a link it
+    // stands for a DVI file, then for a TFM file, that cannot be read.
+    TempDir dir;
+    fs::create_symlink("/proc/self/mem", dir / "paper.dvi");
+    ProcessResult r = run_pelkar({"-s*", "paper"}, "", dir.path(), {{"TeXfonts", tfm_dir()}});
+    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_EQ(r.err, "! Cannot read file paper.dvi: Input/output error\n");
+    EXPECT_EQ(r.out, banner);
+
+    fs::remove(dir / "paper.dvi");
+    write_file(dir / "paper.dvi", paper());
+    fs::create_directories(dir / "fonts");
+    fs::create_symlink("/proc/self/mem", dir / "fonts/cmr10.tfm");
+    r = run_pelkar({"-s*", "paper"}, "", dir.path(), {{"TeXfonts", dir / "fonts/"}});
+    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_EQ(r.err, "! Cannot read file " + dir / "fonts/cmr10.tfm: Input/output error\n");
+}
+
+}  // namespace
