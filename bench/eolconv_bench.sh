@@ -51,16 +51,21 @@ while [ "$r" -lt "$rounds" ]; do
     cp in.txt other.txt
     rm -f out.txt new.txt
     sync
+    # Each timed command starts with no dirty pages left by the one before.
     t0=$(now)
     /usr/bin/time -o rss -f %M "$prog" -u copy.txt
     t1=$(now)
-    /usr/bin/time -o rss-cat -f %M cat < in.txt > out.txt
+    sync
     t2=$(now)
-    cat < in.txt > new.txt && mv new.txt other.txt
+    cat < in.txt > out.txt
     t3=$(now)
+    sync
+    t4=$(now)
+    cat < in.txt > new.txt && mv new.txt other.txt
+    t5=$(now)
     eol_times="$eol_times $((t1 - t0))"
-    cat_times="$cat_times $((t2 - t1))"
-    mv_times="$mv_times $((t3 - t2))"
+    cat_times="$cat_times $((t3 - t2))"
+    mv_times="$mv_times $((t5 - t4))"
     kib=$(tail -n 1 rss)
     [ "$kib" -gt "$peak" ] && peak=$kib
     r=$((r + 1))
