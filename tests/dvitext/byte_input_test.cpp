@@ -1,0 +1,139 @@
+// The DVI byte input: the aligned block buffer, the end of the file and
+// the first parameter of each command.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "byte_input.hpp"
+#include "test_support.hpp"
+
+using namespace pelkar_test;
+using namespace pelkar;
+
+namespace {
+
+class ByteInputTest : public ::testing::Test {
+protected:
+    void open(const std::string& bytes)
+    {
+        write_file(dir / "f.dvi", bytes);
+        dvi_open(open_input(dir / "f.dvi"), dir / "f.dvi");
+    }
+    TempDir dir;
+};
+
+std::string counting_bytes(std::size_t n)
+{
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i % 251);
+    return s;
+}
+
+TEST_F(ByteInputTest, EndOfFileAndReadsBeyondIt)
+{
+    open("\x01\x02\x03");
+    EXPECT_FALSE(dvi_at_end());
+    EXPECT_EQ(dvi_length(), 3);
+    EXPECT_EQ(dvi_read_u16(), 0x0102);
+    EXPECT_FALSE(dvi_at_end());
+    EXPECT_EQ(dvi_read_u8(), 3);
+    EXPECT_TRUE(dvi_at_end()) << "set as soon as the last byte is taken";
+    EXPECT_EQ(dvi_read_s32(), 0);
+    EXPECT_EQ(dvi_position(), 7);
+    EXPECT_TRUE(dvi_at_end());
+
+    open(counting_bytes(1024));
+    dvi_seek(1023);
+    EXPECT_FALSE(dvi_at_end());
+    EXPECT_EQ(dvi_read_u8(), 1023 % 251);
+    EXPECT_TRUE(dvi_at_end()) << "a 1024-byte file: the refill finds nothing";
+
+    open("");
+    EXPECT_TRUE(dvi_at_end());
+    EXPECT_EQ(dvi_read_u8(), 0);
+}
+
+TEST_F(ByteInputTest, SeeksUseTheBufferedBlock)
+{
+    open(counting_bytes(3000));
+    dvi_seek(1500);
+    EXPECT_EQ(dvi_read_u8(), 1500 % 251);
+    // The file changes behind the buffer: a seek inside the buffered block
+    // (1024..2047) still reads the old bytes, a seek to another block reads
+    // the file again.
+    write_file(dir / "f.dvi", std::string(3000, '\x07'));
+    dvi_seek(2047);
+    EXPECT_EQ(dvi_read_u8(), 2047 % 251);
+    EXPECT_EQ(dvi_read_u8(), 7) << "2048 starts the next block";
+    dvi_seek(10);
+    EXPECT_EQ(dvi_read_u8(), 7);
+    dvi_seek(2999);
+    EXPECT_EQ(dvi_read_u8(), 7);
+    EXPECT_TRUE(dvi_at_end());
+    dvi_seek(5000);
+    EXPECT_TRUE(dvi_at_end()) << "beyond the end";
+    EXPECT_EQ(dvi_read_u8(), 0);
+    dvi_seek(0);
+    EXPECT_FALSE(dvi_at_end());
+}
+
+TEST_F(ByteInputTest, SkippingPastTheEndMovesAtOnce)
+{
+    open(std::string("ab\x05", 3) + counting_bytes(2000));
+    bool unprintable = false;
+    dvi_skip(2, &unprintable);
+    EXPECT_FALSE(unprintable);
+    dvi_skip(1, &unprintable);
+    EXPECT_TRUE(unprintable);
+    unprintable = false;
+    dvi_seek(2003);
+    dvi_skip(2000000000, &unprintable);
+    EXPECT_EQ(dvi_position(), 2000002003);
+    EXPECT_TRUE(dvi_at_end());
+    EXPECT_TRUE(unprintable) << "the bytes past the end read as 0";
+}
+
+TEST_F(ByteInputTest, FirstParameters)
+{
+    struct Case {
+        int opcode;
+        std::string bytes;
+        std::int32_t value;
+        std::int64_t read;
+    };
+    std::vector<Case> cases = {
+        {65, "", 65, 0},
+        {129, "\x01\x2C", 300, 2},               // set2
+        {143, "\xFF", -1, 1},                    // right1
+        {176, "", 5, 0},                         // fnt_num_5
+        {131, "\xFF\xFF\xFF\xFE", -2, 4},        // set4
+        {145, std::string("\x80\0\0", 3), -8388608, 3},  // right3
+        {130, std::string("\x80\0\0", 3), 8388608, 3},   // set3 is unsigned
+        {158, std::string("\xFF\0", 2), -256, 2},         // down2
+        {147, "", 11, 0},                        // w0
+        {166, "", -3, 0},                        // z0
+        {239, "\xC8", 200, 1},                   // xxx1
+        {246, std::string("\0\0\x01\0", 4), 256, 4},     // fnt_def4
+        {141, "", 0, 0},
+        {250, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        open(c.bytes + std::string(8, '\x55'));
+        w = 11;
+        z = -3;
+        EXPECT_EQ(first_parameter(c.opcode), c.value) << c.opcode;
+        EXPECT_EQ(dvi_position(), c.read) << c.opcode;
+    }
+}
+
+TEST(Rounding, HalvesAwayFromZeroAndSaturation)
+{
+    EXPECT_EQ(round_to_int32(0.5), 1);
+    EXPECT_EQ(round_to_int32(-0.5), -1);
+    EXPECT_EQ(round_to_int32(0.49), 0);
+    EXPECT_EQ(round_to_int32(1e300), 2147483647);
+    EXPECT_EQ(round_to_int32(-1e300), -2147483647 - 1);
+    EXPECT_EQ(round_to_int32(std::nan("")), 0);
+}
+
+}  // namespace
