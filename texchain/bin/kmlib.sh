@@ -132,13 +132,17 @@ km_base_name() {
 }
 
 # km_check_tex_name NAME: ends the script when TeX cannot read a file of
-# that name: TeX Live drops double quotes from file names, and % \ { } ~ #
-# ^ and control characters change what TeX reads instead of being part of
-# the name.
+# that name: TeX Live drops double quotes from file names, % \ { } ~ # ^
+# and control characters change what TeX reads instead of being part of
+# the name, and TeX Live's file search replaces $NAME (and ${NAME}) by the
+# value of the environment variable NAME, so that another file would be
+# read.
 km_check_tex_name() {
     case $1 in
         *[\"%\\{}~#^]* | *[[:cntrl:]]*)
             km_die "TeX cannot read a file whose name holds one of \" % \\ { } ~ # ^ or a control character: $1.tex (rename the document)" ;;
+        *'$'[A-Za-z0-9_{]*)
+            km_die "TeX cannot read a file whose name holds \$ before a letter, a digit, _ or {, which TeX Live reads as a variable: $1.tex (rename the document)" ;;
     esac
 }
 
@@ -178,6 +182,10 @@ km_compose() {
     _kc_lang=$1 _kc_xet=$2 _kc_name=$4 _kc_preload=${5:-}
     _kc_format=$(printf '%s' "$3" | tr 'A-Z' 'a-z')
     _kc_format=${_kc_format#^}    # the NT form ^&latex
+    case $_kc_format in
+        '&plain' | '' | '&latex') ;;
+        *) km_die "unknown format $3 (the work-bench composes with &plain or &latex)" ;;
+    esac
     km_check_tex_name "$_kc_name"
     [ -f "./$_kc_name.tex" ] || km_die "no document $_kc_name.tex in $(pwd)"
 
@@ -204,8 +212,6 @@ km_compose() {
             [ -n "$_kc_preload" ] && _kc_pre="$_kc_pre\\input $_kc_preload "
             _kc_line="$_kc_pre\\input{./$_kc_name}"
             ;;
-        *)
-            km_die "unknown format $3 (the work-bench composes with &plain or &latex)" ;;
     esac
 
     _kc_prog=$(km_need_program "$_kc_tex") || exit 1

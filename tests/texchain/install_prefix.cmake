@@ -1,0 +1,9 @@
+# Installs the build BUILD_DIR into a fresh PREFIX for the TeX chain's tests.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  OUTPUT_QUIET
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install into ${PREFIX} failed (${result})")
+endif()
