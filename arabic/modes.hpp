@@ -1,0 +1,69 @@
+// The scanner's modes and their stack, and the actions of the escape
+// characters in each mode.
+#pragma once
+
+#include <array>
+
+#include "output_buffer.hpp"
+#include "settings.hpp"
+#include "word_buffer.hpp"
+
+namespace tavrelin {
+
+// Mode numbers, as kept on the mode stack and used in its messages.
+enum mode : int {
+    latin_text = 0,
+    arabic = 1,
+    arabic_math = 2,
+    latin_insertion = 3,
+};
+
+class scan_state {
+public:
+    /// Modes that can be open above the base entry.
+    static constexpr int max_depth = 32;
+
+    scan_state(settings& s, word_buffer& word, output_buffer& out, output_buffer& err)
+        : config(s), word(word), out(out), err_(err)
+    {
+    }
+
+    /// Opens `m` above the current mode and writes its opening macro.
+    /// Throws mode_stack_error when 32 modes are already open.
+    void push_mode(int m);
+    /// Leaves `m` for the mode below it and writes its closing brace.
+    /// Throws mode_stack_error when only the base entry is left.
+    void pop_mode(int m);
+
+    void open_arabic(bool paragraph);
+    void close_arabic();
+    void open_latin_insertion();
+
+    /// Math mode is entered and left without touching the stack.
+    void enter_math() { current_mode = arabic_math; }
+    void leave_math() { current_mode = arabic; }
+
+    /// Acts on two bytes 0x80-0xFF in a row; true when the second is to be
+    /// scanned again in the mode current afterwards.
+    bool escape_pair(unsigned char c1, unsigned char c2);
+    /// Acts on one byte 0x80-0xFF.
+    void escape_single(unsigned char ch);
+
+    int depth() const { return mode_depth_; }
+
+    settings& config;
+    word_buffer& word;
+    output_buffer& out;
+    int current_mode = latin_text;
+
+private:
+    bool escape_pair_latin(unsigned char c1, unsigned char c2);
+    bool escape_pair_arabic(unsigned char c1, unsigned char c2);
+    bool escape_pair_insertion(unsigned char c1, unsigned char c2);
+
+    output_buffer& err_;
+    std::array<int, max_depth + 1> mode_stack_{};
+    int mode_depth_ = 0;
+};
+
+} // namespace tavrelin

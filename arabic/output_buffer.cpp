@@ -1,0 +1,25 @@
+#include "output_buffer.hpp"
+
+namespace tavrelin {
+
+void output_buffer::flush()
+{
+    if (used_ == 0)
+        return;
+    emit(std::string_view(data_.data(), used_));
+    used_ = 0;
+}
+
+void output_buffer::emit(std::string_view text)
+{
+    if (file_ == nullptr) {
+        collected_.append(text);
+        return;
+    }
+    if (failed_)
+        return;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+        failed_ = true;
+}
+
+} // namespace tavrelin

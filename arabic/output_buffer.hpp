@@ -1,0 +1,79 @@
+// A buffered byte sink: the filter's output and its diagnostics go through
+// one of these, either into a stdio stream or, for in-process runs, into a
+// string.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tavrelin {
+
+class output_buffer {
+public:
+    /// Writes into `file` whenever the buffer fills and on flush().
+    explicit output_buffer(std::FILE* file) : file_(file) {}
+    /// Collects everything written; read it with collected().
+    output_buffer() = default;
+    output_buffer(const output_buffer&) = delete;
+    output_buffer& operator=(const output_buffer&) = delete;
+    ~output_buffer() { flush(); }
+
+    void put(char c)
+    {
+        if (used_ == data_.size())
+            flush();
+        data_[used_++] = c;
+    }
+
+    void write(std::string_view text)
+    {
+        if (text.size() > data_.size() - used_) {
+            flush();
+            if (text.size() > data_.size()) {
+                emit(text);
+                return;
+            }
+        }
+        text.copy(data_.data() + used_, text.size());
+        used_ += text.size();
+    }
+
+    void write(const char* text, std::size_t size) { write(std::string_view(text, size)); }
+
+    /// Room for `size` bytes (at most the buffer's size) to be filled in
+    /// place and handed back with commit().
+    char* claim(std::size_t size)
+    {
+        if (size > data_.size() - used_)
+            flush();
+        return data_.data() + used_;
+    }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.data()); }
+
+    /// Hands everything buffered to the stream (or the collected text).
+    void flush();
+
+    /// True once a write to the stream has failed.
+    bool failed() const { return failed_; }
+
+    /// Everything written so far, for a buffer without a stream.
+    const std::string& collected()
+    {
+        flush();
+        return collected_;
+    }
+
+private:
+    void emit(std::string_view text);
+
+    std::FILE* file_ = nullptr;
+    std::string collected_;
+    std::array<char, 65536> data_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+} // namespace tavrelin

@@ -1,0 +1,37 @@
+// The settings shared by the whole preprocessor, and the command line that
+// sets the first three of them.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "output_buffer.hpp"
+
+namespace tavrelin {
+
+inline constexpr std::string_view version = "1.0 (1995-05-04)";
+
+struct settings {
+    unsigned char arabic_escape = 0xCF; // opens and closes Arabic mode
+    unsigned char latin_escape = 0xF5;  // opens and closes a Latin insertion
+    bool debug_mode = false;            // "-d": debug lines before each word
+    bool urdu_mode = false;             // "#URDU_MODE" / "#ARABIC_MODE"
+    bool keshideh_mode = true;          // "#KESHIDEH_MODE" / "#NO_KESHIDEH_MODE"
+    bool paragraph_mode = false;        // kind of the latest Arabic opening
+};
+
+enum class option_result {
+    run,        // go on and filter the input
+    help_shown, // "-h" was met: the run ends at once with status 0
+};
+
+/// Examines the arguments (without the program name) from first to last,
+/// changing `s`. Unknown arguments are reported on `err` and skipped; "-h"
+/// writes the help text on `err` and stops the examination.
+option_result parse_options(std::span<const std::string_view> args, settings& s,
+                            output_buffer& err);
+
+/// Writes the help text, showing the escape characters of `s`.
+void write_help(const settings& s, output_buffer& err);
+
+} // namespace tavrelin

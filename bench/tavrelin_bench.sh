@@ -1,0 +1,95 @@
+#!/bin/sh
+# Throughput of tavrelin against cat on a generated TeX source of about
+# 64 MiB with Arabic passages in transliteration. The two programs run
+# interleaved, several rounds each, on the same input in the page cache;
+# the best time of each is kept.
+# Usage: bench/tavrelin_bench.sh [path/to/tavrelin] [MiB]
+set -eu
+here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
+prog=${1:-$here/../build/release/arabic/tavrelin}
+mib=${2:-64}
+rounds=${ROUNDS:-5}
+[ -x "$prog" ] || { echo "tavrelin_bench: no program at $prog (build it first)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# One chunk of about 1 MiB, made reproducibly, then repeated.
+python3 - "$work/chunk.tex" <<'PY'
+import random, sys
+rnd = random.Random(1995)
+A, L = b"\xcf", b"\xf5"
+right = ["A", "E", "U", "e", "r", "x", "d", "dh", "z", "zh", "'A", "'a", "'d",
+         "'i", "'n", "'r", "'u", '"h', '"t', '"A', "w"]
+dual = ["D", "H", "I", "S", "T", "Z", "b", "f", "h", "j", "l", "m", "n", "p",
+        "q", "v", "g", "gh", "k", "kh", "s", "sh", "t", "th", "ch", "'t", "'y",
+        "`", "y"]
+vowels = ["a", "i", "u", "aN", "iN", "uN", "a|", "<>"]
+latin_words = ["the", "text", "of", "a", "chapter", "with", "notes", "and",
+               "references", "\\emph{Arabic}", "words", "in", "transliteration"]
+
+def word():
+    parts = []
+    for _ in range(rnd.randint(1, 7)):
+        parts.append(rnd.choice(dual if rnd.random() < 0.6 else right))
+        if rnd.random() < 0.5:
+            parts.append(rnd.choice(vowels))
+    return "".join(parts)
+
+def arabic_text():
+    out = []
+    for _ in range(rnd.randint(3, 14)):
+        r = rnd.random()
+        if r < 0.80:
+            out.append(word())
+        elif r < 0.86:
+            out.append(str(rnd.randint(10, 99999)))
+        elif r < 0.90:
+            out.append(rnd.choice(["\\ref{sec:one}", "\\cite{ibn}", "\\textbf", "$x+1$"]))
+        else:
+            out.append(rnd.choice([",", ".", ";", ":", "(", ")"]))
+    return " ".join(out).encode()
+
+def latin_line():
+    return (" ".join(rnd.choice(latin_words) for _ in range(rnd.randint(5, 12))) + ".").encode()
+
+chunk = bytearray()
+while len(chunk) < 1 << 20:
+    r = rnd.random()
+    if r < 0.3:
+        chunk += latin_line() + b"\n"
+    elif r < 0.6:
+        chunk += latin_line() + b" " + A + arabic_text() + A + b" " + latin_line() + b"\n"
+    elif r < 0.9:
+        chunk += A + A + arabic_text() + b"\n" + arabic_text() + b" " + L + b"latin words" + L + b" " + arabic_text() + A + A + b"\n"
+    else:
+        chunk += b"% a comment line\n\\begin{center}\n" + A + arabic_text() + A + b"\n\\end{center}\n"
+open(sys.argv[1], "wb").write(bytes(chunk))
+PY
+i=0
+while [ "$i" -lt "$mib" ]; do cat "$work/chunk.tex"; i=$((i + 1)); done > "$work/in.tex"
+size=$(wc -c < "$work/in.tex")
+
+# Best wall time of "$@" < in > out over the rounds, in seconds.
+now() { date +%s.%N; }
+best_cat=999999 best_prog=999999
+r=0
+while [ "$r" -lt "$rounds" ]; do
+    t0=$(now); cat < "$work/in.tex" > "$work/out.cat"; t1=$(now)
+    "$prog" < "$work/in.tex" > "$work/out.tex"; t2=$(now)
+    best_cat=$(echo "$t0 $t1 $best_cat" | awk '{d = $2 - $1; print (d < $3) ? d : $3}')
+    best_prog=$(echo "$t1 $t2 $best_prog" | awk '{d = $2 - $1; print (d < $3) ? d : $3}')
+    r=$((r + 1))
+done
+
+# Peak memory of one run, to see that it stays flat in the input size.
+rss=$( { /usr/bin/time -f '%M' "$prog" < "$work/in.tex" > /dev/null; } 2>&1 | tail -n 1 || echo '?')
+
+echo "$size $best_cat $best_prog $rss" | awk '{
+    mb = $1 / 1e6
+    printf "input: %.1f MB (%d bytes)\n", mb, $1
+    printf "cat:      %.3f s  %8.1f MB/s\n", $2, mb / $2
+    printf "tavrelin: %.3f s  %8.1f MB/s\n", $3, mb / $3
+    printf "ratio tavrelin/cat: %.1f\n", $3 / $2
+    printf "tavrelin peak memory: %s KiB\n", $4
+}'
