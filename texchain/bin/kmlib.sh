@@ -257,6 +257,8 @@ km_make_format() {
                 printf '%s\n' '\catcode`\{=1 \catcode`\}=2'
                 printf '%s\n' '\let\kmprimitivedump=\dump'
                 printf '%s\n' '\def\dump{\everyjob\expandafter{\the\everyjob\TeXXeTstate=1 }\kmprimitivedump}'
+                # Back to IniTeX's own category codes: latex.ltx insists.
+                printf '%s\n' '\catcode`\{=12 \catcode`\}=12'
                 printf '%s\n' "\\input $_mf_ini"
             } > kmxet.ini
             _mf_arg=kmxet.ini

@@ -1,0 +1,105 @@
+#!/bin/sh
+# kolmex-start, the desktop entry's launcher, with a stand-in kolmex beside
+# it that records the environment and arguments it was started with: the
+# settings file is written on the first start, its values fill only the
+# variables that are unset, and nothing in it is run.
+. "$(dirname -- "$0")/testlib.sh"
+
+b=$T/bin
+mkdir "$b"
+cp "$KM_PROGRAMS/kolmex-start" "$b/"
+cat > "$b/kolmex" <<'EOF'
+#!/bin/sh
+{
+    for v in KOLMEX EDITEUR VISION; do
+        eval "set_=\${$v+set}"
+        if [ -n "$set_" ]; then eval "printf '%s=[%s]\n' $v \"\$$v\""; else printf '%s unset\n' "$v"; fi
+    done
+    printf 'args=[%s]\n' "$*"
+} > "$KM_RECORD"
+EOF
+chmod +x "$b/kolmex"
+# Stand-in editor and viewer for the defaults the launcher looks for.
+tools=$T/tools
+mkdir "$tools"
+for p in mousepad xdvi; do
+    printf '#!/bin/sh\n' > "$tools/$p"
+    chmod +x "$tools/$p"
+done
+
+# The few utilities the launcher uses, and nothing else, so that no editor
+# or viewer of this machine is found.
+sys=$T/sys
+mkdir "$sys"
+for u in dirname readlink mkdir mv; do
+    ln -s "$(command -v "$u")" "$sys/$u"
+done
+
+home=$T/home
+mkdir "$home"
+settings=$home/.config/kolmex/environment
+export KM_RECORD="$T/record"
+
+# launch VAR=VALUE...: runs the launcher with a clean environment plus these.
+launch() {
+    rc=0
+    env -i PATH="$tools:$sys" HOME="$home" KM_RECORD="$KM_RECORD" "$@" \
+        "$b/kolmex-start" --one two >"$out" 2>&1 || rc=$?
+}
+
+# First start: the settings file is written with defaults, and used.
+launch
+expect_rc 0 "first start"
+expect_file "$settings" "first start"
+expect_grep "KOLMEX=$home/.local/share/kolmex" "$settings" "first start"
+expect_grep "EDITEUR=mousepad" "$settings" "first start"
+expect_grep "VISION=xdvi" "$settings" "first start"
+expect_grep "KOLMEX=[$home/.local/share/kolmex]" "$T/record" "first start"
+expect_grep "EDITEUR=[mousepad]" "$T/record" "first start"
+expect_grep "VISION=[xdvi]" "$T/record" "first start"
+expect_grep "args=[--one two]" "$T/record" "first start"
+[ -d "$home/.local/share/kolmex" ] || fail "first start: the KOLMEX directory was not created"
+
+# The user's own values; a variable set in the environment wins, even empty.
+cat > "$settings" <<'EOF'
+# comment
+KOLMEX=~/hist
+EDITEUR=x-terminal-emulator -e vi
+VISION=$(date>pwned) `date>pwned2`; evince
+EOF
+launch EDITEUR=
+expect_rc 0 "user's settings"
+expect_grep "KOLMEX=[$home/hist]" "$T/record" "a leading ~/ is the home directory"
+expect_grep "EDITEUR=[]" "$T/record" "a variable set empty in the environment stays"
+expect_grep "VISION=[\$(date>pwned) \`date>pwned2\`; evince]" "$T/record" "a value is taken as it stands"
+[ -z "$(find "$T" -name 'pwned*' -print)" ] || fail "a value of the settings file was run"
+
+launch KOLMEX=/elsewhere VISION=okular
+expect_grep "KOLMEX=[/elsewhere]" "$T/record" "KOLMEX set in the environment"
+expect_grep "VISION=[okular]" "$T/record" "VISION set in the environment"
+expect_grep "EDITEUR=[x-terminal-emulator -e vi]" "$T/record" "EDITEUR from the file"
+
+# A file without a line for a variable: the default found on this machine.
+printf 'KOLMEX=%s\n' "$T/k" > "$settings"
+launch
+expect_grep "EDITEUR=[mousepad]" "$T/record" "EDITEUR missing from the file"
+expect_grep "VISION=[xdvi]" "$T/record" "VISION missing from the file"
+
+# No editor or viewer anywhere: the variables stay unset (kolmex then says so).
+rm -f "$tools/mousepad" "$tools/xdvi" "$settings"
+rc=0
+env -i PATH="$tools:$sys" HOME="$home" KM_RECORD="$KM_RECORD" "$b/kolmex-start" >"$out" 2>&1 || rc=$?
+expect_rc 0 "no editor or viewer"
+expect_grep "EDITEUR unset" "$T/record" "no editor"
+expect_grep "VISION unset" "$T/record" "no viewer"
+
+# KOLMEX_SETTINGS names another file; no kolmex beside the launcher fails.
+printf '%s\n' 'VISION=from-other-file' > "$T/other"
+launch KOLMEX_SETTINGS="$T/other"
+expect_grep "VISION=[from-other-file]" "$T/record" "KOLMEX_SETTINGS"
+rm "$b/kolmex"
+launch
+expect_failure "no kolmex beside the launcher"
+expect_output "no kolmex beside" "no kolmex beside the launcher"
+
+finish
