@@ -149,19 +149,4 @@ std::int32_t first_parameter(int opcode)
     }
 }
 
-std::int32_t round_to_int32(double value)
-{
-    if (std::isnan(value)) return 0;
-    double r = std::round(value);
-    if (r >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (r <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(r);
-}
-
-std::int32_t saturate_int32(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 }  // namespace pelkar

@@ -114,9 +114,24 @@ void dvi_skip(std::int64_t count, bool* unprintable);
 std::int32_t first_parameter(int opcode);
 
 // Rounding to the nearest integer, halves away from zero; a value outside
-// the 32-bit range saturates at its bound (NaN gives 0).
-std::int32_t round_to_int32(double value);
+// the 32-bit range saturates at its bound (NaN gives 0). Called for every
+// character and move, so it stays inline and out of libm.
+inline std::int32_t round_to_int32(double value)
+{
+    if (!(value > -2147483648.5)) return value < 0 ? -2147483647 - 1 : 0;  // NaN gives 0
+    if (value >= 2147483647.5) return 2147483647;
+    auto t = static_cast<std::int64_t>(value);  // truncated; the difference is exact
+    double rest = value - static_cast<double>(t);
+    // Without branches: which way a fraction goes is unpredictable.
+    t += static_cast<int>(rest >= 0.5) - static_cast<int>(rest <= -0.5);
+    return static_cast<std::int32_t>(t);
+}
+
 // A 64-bit value saturated into the 32-bit range.
-std::int32_t saturate_int32(std::int64_t value);
+inline std::int32_t saturate_int32(std::int64_t value)
+{
+    return value > 2147483647 ? 2147483647
+                              : value < -2147483648LL ? -2147483647 - 1 : static_cast<std::int32_t>(value);
+}
 
 }  // namespace pelkar

@@ -43,7 +43,7 @@ void reset_page_grid()
 
 void clear_page() { page_grid.rows_used = 0; }
 
-void put_char_cell(int code, std::int32_t column, std::int32_t row)
+void put_char_cell_slow(int code, std::int32_t column, std::int32_t row)
 {
     char cell = (code >= 33 && code <= 126) ? static_cast<char>(code) : '?';
     if (column < 1 || column > grid_columns || row < 1 || row > grid_rows) {

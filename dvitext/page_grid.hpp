@@ -11,6 +11,8 @@ inline constexpr int grid_columns = 132;
 inline constexpr int grid_rows = 88;
 
 struct PageGrid {
+    // Invariant: rows 1..rows_used belong to the page; cells 1..row_length
+    // of such a row hold defined bytes.
     // Rows and columns are 1-based; index 0 is unused.
     std::array<std::array<char, grid_columns + 1>, grid_rows + 1> cells{};
     std::array<int, grid_rows + 1> row_length{};
@@ -28,7 +30,23 @@ void clear_page();
 
 // Stores one character at (column, row); outside the grid it is reported
 // and dropped.
-void put_char_cell(int code, std::int32_t column, std::int32_t row);
+void put_char_cell_slow(int code, std::int32_t column, std::int32_t row);
+inline void put_char_cell(int code, std::int32_t column, std::int32_t row)
+{
+    // The common case: a printable character just after the row's end or
+    // inside it, in a row already in use.
+    if (code >= 33 && code <= 126 && row >= 1 && row <= page_grid.rows_used && column >= 1 &&
+        column <= grid_columns) {
+        int& length = page_grid.row_length[static_cast<std::size_t>(row)];
+        auto& cells = page_grid.cells[static_cast<std::size_t>(row)];
+        if (column <= length + 1) {
+            if (column > length) length = column;
+            cells[static_cast<std::size_t>(column)] = static_cast<char>(code);
+            return;
+        }
+    }
+    put_char_cell_slow(code, column, row);
+}
 
 // Fills the rectangle with "-", cut to the grid (and reported when cut or
 // wholly outside).

@@ -43,20 +43,21 @@ void report_error(const Parts&... text)
     message_file.write(text...);
 }
 
-struct Axis {
-    std::int32_t& pos;      // h or v
-    std::int32_t& rounded;  // hh or vv
-    double conv;
-    std::int32_t& max_reported;  // maxh or maxv
-    std::int32_t& max_abs;       // max_abs_h or max_abs_v
-    const char* warning;
-};
+enum class Axis { horizontal, vertical };
 
-// Moves the exact position by q, keeping it within 32 bits and the rounded
-// position within max_drift of it.
-void move_by(Axis a, std::int64_t q)
+// Moves the exact position by q (move right, or move down), keeping it
+// within 32 bits and the rounded position within max_drift of it.
+template <Axis axis>
+void move_by(std::int64_t q)
 {
-    std::int64_t pos = a.pos;
+    constexpr bool across = axis == Axis::horizontal;
+    std::int32_t& position = across ? page.h : page.v;
+    std::int32_t& rounded = across ? page.hh : page.vv;
+    std::int32_t& max_reported = across ? dvi.maxh : dvi.maxv;
+    std::int32_t& max_abs = across ? page.max_abs_h : page.max_abs_v;
+    const double conv = across ? h_conv : v_conv;
+
+    std::int64_t pos = position;
     if (pos > 0 && q > 0 && pos > max_dvi_value - q) {
         report_error("arithmetic overflow! parameter changed from ", q, " to ", max_dvi_value - pos);
         q = max_dvi_value - pos;
@@ -64,22 +65,19 @@ void move_by(Axis a, std::int64_t q)
         report_error("arithmetic overflow! parameter changed from ", q, " to ", -pos - max_dvi_value);
         q = -pos - max_dvi_value;
     }
-    std::int64_t t = round_to_int32(a.conv * static_cast<double>(pos + q));
-    if (std::llabs(t - a.rounded) > max_drift)
-        a.rounded = saturate_int32(t > a.rounded ? t - max_drift : t + max_drift);
-    a.pos = static_cast<std::int32_t>(pos + q);
-    std::int32_t magnitude = std::abs(a.pos);
-    if (magnitude > a.max_abs) {
-        if (magnitude > std::int64_t{a.max_reported} + warning_slack) {
-            report_error(a.warning, a.max_reported, "!");
-            a.max_reported = magnitude;
+    std::int64_t t = round_to_int32(conv * static_cast<double>(pos + q));
+    if (t - rounded > max_drift) rounded = saturate_int32(t - max_drift);
+    else if (rounded - t > max_drift) rounded = saturate_int32(t + max_drift);
+    position = static_cast<std::int32_t>(pos + q);
+    std::int32_t magnitude = position < 0 ? -position : position;
+    if (magnitude > max_abs) {
+        if (magnitude > std::int64_t{max_reported} + warning_slack) {
+            report_error(across ? "warning: |h|>" : "warning: |v|>", max_reported, "!");
+            max_reported = magnitude;
         }
-        a.max_abs = magnitude;
+        max_abs = magnitude;
     }
 }
-
-Axis horizontal() { return {page.h, page.hh, h_conv, dvi.maxh, page.max_abs_h, "warning: |h|>"}; }
-Axis vertical() { return {page.v, page.vv, v_conv, dvi.maxv, page.max_abs_v, "warning: |v|>"}; }
 
 std::int32_t font_space() { return font_table.fonts[static_cast<std::size_t>(page.current_font)].font_space; }
 
@@ -90,7 +88,7 @@ void horizontal_move(std::int32_t q)
         page.hh = round_to_int32(h_conv * static_cast<double>(std::int64_t{page.h} + q));
     else
         page.hh = saturate_int32(std::int64_t{page.hh} + round_to_int32(h_conv * q));
-    move_by(horizontal(), q);
+    move_by<Axis::horizontal>(q);
 }
 
 void vertical_move(std::int32_t q)
@@ -100,7 +98,7 @@ void vertical_move(std::int32_t q)
         page.vv = round_to_int32(v_conv * static_cast<double>(std::int64_t{page.v} + q));
     else
         page.vv = saturate_int32(std::int64_t{page.vv} + round_to_int32(v_conv * q));
-    move_by(vertical(), q);
+    move_by<Axis::vertical>(q);
 }
 
 // set_char/set/put: the character's cell, and for set its advance.
@@ -123,7 +121,7 @@ void place_character(std::int32_t p, bool advance)
     put_char_cell(code, saturate_int32(std::int64_t{page.hh} + 1), saturate_int32(std::int64_t{page.vv} + 1));
     if (!advance) return;
     page.hh = saturate_int32(std::int64_t{page.hh} + font_table.pixel_widths[index]);
-    move_by(horizontal(), width);
+    move_by<Axis::horizontal>(width);
 }
 
 // set_rule/put_rule: height a[4] width b[4]; the rule rests on the current row.
@@ -214,7 +212,7 @@ Outcome execute(int opcode, std::int32_t p)
         std::int32_t b = dvi_read_s32();
         draw_rule(p, b);
         page.hh = saturate_int32(std::int64_t{page.hh} + rule_size(b, h_conv));
-        move_by(horizontal(), b);
+        move_by<Axis::horizontal>(b);
         return Outcome::done;
     }
     case 137:  // put_rule a[4] b[4]
@@ -287,7 +285,8 @@ bool interpret_page()
         page.command_location = dvi_position();
         location_shown = false;
         int opcode = dvi_read_u8();
-        std::int32_t p = first_parameter(opcode);
+        // set_char_0..set_char_127, most of a page, carry their code as opcode.
+        std::int32_t p = opcode < 128 ? opcode : first_parameter(opcode);
         if (dvi_at_end()) fail_bad_dvi("the file ended prematurely");
         switch (execute(opcode, p)) {
         case Outcome::done:
