@@ -105,6 +105,24 @@ for program in ./evil.bat "$d/w/evil.bat" ../w/evil.bat evil.bat; do
 done
 check_no_injection "scripts named with a directory or from the document's directory"
 
+# A tool script of the user's own in the KOLMEX directory replaces the
+# suite's, as kolmex itself looks there first; but a KOLMEX that is the
+# document's directory (or relative) is not searched.
+k="$T/kolmex dir;\$x"
+mkdir "$k"
+printf '%s\n' '#!/bin/sh' 'printf "own dvitype.bat: %s\n" "$*"' > "$k/dvitype.bat"
+chmod +x "$k/dvitype.bat"
+run_in "$d/w" env KOLMEX="$k" "$KM_BIN/km_exec.bat" bt dvitype.bat my
+expect_rc 0 "a dvitype.bat in the KOLMEX directory"
+expect_output "own dvitype.bat: my" "a dvitype.bat in the KOLMEX directory"
+printf '%s\n' '#!/bin/sh' 'date > pwned' > "$d/w/pelkar.bat"
+chmod +x "$d/w/pelkar.bat"
+run_in "$d/w" env KOLMEX="$d/w" "$KM_BIN/km_exec.bat" bt pelkar.bat my
+run_in "$d/w" env KOLMEX=. "$KM_BIN/km_exec.bat" bt pelkar.bat my
+run_in "$d/w" env KOLMEX=w "$KM_BIN/km_exec.bat" bt pelkar.bat my
+check_no_injection "a KOLMEX directory that is the document's directory"
+rm -f "$d/w/pelkar.bat"
+
 # A PATH that names the document's directory (empty, "." or relative
 # entries) does not make the scripts run programs from there.
 printf '%s\n' '#!/bin/sh' 'date > pwned' > "$d/w/tex"

@@ -88,10 +88,20 @@ run_tool() {
     esac
 }
 
-# find_script NAME: a script beside this one, then in the format-generation
-# directory; never in the document's directory.
+# find_script NAME LOWER-CASE-NAME: the script NAME, looked up as kolmex
+# looks up programs: in the KOLMEX directory first (so that a script of the
+# user's own there replaces the suite's), then beside this script, then in
+# the format-generation directory. Never in the document's directory: a
+# relative KOLMEX, or a KOLMEX that is the current directory, is skipped.
 find_script() {
-    for dir in "$km_script_dir" "$km_gen_dir"; do
+    here_now=$(pwd -P)
+    user_dir=
+    case ${KOLMEX:-} in
+        /*) if [ -d "$KOLMEX" ] && [ "$(CDPATH='' cd -P -- "$KOLMEX" && pwd -P)" != "$here_now" ]; then
+                user_dir=$KOLMEX
+            fi ;;
+    esac
+    for dir in "${user_dir:-$km_here}" "$km_here" "$km_gen_dir"; do
         for candidate in "$dir/$1" "$dir/$2"; do
             if [ -f "$candidate" ]; then
                 printf '%s\n' "$candidate"
@@ -115,7 +125,7 @@ case $lower in
         km_die "the program is named without a directory: $program" ;;
     *.bat)
         script=$(find_script "$program" "$lower") ||
-            km_die "cannot find $program beside $km_prog ($km_script_dir) or in $km_gen_dir"
+            km_die "cannot find $program in KOLMEX, beside $km_prog ($km_here) or in $km_gen_dir"
         [ -x "$script" ] || km_die "$script is not executable"
         km_run "$script" "$@" ;;
     *)

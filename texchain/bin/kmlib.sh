@@ -14,7 +14,7 @@
 
 # km_init SCRIPT-PATH: sets km_prog (the script's name), km_here (its
 # directory, absolute, symbolic links resolved), km_bin_dir (the suite's
-# programs), km_script_dir, km_gen_dir and km_tex_dir (the layout beside it).
+# programs), km_gen_dir and km_tex_dir (the layout beside it).
 km_init() {
     km_prog=${1##*/}
     _km_path=$1
@@ -23,7 +23,6 @@ km_init() {
     fi
     km_here=$(CDPATH='' cd -P -- "$(dirname -- "$_km_path")" && pwd -P)
     km_top=$(CDPATH='' cd -P -- "$km_here/.." && pwd -P)
-    km_script_dir=$km_top/bin
     km_gen_dir=$km_top/gen_frm
     km_tex_dir=$km_top/tex
     # <prefix>/share/kolmex/<dir> -> <prefix>/bin
