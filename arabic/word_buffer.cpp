@@ -26,27 +26,6 @@ void write_number(output_buffer& out, long value)
 
 } // namespace
 
-void word_buffer::store_letter(std::string_view code, joining join, bool no_doubling)
-{
-    if (count_ == capacity)
-        end_word();
-    letter_entry& e = entries_[count_];
-    e.consonant.assign(code);
-    e.join = join;
-    e.form = default_form(join);
-    e.vowel.clear();
-    e.keshideh = false;
-    e.no_doubling = no_doubling;
-    ++count_;
-    touched_ = std::max(touched_, count_);
-}
-
-void word_buffer::set_vowel(std::string_view code)
-{
-    if (count_ > 0)
-        entries_[count_ - 1].vowel.assign(code);
-}
-
 void word_buffer::clear_word()
 {
     // Entries past the high-water mark are still in their reset state.

@@ -41,15 +41,21 @@ public:
     }
     void append(std::string_view text)
     {
+        // Codes are a few characters long: a plain loop beats a call to
+        // memcpy here.
         const std::size_t n = std::min(text.size(), capacity - size_);
-        text.copy(data_.data() + size_, n);
+        for (std::size_t i = 0; i < n; ++i)
+            data_[size_ + i] = text[i];
         size_ = static_cast<std::uint8_t>(size_ + n);
     }
     void clear() { size_ = 0; }
     bool empty() const { return size_ == 0; }
     std::string_view view() const { return {data_.data(), size_}; }
-    friend bool operator==(const code_text& a, const code_text& b) { return a.view() == b.view(); }
-    friend bool operator==(const code_text& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const code_text& a, std::string_view b)
+    {
+        return a.size_ == b.size() && std::equal(b.begin(), b.end(), a.data_.begin());
+    }
+    friend bool operator==(const code_text& a, const code_text& b) { return a == b.view(); }
 
 private:
     std::array<char, capacity> data_{};
@@ -74,11 +80,28 @@ public:
     word_buffer(const settings& s, output_buffer& out) : settings_(s), out_(out) {}
 
     /// Appends a letter with the default form of its joining class.
-    void store_letter(std::string_view code, joining join, bool no_doubling);
+    void store_letter(std::string_view code, joining join, bool no_doubling)
+    {
+        if (count_ == capacity)
+            end_word();
+        letter_entry& e = entries_[count_];
+        e.consonant.assign(code);
+        e.join = join;
+        e.form = join == joining::right ? form_final : form_medial;
+        e.vowel.clear();
+        e.keshideh = false;
+        e.no_doubling = no_doubling;
+        ++count_;
+        touched_ = std::max(touched_, count_);
+    }
 
     /// Gives the last letter this vowel code (replacing any earlier one);
     /// dropped when the buffer is empty.
-    void set_vowel(std::string_view code);
+    void set_vowel(std::string_view code)
+    {
+        if (count_ > 0)
+            entries_[count_ - 1].vowel.assign(code);
+    }
 
     /// Rewrites and writes the collected word, then empties the buffer.
     /// Writes nothing when the buffer is empty.
