@@ -149,7 +149,8 @@ void open_output_files(std::span<const std::string> args, const EnvLookup& env)
     std::string dvi_answer;
     if (typed) {
         terminal("Input file [.DVI]: ");
-        dvi_answer = read_answer(max_path_length);
+        // A longer line is kept whole and refused when the file is opened.
+        dvi_answer = read_answer(std::string::npos);
         if (dvi_answer.empty()) {
             write_usage();
             end_run(exit_failed);
@@ -162,17 +163,24 @@ void open_output_files(std::span<const std::string> args, const EnvLookup& env)
     settings.dvi_name = dvi.name;
     settings.dvi_path = dvi.directory + dvi.name + dvi.extension;
     settings.dvi_path_too_long = dvi.directory.size() > max_directory_length;
+    if (typed && dvi_answer.size() > max_path_length) {
+        settings.dvi_path = dvi_answer;
+        settings.dvi_path_too_long = true;
+    }
 
     auto next_name = [&](std::size_t index, std::string_view prompt_extension) {
         if (!typed) return index < args.size() ? args[index] : std::string();
         terminal(prompt_extension == ".DOC" ? "Document file [" : "Message file [",
                  settings.dvi_name, prompt_extension, "]: ");
-        return read_answer(max_path_length);
+        return read_answer(std::string::npos);
     };
     std::string doc_answer = next_name(first_name + 1, ".DOC");
     std::string msg_answer = next_name(first_name + 2, ".MSG");
     OutputName doc = complete_output_name(doc_answer, ".doc");
     OutputName msg = complete_output_name(msg_answer, ".msg");
+    // A typed line longer than the 79 characters read is not cut.
+    if (typed && doc_answer.size() > max_path_length) doc = {doc_answer, true};
+    if (typed && msg_answer.size() > max_path_length) msg = {msg_answer, true};
 
     create_output(message_file, msg);
     message_file.write(banner);

@@ -108,6 +108,10 @@ TEST(CommandLine, OptionsNamesAndDialog)
          "! Unable to open output file nodir/d.doc\n", {banner_line}},
         {"document file would replace the DVI file", {"-s*", "paper", "paper.dvi"}, "", 4,
          "! Unable to open output file paper.dvi\n", {banner_line}},
+        {"typed name longer than a line", {}, std::string(85, 'p') + "\n\n\n\n\n", 4,
+         "Input file [.DVI]: Document file [pppppppp.DOC]: Message file [pppppppp.MSG]: " + banner +
+             questions + "! File " + std::string(85, 'p') + " not found\n",
+         {}, {}, "pppppppp.msg"},
         {"directory too long", {"-s*", "paper", std::string(70, 'd') + "/x"}, "", 4,
          "! Unable to open output file " + std::string(70, 'd') + "/x.doc\n", {banner_line}},
     };
