@@ -46,9 +46,9 @@ TEST(Fonts, ScaledFontReportsItsScaleAndMagnification)
 TEST(Fonts, CheckSumAndDesignSizeWarnings)
 {
     TempDir dir;
-    TfmSpec spec;
-    spec.check_sum = 12345;
-    write_file(dir / "testfont.tfm", make_tfm(spec));
+    TfmLayout layout;
+    layout.check_sum = 12345;
+    write_file(dir / "testfont.tfm", make_tfm(layout));
     struct Case {
         std::uint32_t s;
         std::int32_t d;
@@ -74,24 +74,24 @@ TEST(Fonts, BadScaleAndTfmChecksLeaveTheFontUnloaded)
     TempDir dir;
     struct Case {
         std::string name;
-        TfmSpec spec;
+        TfmLayout layout;
         std::int32_t q;
         std::string expected;
     };
-    TfmSpec good;
-    TfmSpec nw257;
+    TfmLayout good;
+    TfmLayout nw257;
     nw257.widths.assign(257, 550496);
     nw257.widths[0] = 0;
-    TfmSpec nw256 = nw257;
+    TfmLayout nw256 = nw257;
     nw256.widths.resize(256);
-    TfmSpec first_width = good;
+    TfmLayout first_width = good;
     first_width.widths[0] = 5;
-    TfmSpec huge_range;
+    TfmLayout huge_range;
     huge_range.first = 0;
     huge_range.last = 65535;
     huge_range.width_index.assign(65536, 1);
-    TfmSpec truncated = good;
-    TfmSpec bad_design = good;
+    TfmLayout truncated = good;
+    TfmLayout bad_design = good;
     bad_design.design_size = -(1 << 20);
     std::vector<Case> cases = {
         {"scale 2^27", good, 134217728, "---not loaded, bad scale (134217728)! \r\n"},
@@ -105,7 +105,7 @@ TEST(Fonts, BadScaleAndTfmChecksLeaveTheFontUnloaded)
         {"design size sign", bad_design, 655360, "---not loaded, TFM file is bad\r\n \r\n"},
     };
     for (const Case& c : cases) {
-        write_file(dir / "testfont.tfm", make_tfm(c.spec));
+        write_file(dir / "testfont.tfm", make_tfm(c.layout));
         RunResult r = run_in(dir, file_with([&](DviWriter& d) { d.post_font(0, "testfont", c.q, c.q); },
                                             [](DviWriter& d) { d.fnt(0); }));
         EXPECT_EQ(r.exit_code, 0) << c.name;
@@ -122,10 +122,10 @@ TEST(Fonts, BadScaleAndTfmChecksLeaveTheFontUnloaded)
 TEST(Fonts, AbsentCharacterHasNoWidth)
 {
     TempDir dir;
-    TfmSpec spec;
-    spec.width_index.assign(96, 1);
-    spec.width_index['B' - 32] = 0;
-    write_file(dir / "testfont.tfm", make_tfm(spec));
+    TfmLayout layout;
+    layout.width_index.assign(96, 1);
+    layout.width_index['B' - 32] = 0;
+    write_file(dir / "testfont.tfm", make_tfm(layout));
     RunResult r = run_in(dir, file_with([](DviWriter& d) { d.post_font(0, "testfont"); },
                                         [](DviWriter& d) { d.fnt(0).set_char('A').set_char('B').set_char('C'); }));
     EXPECT_TRUE(contains(r.msg, ": character 66 invalid in font testfont! \r\n")) << r.msg;
@@ -138,8 +138,8 @@ TEST(Fonts, AbsentCharacterHasNoWidth)
 TEST(Fonts, RedefinitionsAreComparedWithTheFirstDefinition)
 {
     TempDir dir;
-    write_file(dir / "testfont.tfm", make_tfm(TfmSpec{}));
-    write_file(dir / "other.tfm", make_tfm(TfmSpec{}));
+    write_file(dir / "testfont.tfm", make_tfm(TfmLayout{}));
+    write_file(dir / "other.tfm", make_tfm(TfmLayout{}));
     RunResult r = run_in(dir, file_with(
         [](DviWriter& d) {
             d.post_font(5, "testfont");
@@ -171,7 +171,7 @@ TEST(Fonts, RedefinitionsAreComparedWithTheFirstDefinition)
 TEST(Fonts, NameLengthAndTableCapacities)
 {
     TempDir dir;
-    write_file(dir / "testfont.tfm", make_tfm(TfmSpec{}));
+    write_file(dir / "testfont.tfm", make_tfm(TfmLayout{}));
     // 75 bytes are accepted (the file is simply not there); 76 stop the run.
     RunResult r = run_in(dir, file_with([](DviWriter& d) { d.post_font(0, std::string(75, 'n')); }));
     EXPECT_EQ(r.exit_code, 0);
@@ -194,7 +194,7 @@ TEST(Fonts, NameLengthAndTableCapacities)
     fs::create_directories(dir / "d");
     std::string area = dir / "d/" + std::string(75 - dir.path().size() - 3 - 8 - 1, 'a') + "/";
     fs::create_directories(area);
-    write_file(area + "testfont.tfm", make_tfm(TfmSpec{}));
+    write_file(area + "testfont.tfm", make_tfm(TfmLayout{}));
     std::string name = area + "testfont";
     ASSERT_EQ(name.size(), 75u);
     r = run_in(dir, file_with([&](DviWriter& d) {
@@ -219,14 +219,14 @@ TEST(Fonts, SearchAlongTeXfonts)
     fs::create_directories(dir / "link-target");
     fs::create_directories(dir / "tree");
     fs::create_directories(dir / "twice");
-    write_file(dir / "fonts/a/b/deep.tfm", make_tfm(TfmSpec{}));
-    write_file(dir / "fonts/c/UPPER.TFM", make_tfm(TfmSpec{}));
-    write_file(dir / "fonts/flat.tfm", make_tfm(TfmSpec{}));
-    write_file(dir / "link-target/linked.tfm", make_tfm(TfmSpec{}));
+    write_file(dir / "fonts/a/b/deep.tfm", make_tfm(TfmLayout{}));
+    write_file(dir / "fonts/c/UPPER.TFM", make_tfm(TfmLayout{}));
+    write_file(dir / "fonts/flat.tfm", make_tfm(TfmLayout{}));
+    write_file(dir / "link-target/linked.tfm", make_tfm(TfmLayout{}));
     fs::create_directory_symlink(dir / "link-target", dir / "tree/link");
-    write_file(dir / "twice/Same.tfm", make_tfm(TfmSpec{}));
-    write_file(dir / "twice/SAME.tfm", make_tfm(TfmSpec{}));
-    write_file(dir / "fonts/longname.tfm", make_tfm(TfmSpec{}));
+    write_file(dir / "twice/Same.tfm", make_tfm(TfmLayout{}));
+    write_file(dir / "twice/SAME.tfm", make_tfm(TfmLayout{}));
+    write_file(dir / "fonts/longname.tfm", make_tfm(TfmLayout{}));
     std::string far(70, 'x');
     std::vector<SearchCase> cases = {
         {"recursive", "deep", {{"TeXfonts", "@/fonts//"}}, true},

@@ -26,12 +26,12 @@ class Page : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TfmSpec spec;
-        spec.first = 0;
-        spec.last = 255;
-        spec.width_index.assign(256, 1);
-        spec.width_index[200] = 0;  // code 200 is absent
-        write_file(dir / "testfont.tfm", make_tfm(spec));
+        TfmLayout layout;
+        layout.first = 0;
+        layout.last = 255;
+        layout.width_index.assign(256, 1);
+        layout.width_index[200] = 0;  // code 200 is absent
+        write_file(dir / "testfont.tfm", make_tfm(layout));
     }
 
     // One page per body; font 0 is testfont at 10 pt, font 1 at 20 pt.

@@ -124,7 +124,7 @@ DviWriter& DviWriter::post_post(int signature_count)
     return *this;
 }
 
-std::string make_tfm(const TfmSpec& t)
+std::string make_tfm(const TfmLayout& t)
 {
     int chars = t.last >= t.first ? t.last - t.first + 1 : 0;
     int nw = static_cast<int>(t.widths.size());

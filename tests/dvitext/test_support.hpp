@@ -91,7 +91,7 @@ private:
 
 // Writes a small TFM file: characters first..last, each with the given
 // width index, and the width table (fix_words, width[0] = 0).
-struct TfmSpec {
+struct TfmLayout {
     int first = 32, last = 127;
     std::vector<int> width_index;     // per character; empty = all 1
     std::vector<std::int32_t> widths{0, 550496};  // at 10 pt: 344060 DVI units, one column
@@ -99,7 +99,7 @@ struct TfmSpec {
     std::int32_t design_size = 10 << 20;  // fix_word, 10 pt
     int lh = 2;
 };
-std::string make_tfm(const TfmSpec& spec);
+std::string make_tfm(const TfmLayout& layout);
 
 // A terminal with scripted input lines and recorded output.
 class ScriptConsole final : public pelkar::Console {
