@@ -284,3 +284,25 @@ TEST(Structure, FontsBeforeTheFirstPageAreReadWithTheDefaultStart)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Structure, RunsInOneProcessStartFromTheSameState)
+{
+    // A run that stops inside a page, with fonts loaded and the stack in
+    // use, leaves nothing behind for the next run.
+    TempDir dir;
+    DviWriter good = make_file(3);
+    RunResult first = convert(dir, good.bytes(), {"-s*", "-p2"});
+    DviWriter bad = make_file(1, [](DviWriter& w, int) {
+        w.fnt(0).u8(141).u8(141).set_char('Q').right4(2147483647).u8(247);
+    });
+    RunResult stopped = convert(dir, bad.bytes(), {"-s*"});
+    EXPECT_EQ(stopped.exit_code, 1);
+    RunResult again = convert(dir, good.bytes(), {"-s*", "-p2"});
+    EXPECT_EQ(again.exit_code, first.exit_code);
+    EXPECT_EQ(again.msg, first.msg);
+    EXPECT_EQ(again.doc, first.doc);
+}
+
+}  // namespace
