@@ -167,6 +167,17 @@ TEST(scanner, long_token_grows_the_buffer)
     EXPECT_EQ(r.status, 0);
 }
 
+TEST(scanner, very_long_token_passes_whole_in_linear_time)
+{
+    // 16 MiB in one comment line: refilling 8192 bytes at a time and
+    // rescanning the token after each refill would take minutes (the
+    // test's timeout catches that).
+    const std::string comment = "%" + std::string(16u << 20, 'x') + "\n";
+    const auto r = run_program(comment + "\xCF" "b\xCF");
+    EXPECT_TRUE(r.out == comment + "\\arab{b0}") << "output of " << r.out.size() << " bytes differs";
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(scanner, input_past_several_buffers_is_kept_whole)
 {
     std::string input, expected;
