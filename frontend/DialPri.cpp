@@ -1,5 +1,6 @@
 #include "DialPri.h"
 
+#include "DialMenu.h"
 #include "DialogTemplates.h"
 #include "Formats.h"
 #include "Texts.h"
@@ -193,8 +194,14 @@ void DialPri::CmComposer() {
 
 void DialPri::CmConfigurer() {
   if (ResolveDocument() != 0) return;
+  {
+    DialMenu menu(this, FormatCode, LanguageCode, Runner, DocName);
+    // The fields are refreshed however the dialog was closed.
+    menu.Execute();
+  }
   FormatEdit.Clear();
   LanguageEdit.Clear();
+  // Unlike the restore at start-up, only 1 shows "Babel" here.
   if (LanguageCode == kBabel)
     LanguageEdit.SetText(kBabelName);
   else if (LanguageCode == kFrench)

@@ -6,13 +6,42 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
+
+// Presses the button with this control id in a dialog.
+inline void PressIn(QWidget* dialog, int id) {
+  if (auto* button = dialog->findChild<QPushButton*>(QString::number(id), Qt::FindDirectChildrenOnly))
+    button->click();
+}
+
+// Chooses a file in a Qt file dialog and accepts it once the dialog has taken
+// the selection in.
+inline void ChooseFile(QWidget* modal, const QString& path) {
+  auto* dialog = qobject_cast<QFileDialog*>(modal);
+  if (dialog == nullptr) return;
+  const QFileInfo info(path);
+  dialog->setDirectory(info.absolutePath());
+  QTimer::singleShot(50, dialog, [dialog, name = info.fileName()] {
+    // selectFile leaves the name field alone while it has the focus.
+    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      edit->setText(name);
+    else
+      dialog->selectFile(name);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+}
 
 class GuiDriver {
  public:
@@ -26,9 +55,11 @@ class GuiDriver {
   }
 
   void Then(Step step) { Steps.push_back(std::move(step)); }
-  // Answers the active modal widget when it is not a message box; true when
-  // it handled it.
-  std::function<bool(QWidget*)> ModalHandler;
+  // Actions on the modal widgets other than message boxes, one per modal
+  // widget as it comes up, in order. An action runs from its own zero timer,
+  // so it may open a nested modal widget that the next action answers.
+  void OnModal(std::function<void(QWidget*)> action) { ModalActions.push_back(std::move(action)); }
+  bool ModalActionsDone() const { return ModalActions.empty(); }
 
   // Starts the timer and runs the loop (or the given function, which runs
   // one); true when every step ran before the watchdog fired.
@@ -61,7 +92,16 @@ class GuiDriver {
         box->accept();
         return;
       }
-      if (ModalHandler) ModalHandler(modal);
+      if (ModalActions.empty()) return;
+      for (const QPointer<QWidget>& busy : BusyModals)
+        if (busy.data() == modal) return;
+      auto action = ModalActions.front();
+      ModalActions.pop_front();
+      BusyModals.emplace_back(modal);
+      QTimer::singleShot(0, [this, action, target = QPointer<QWidget>(modal)] {
+        if (target) action(target.data());
+        std::erase_if(BusyModals, [&](const QPointer<QWidget>& p) { return p.data() == target.data() || p.isNull(); });
+      });
     }
   }
 
@@ -78,5 +118,7 @@ class GuiDriver {
   QTimer StepTimer;
   QElapsedTimer Clock;
   std::deque<Step> Steps;
+  std::deque<std::function<void(QWidget*)>> ModalActions;
+  std::vector<QPointer<QWidget>> BusyModals;
   bool Busy = false;
 };

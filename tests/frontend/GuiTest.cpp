@@ -222,14 +222,12 @@ TEST_F(Gui, TheCloseButtonSavesTheHistoryAndTheNextStartRestoresIt) {
 TEST_F(Gui, FichierTakesThePathChosenInTheFileDialog) {
   GuiDriver driver;
   std::string initialDirectory;
-  driver.ModalHandler = [&](QWidget* modal) {
+  driver.OnModal([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
-    if (dialog == nullptr) return false;
+    ASSERT_NE(dialog, nullptr);
     initialDirectory = dialog->directory().absolutePath().toStdString();
-    dialog->selectFile(QString::fromStdString((Doc / "foo.tex").string()));
-    static_cast<QDialog*>(dialog)->accept();
-    return true;
-  };
+    ChooseFile(dialog, QString::fromStdString((Doc / "foo.tex").string()));
+  });
   fs::current_path(Root);
   driver.Then([&] { return Shown(); });
   driver.Then([&] {
