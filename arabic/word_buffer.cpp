@@ -12,9 +12,16 @@ std::int16_t default_form(joining join)
     return join == joining::right ? form_final : form_medial;
 }
 
+// "A", "'a", "'i", "'A" or "AA".
 bool is_alif_code(std::string_view code)
 {
-    return code == "A" || code == "'a" || code == "'i" || code == "'A" || code == "AA";
+    if (code.size() == 1)
+        return code[0] == 'A';
+    if (code.size() != 2)
+        return false;
+    if (code[0] == '\'')
+        return code[1] == 'a' || code[1] == 'i' || code[1] == 'A';
+    return code[0] == 'A' && code[1] == 'A';
 }
 
 void write_number(output_buffer& out, long value)
@@ -164,14 +171,16 @@ char* append(char* p, std::string_view text)
 // most a letter code, a form digit, a vowel code and the keshideh text.
 void word_buffer::write_word()
 {
+    // Room for an entry's texts, and 16 bytes of slack for copy_to().
     constexpr std::size_t entry_room = 2 * code_text::capacity + 1 + 7;
-    char* p = out_.claim(count_ * entry_room);
+    constexpr std::size_t slack = 16;
+    char* p = out_.claim(count_ * entry_room + slack);
     for (std::size_t i = 0; i < count_; ++i) {
         const letter_entry& e = entries_[i];
-        p = append(p, e.consonant.view());
+        p = e.consonant.copy_to(p);
         if (e.form != default_form(e.join))
             *p++ = static_cast<char>('0' + e.form);
-        p = append(p, e.vowel.view());
+        p = e.vowel.copy_to(p);
         if (e.keshideh)
             p = append(p, keshideh_text_);
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "output_buffer.hpp"
@@ -51,9 +52,26 @@ public:
     void clear() { size_ = 0; }
     bool empty() const { return size_ == 0; }
     std::string_view view() const { return {data_.data(), size_}; }
+
+    /// Copies the code to `p` and returns the end of the copy. Up to 16
+    /// bytes are always written: `p` must have that much room.
+    char* copy_to(char* p) const
+    {
+        static_assert(capacity >= 16);
+        std::memcpy(p, data_.data(), 16);
+        if (size_ > 16)
+            std::memcpy(p, data_.data(), size_);
+        return p + size_;
+    }
     friend bool operator==(const code_text& a, std::string_view b)
     {
-        return a.size_ == b.size() && std::equal(b.begin(), b.end(), a.data_.begin());
+        if (a.size_ != b.size())
+            return false;
+        // A loop: std::equal would call memcmp for these few bytes.
+        for (std::size_t i = 0; i < b.size(); ++i)
+            if (a.data_[i] != b[i])
+                return false;
+        return true;
     }
     friend bool operator==(const code_text& a, const code_text& b) { return a == b.view(); }
 
