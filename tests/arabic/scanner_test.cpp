@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(escapes, program, testing::Values(
     scan_case{"other_high_byte_then_two_escapes", "\xE9\xCF\xCF", "\xE9\\arab{}"},
     scan_case{"doubled_other_high_bytes_are_copied", "\xE9\xE9\xE9", "\xE9\xE9\xE9"},
     scan_case{"escape_then_other_high_byte", "\xCF\xE9" "b\xCF", "\\arab{\xE9" "b0}"},
+    scan_case{"byte_ff_in_every_mode", "\xFF\x0C\xFF\xFF\xCF" "b\xFF\xFF\xFF$\xFF$\xF5\xFF\xF5\xCF",
+              "\xFF\x0C\xFF\xFF\\arab{\xFF\xFF\xFF" "b0$\xFF$\\latin{\xFF}}"},
     scan_case{"latin_escape_means_nothing_in_latin_text", "a\xF5" "b\xF5\xF5", "a\xF5" "b\xF5\xF5"},
     scan_case{"latin_pair_in_arabic_mode_is_copied_and_keeps_the_word", "\xCF" "b\xF5\xF5t\xCF",
               "\\arab{\xF5\xF5" "b1t3}"},
