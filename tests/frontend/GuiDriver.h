@@ -33,14 +33,12 @@ inline void ChooseFile(QWidget* modal, const QString& path) {
   if (dialog == nullptr) return;
   const QFileInfo info(path);
   dialog->setDirectory(info.absolutePath());
-  QTimer::singleShot(50, dialog, [dialog, name = info.fileName()] {
-    // selectFile leaves the name field alone while it has the focus.
-    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-      edit->setText(name);
-    else
-      dialog->selectFile(name);
-    static_cast<QDialog*>(dialog)->accept();
-  });
+  // selectFile leaves the name field alone while it has the focus.
+  if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    edit->setText(info.fileName());
+  else
+    dialog->selectFile(info.fileName());
+  static_cast<QDialog*>(dialog)->accept();
 }
 
 class GuiDriver {

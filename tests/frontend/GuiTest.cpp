@@ -51,8 +51,8 @@ class Gui : public ::testing::Test {
   static void SetEnv(const char* name, const char* value) { ::setenv(name, value, 1); }
 
   // Runs kolmex with the driver; true when all steps ran in time.
-  bool RunKolmex(GuiDriver& driver) {
-    LinuxServices services({Kolmex.string(), (Root / "no-scripts").string(), "", "/nowhere"});
+  bool RunKolmex(GuiDriver& driver, const std::string& formatScripts = "") {
+    LinuxServices services({Kolmex.string(), (Root / "no-scripts").string(), formatScripts, "/nowhere"});
     PlatformServices* previous = SetServices(&services);
     int argc = 1;
     char name[] = "kolmex";
@@ -91,6 +91,7 @@ class Gui : public ::testing::Test {
 
   fs::path Root, Kolmex, Doc, OldDir;
   TMyApp* App = nullptr;
+  std::string Edit_;
   int Result = -1;
 };
 
@@ -260,6 +261,101 @@ TEST_F(Gui, DocumentsUnderTheRootAndMissingDirectories) {
   EXPECT_EQ(driver.Boxes[0].substr(0, driver.Boxes[0].rfind('|')),
             "Erreur Nom du Fichier|Catalogue inexistant !");
   EXPECT_FALSE(fs::exists(Kolmex / "editeur.out"));
+}
+
+TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal) {
+  const fs::path genFrm = Root / "gen_frm";
+  fs::create_directories(genFrm);
+  std::ofstream(genFrm / "latex.bat") << "";
+  const char* listed[] = {"foo.log", "foo.aux", "foo.toc", "foo.lof", "foo.lot",
+                          "foo.idx", "foo.dvi", "foo.ind"};
+  for (const char* name : listed) std::ofstream(Doc / name) << name;
+  std::ofstream(Doc / "other.log") << "x";
+  fs::create_directory(Doc / "foo.toc.d");
+  fs::remove(Doc / "foo.lot");
+  fs::create_directory(Doc / "foo.lot");  // a directory named like a listed file
+  Edit_ = (Doc / "foo.tex").string();
+
+  GuiDriver driver(30000);
+  auto visit = [&](std::vector<std::function<void(QWidget*)>> actions) {
+    for (auto& action : actions) driver.OnModal(action);
+    Press(105);
+  };
+  auto press = [](int id) { return [id](QWidget* modal) { PressIn(modal, id); }; };
+  driver.Then([&] { return Shown(); });
+  driver.Then([&] {
+    Edit(106)->setText(QString::fromStdString(Edit_));
+    visit({press(105)});  // Latex
+    EXPECT_EQ(Text(107), "latex");
+    EXPECT_EQ(Text(109), "");
+    visit({press(112)});  // French
+    EXPECT_EQ(Text(109), "French");
+    visit({[](QWidget* modal) { modal->close(); }});  // the close box changes nothing
+    EXPECT_EQ(Text(107), "latex");
+    EXPECT_EQ(Text(109), "French");
+    struct Tool {
+      int Id;
+      Words Arguments;
+    } tools[] = {
+        {104, {"ft", "doarab.bat", "&latex", "xxxxxxx", "foo"}},
+        {105, {"ft", "pelkar.bat", "foo"}},
+        {101, {"ft", "dvicopy.bat", "foo"}},
+        {102, {"ft", "dvitype.bat", "foo"}},
+        {103, {"ft", "makeindx.exe", "foo"}},
+        {107, {"ft", "bibtex.exe", "foo"}},
+    };
+    for (const Tool& tool : tools) {
+      bool configurerOpenBehind = false;
+      visit({press(103), [&, id = tool.Id](QWidget* modal) {
+               // The tools dialog's parent is the main dialog.
+               configurerOpenBehind = modal->parentWidget() == Main().Window();
+               PressIn(modal, id);
+             }});
+      const Recorded r = Take("km_exec.bat");
+      EXPECT_EQ(r.Directory, Doc.string());
+      EXPECT_EQ(r.Arguments, tool.Arguments);
+      EXPECT_TRUE(configurerOpenBehind);
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    visit({press(103), press(108)});  // Nettoyage Partiel
+    for (const char* gone : {"foo.log", "foo.aux", "foo.toc", "foo.lof", "foo.idx"})
+      EXPECT_FALSE(fs::exists(Doc / gone)) << gone;
+    EXPECT_TRUE(fs::exists(Doc / "foo.dvi"));
+    EXPECT_TRUE(fs::exists(Doc / "foo.ind"));
+    visit({press(103), press(109)});  // Nettoyage Comp.
+    EXPECT_FALSE(fs::exists(Doc / "foo.dvi"));
+    EXPECT_FALSE(fs::exists(Doc / "foo.ind"));
+    // IniTex: "Fichier ..." starts in the installed gen_frm, then "OK".
+    visit({press(108), press(104),
+           [&](QWidget* modal) {
+             auto* files = qobject_cast<QFileDialog*>(modal);
+             EXPECT_NE(files, nullptr);
+             if (files) {
+               EXPECT_EQ(files->directory().absolutePath().toStdString(), genFrm.string());
+             }
+             ChooseFile(modal, QString::fromStdString((genFrm / "latex.bat").string()));
+           },
+           press(1)});
+    const Recorded r = Take("km_exec.bat");
+    EXPECT_EQ(r.Arguments, (Words{"ft", "latex.bat"}));
+    EXPECT_EQ(r.Directory, Doc.string());
+    Press(108);
+    return true;
+  });
+  ASSERT_TRUE(RunKolmex(driver, genFrm.string()));
+  EXPECT_TRUE(driver.ModalActionsDone());
+  EXPECT_TRUE(driver.Boxes.empty());
+  // Only the listed files went: the document, another document's file and
+  // the directories stay.
+  EXPECT_TRUE(fs::exists(Doc / "foo.tex"));
+  EXPECT_TRUE(fs::exists(Doc / "other.log"));
+  EXPECT_TRUE(fs::is_directory(Doc / "foo.lot"));
+  EXPECT_TRUE(fs::is_directory(Doc / "foo.toc.d"));
+  std::string path;
+  std::int16_t format = 0, language = 0;
+  ReadHistory(path, format, language);
+  EXPECT_EQ(format, 2);
+  EXPECT_EQ(language, 0);
 }
 
 // The installed program itself, ended by SIGTERM as at the end of a session.
