@@ -19,7 +19,10 @@ class TDialogWindow : public QDialog {
       : QDialog(parent, child ? Qt::Widget : Qt::Dialog | Qt::WindowTitleHint |
                                                     Qt::WindowSystemMenuHint |
                                                     Qt::WindowCloseButtonHint),
-        Child(child) {}
+        Child(child) {
+    // QDialog turns a window type of 0 into Qt::Dialog; a client is a child.
+    if (child) setWindowFlags(Qt::Widget);
+  }
 
   void reject() override {
     // Esc must not hide the client of a frame.

@@ -41,6 +41,8 @@ TFrameWindow::TFrameWindow(std::string_view title, std::unique_ptr<TDialog> clie
   I->Client->SetOnClosed([this] { Close(); });
   I->Client->Create(border);
   inner->addWidget(I->Client->Window());
+  layout->activate();
+  I->Widget->adjustSize();
   I->Widget->move(x, y);
 }
 

@@ -122,6 +122,12 @@ TEST_F(Gui, EveryButtonRunsItsProgramInTheDocumentDirectoryAndQuitterSavesTheHis
   driver.Then([&] { return Shown(); });
   driver.Then([&] {
     EXPECT_EQ(Frame()->windowTitle().toStdString(), "Kolmex 1.4");
+    // The dialog is the frame's client, and the frame fits it.
+    EXPECT_FALSE(Main().Window()->isWindow());
+    EXPECT_EQ(Main().Window()->window(), Frame());
+    EXPECT_GE(Frame()->width(), Main().Window()->width());
+    EXPECT_LE(Frame()->width(), Main().Window()->width() + 8);
+    EXPECT_FALSE(Frame()->windowIcon().pixmap(32, 32).isNull());
     EXPECT_EQ(Text(106), document);
     EXPECT_EQ(Text(107), "latex");
     EXPECT_EQ(Text(109), "French");
