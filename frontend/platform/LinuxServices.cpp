@@ -170,6 +170,21 @@ bool LinuxServices::HasRealDisplay() {
   return name != QLatin1String("offscreen") && name != QLatin1String("minimal");
 }
 
+std::vector<std::string> LinuxServices::ConsoleCommand(const std::string& program) const {
+  const bool display = Options.Display == TOptions::TDisplay::Auto
+                           ? HasRealDisplay()
+                           : Options.Display == TOptions::TDisplay::Real;
+  if (display) {
+    // Debian's x-terminal-emulator takes the command and its arguments after
+    // -e as separate words, as xterm does.
+    for (const char* terminal : {"x-terminal-emulator", "xterm"}) {
+      const std::string path = FindInPath(terminal);
+      if (!path.empty()) return {path, "-e", program};
+    }
+  }
+  return {program};
+}
+
 int LinuxServices::WinExec(const TCommandLine& line, int) {
   const std::vector<TWord> words = SplitWords(line.Text);
   if (words.empty()) return kFileNotFound;
@@ -189,19 +204,13 @@ int LinuxServices::WinExec(const TCommandLine& line, int) {
   QProcess process;
   process.setWorkingDirectory(QDir::currentPath());
   const bool console = EndsWithBat(words.front().Text);
-  std::string terminal;
-  if (console && HasRealDisplay()) {
-    terminal = FindInPath("x-terminal-emulator");
-    if (terminal.empty()) terminal = FindInPath("xterm");
-  }
-  if (!terminal.empty()) {
-    arguments.prepend(QString::fromStdString(program));
-    arguments.prepend(QStringLiteral("-e"));
-    process.setProgram(QString::fromStdString(terminal));
-  } else {
-    process.setProgram(QString::fromStdString(program));
-    if (console) process.setStandardInputFile(QProcess::nullDevice());
-  }
+  std::vector<std::string> command{program};
+  if (console) command = ConsoleCommand(program);
+  for (auto word = command.rbegin(); word + 1 < command.rend(); ++word)
+    arguments.prepend(QString::fromStdString(*word));
+  process.setProgram(QString::fromStdString(command.front()));
+  // Without a terminal, TeX's questions must not wait for an answer.
+  if (console && command.size() == 1) process.setStandardInputFile(QProcess::nullDevice());
   process.setArguments(arguments);
   // startDetached starts the program through a short-lived intermediate
   // process, so no zombie is left behind.

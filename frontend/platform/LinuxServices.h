@@ -27,6 +27,9 @@ class LinuxServices : public PosixFileServices {
     // Initial directory of a file-open dialog whose own one does not exist.
     std::string FormatScriptDirectory;
     std::string WindowsDirectory;
+    // Whether console programs get a terminal window: decided from the Qt
+    // platform (Auto), or forced.
+    enum class TDisplay { Auto, Real, None } Display = TDisplay::Auto;
   };
 
   // Options derived from the environment (KOLMEX, made absolute now) and from
@@ -57,6 +60,9 @@ class LinuxServices : public PosixFileServices {
   std::string FindProgram(const std::string& word) const;
   // Whether the GUI runs on a real display (not Qt's offscreen platform).
   static bool HasRealDisplay();
+  // The command that runs a console program: in a terminal window when there
+  // is a display and a terminal (x-terminal-emulator, else xterm) is found.
+  std::vector<std::string> ConsoleCommand(const std::string& program) const;
 
  private:
   TOptions Options;

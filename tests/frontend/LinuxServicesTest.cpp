@@ -103,6 +103,37 @@ TEST_F(Loader, BatchFilesRunOffscreenWithStandardInputFromDevNullAndNoZombie) {
   EXPECT_EQ(errno, ECHILD);
 }
 
+TEST_F(Loader, WithADisplayBatchFilesRunInATerminalWindow) {
+  LinuxServices::TOptions options{(Root / "kolmex").string(), (Root / "scripts").string(), "",
+                                  "/nowhere"};
+  options.Display = LinuxServices::TOptions::TDisplay::Real;
+  LinuxServices services(options);
+  WriteRecorder(Root / "scripts" / "km_exec.bat");
+  WriteRecorder(Root / "kolmex" / "edit");
+  // Only the test's own directories are searched for the terminals.
+  ::setenv("PATH", (Root / "path").c_str(), 1);
+  WriteRecorder(Root / "path" / "xterm");
+  const fs::path script = Root / "scripts" / "km_exec.bat";
+  ASSERT_GE(services.WinExec(Line("km_exec.bat ft tex &plain foo", false, 19), 5), 32);
+  Recorded record;
+  ASSERT_TRUE(TakeRecord(Root / "path" / "xterm", record));
+  EXPECT_EQ(record.Arguments, (std::vector<std::string>{"-e", script.string(), "ft", "tex", "&plain", "foo"}));
+  WriteRecorder(Root / "path" / "x-terminal-emulator");
+  ASSERT_GE(services.WinExec(Line("km_exec.bat bx pelkar.bat foo", false, 19), 5), 32);
+  ASSERT_TRUE(TakeRecord(Root / "path" / "x-terminal-emulator", record));
+  EXPECT_EQ(record.Arguments, (std::vector<std::string>{"-e", script.string(), "bx", "pelkar.bat", "foo"}));
+  // The editor is no console program: it starts as it is.
+  ASSERT_GE(services.WinExec(Line("edit foo.tex", true, 5), 5), 32);
+  ASSERT_TRUE(TakeRecord(Root / "kolmex" / "edit", record));
+  EXPECT_EQ(record.Arguments, std::vector<std::string>{"foo.tex"});
+  // No terminal at all: the batch file runs with input from /dev/null.
+  fs::remove(Root / "path" / "xterm");
+  fs::remove(Root / "path" / "x-terminal-emulator");
+  ASSERT_GE(services.WinExec(Line("km_exec.bat ft tex &plain foo", false, 19), 5), 32);
+  ASSERT_TRUE(TakeRecord(script, record));
+  EXPECT_EQ(record.Input, "/dev/null");
+}
+
 TEST_F(Loader, EmptyLinesAndMissingProgramsAreNotStarted) {
   LinuxServices services = Make();
   EXPECT_EQ(services.WinExec(Line("   ", true, 1), 5), 2);

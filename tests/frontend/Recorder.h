@@ -21,8 +21,9 @@ struct Recorded {
 inline void WriteRecorder(const std::filesystem::path& script) {
   std::ofstream(script) << "#!/bin/sh\n"
                            "out=\"$0.out\"\n"
-                           "{ pwd; readlink /proc/$$/fd/0; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
-                           "done; } > \"$out.part\" && mv \"$out.part\" \"$out\"\n";
+                           "{ pwd; command -p readlink /proc/$$/fd/0; for a in \"$@\"; do "
+                           "printf '%s\\n' \"$a\"; done; } > \"$out.part\" && "
+                           "command -p mv \"$out.part\" \"$out\"\n";
   ::chmod(script.c_str(), 0755);
 }
 
