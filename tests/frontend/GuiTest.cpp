@@ -233,6 +233,12 @@ TEST_F(Gui, FichierTakesThePathChosenInTheFileDialog) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     initialDirectory = dialog->directory().absolutePath().toStdString();
+    // "*.*" is every file; the list shows the program's descriptions.
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("fichiers tex (*.tex) (*.tex)"),
+                           QStringLiteral("fichiers dvi (*.dvi) (*.dvi)"),
+                           QStringLiteral("tous fichiers (*.*) (*)")}));
+    EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
     ChooseFile(dialog, QString::fromStdString((Doc / "foo.tex").string()));
   });
   fs::current_path(Root);
