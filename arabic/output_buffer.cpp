@@ -10,6 +10,13 @@ void output_buffer::flush()
     used_ = 0;
 }
 
+void output_buffer::flush_stream()
+{
+    flush();
+    if (file_ != nullptr && !failed_ && std::fflush(file_) != 0)
+        failed_ = true;
+}
+
 void output_buffer::emit(std::string_view text)
 {
     if (file_ == nullptr) {

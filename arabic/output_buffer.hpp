@@ -56,6 +56,9 @@ public:
     /// Hands everything buffered to the stream (or the collected text).
     void flush();
 
+    /// flush(), then flushes the stdio stream itself.
+    void flush_stream();
+
     /// True once a write to the stream has failed.
     bool failed() const { return failed_; }
 

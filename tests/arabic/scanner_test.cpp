@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <ostream>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -190,6 +196,78 @@ TEST(scanner, input_past_several_buffers_is_kept_whole)
     const auto r = run_program(input);
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.status, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Reads from `fd` until `wanted` has arrived in full, the stream ends or
+// `seconds` pass without data; returns what was read.
+std::string read_until(int fd, const std::string& wanted, int seconds)
+{
+    std::string got;
+    while (got.find(wanted) == std::string::npos) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, seconds * 1000) <= 0)
+            break;
+        char buf[4096];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+TEST(scanner, terminal_input_is_answered_line_by_line)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(slave, 0);
+        dup2(out[1], 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        close(master);
+        close(out[0]);
+        execl(TAVRELIN_PROGRAM, TAVRELIN_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(slave);
+    close(out[1]);
+
+    // The first line's words come out while the program waits for the next
+    // line (the line feed itself waits for one more character of look-ahead).
+    const std::string line = "x \xCF" "kitAb\xCF y\n";
+    ASSERT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    const std::string first = read_until(out[0], "x \\arab{k1itAb0} y", 20);
+    EXPECT_EQ(first.substr(0, 18), "x \\arab{k1itAb0} y");
+
+    const char eof = 4; // end of input on a terminal in canonical mode
+    ASSERT_EQ(write(master, &eof, 1), 1);
+    const std::string rest = read_until(out[0], "\x01never", 20);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+        usleep(50000);
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(out[0]);
+    close(master);
+    EXPECT_EQ(first + rest, "x \\arab{k1itAb0} y\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace
