@@ -16,7 +16,7 @@ std::string Upper(std::string_view text) {
 }  // namespace
 
 RecordingServices::RecordingServices() {
-  for (char drive : Drives) CurrentDirectory[drive] = "\\";
+  for (char drive : Drives) CurrentDirectory.try_emplace(drive, 1, '\\');
 }
 
 std::string RecordingServices::Current() const {
