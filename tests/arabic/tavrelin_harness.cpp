@@ -128,14 +128,26 @@ outcome run_program_on(std::string_view input, child_setup setup)
     return run_program_with(setup);
 }
 
+namespace {
+
+std::string between(std::string_view escapes, std::string_view passage)
+{
+    std::string text(escapes);
+    text += passage;
+    text += escapes;
+    return text;
+}
+
+} // namespace
+
 std::string arab(std::string_view passage)
 {
-    return "\xCF" + std::string(passage) + "\xCF";
+    return between("\xCF", passage);
 }
 
 std::string arabpar(std::string_view passage)
 {
-    return "\xCF\xCF" + std::string(passage) + "\xCF\xCF";
+    return between("\xCF\xCF", passage);
 }
 
 } // namespace tavrelin_test
