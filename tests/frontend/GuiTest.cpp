@@ -123,6 +123,7 @@ TEST_F(Gui, EveryButtonRunsItsProgramInTheDocumentDirectoryAndQuitterSavesTheHis
   driver.Then([&] {
     EXPECT_EQ(Frame()->windowTitle().toStdString(), "Kolmex 1.4");
     // The dialog is the frame's client, and the frame fits it.
+    EXPECT_EQ(Frame()->pos(), QPoint(100, 50));
     EXPECT_FALSE(Main().Window()->isWindow());
     EXPECT_EQ(Main().Window()->window(), Frame());
     EXPECT_GE(Frame()->width(), Main().Window()->width());
