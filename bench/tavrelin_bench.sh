@@ -36,7 +36,10 @@ def word():
             parts.append(rnd.choice(vowels))
     return "".join(parts)
 
+arabic_bytes = 0
+
 def arabic_text():
+    global arabic_bytes
     out = []
     for _ in range(rnd.randint(3, 14)):
         r = rnd.random()
@@ -48,7 +51,9 @@ def arabic_text():
             out.append(rnd.choice(["\\ref{sec:one}", "\\cite{ibn}", "\\textbf", "$x+1$"]))
         else:
             out.append(rnd.choice([",", ".", ";", ":", "(", ")"]))
-    return " ".join(out).encode()
+    text = " ".join(out).encode()
+    arabic_bytes += len(text)
+    return text
 
 def latin_line():
     return (" ".join(rnd.choice(latin_words) for _ in range(rnd.randint(5, 12))) + ".").encode()
@@ -65,6 +70,7 @@ while len(chunk) < 1 << 20:
     else:
         chunk += b"% a comment line\n\\begin{center}\n" + A + arabic_text() + A + b"\n\\end{center}\n"
 open(sys.argv[1], "wb").write(bytes(chunk))
+print("Arabic passages: %.0f%% of the bytes" % (100.0 * arabic_bytes / len(chunk)))
 PY
 i=0
 while [ "$i" -lt "$mib" ]; do cat "$work/chunk.tex"; i=$((i + 1)); done > "$work/in.tex"
