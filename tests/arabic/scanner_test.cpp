@@ -166,18 +166,10 @@ TEST(scanner_failure, failed_output_write_is_reported)
     EXPECT_EQ(r.status, 1);
 }
 
-TEST(scanner, long_token_grows_the_buffer)
-{
-    // A comment line far longer than the 16384-byte buffer is one token.
-    const std::string comment = "%" + std::string(100000, 'x') + "\n";
-    const auto r = run_program(comment + "\xCF" "b\xCF");
-    EXPECT_EQ(r.out, comment + "\\arab{b0}");
-    EXPECT_EQ(r.status, 0);
-}
-
 TEST(scanner, very_long_token_passes_whole_in_linear_time)
 {
-    // 16 MiB in one comment line: refilling 8192 bytes at a time and
+    // 16 MiB in one comment line, one token for which the 16384-byte buffer
+    // is doubled again and again. Refilling 8192 bytes at a time and
     // rescanning the token after each refill would take minutes (the
     // test's timeout catches that).
     const std::string comment = "%" + std::string(16u << 20, 'x') + "\n";
