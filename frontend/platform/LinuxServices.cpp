@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "TApplication.h"
 #include "TCommandLine.h"
 #include "TDialog.h"
 #include "WindowStyles.h"
@@ -133,6 +134,8 @@ int LinuxServices::MessageBox(TDialog* owner, std::string_view text, std::string
                               unsigned style) {
   const QMessageBox::Icon icon =
       (style & 0x00F0u) == mb::IconExclamation ? QMessageBox::Warning : QMessageBox::NoIcon;
+  // The program is ending (SIGTERM, end of session): nobody answers.
+  if (TApplication::Ending()) return IDOK;
   QWidget* parent = owner != nullptr ? owner->Window() : nullptr;
   QMessageBox box(icon, ToQt(caption), ToQt(text), QMessageBox::Ok, parent);
   box.exec();

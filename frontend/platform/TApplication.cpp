@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::array kEndSignals{SIGTERM, SIGHUP, SIGINT};
 int signalPipe[2] = {-1, -1};
+// Set once a signal asked to end: a loop that has not started yet (while the
+// start-up messages are shown) does not start.
+bool endRequested = false;
 
 extern "C" void OnEndSignal(int) {
   const char byte = 1;
@@ -28,12 +31,14 @@ extern "C" void OnEndSignal(int) {
 class TEndSignals {
  public:
   TEndSignals() {
+    endRequested = false;
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     Notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(Notifier.get(), &QSocketNotifier::activated, [] {
       char bytes[16];
       while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
       }
+      endRequested = true;
       QCoreApplication::exit(0);
     });
     struct sigaction action {};
@@ -62,6 +67,8 @@ class TEndSignals {
 
 }  // namespace
 
+bool TApplication::Ending() { return endRequested; }
+
 TApplication::TApplication(std::string_view name, int& argc, char** argv)
     : Name(name), Argc(argc), Argv(argv) {}
 
@@ -87,7 +94,7 @@ int TApplication::Run() {
         });
       }
       MainWindow->Show();
-      result = QCoreApplication::exec();
+      if (!endRequested) result = QCoreApplication::exec();
       QObject::disconnect(session);
     }
     MainWindow.reset();

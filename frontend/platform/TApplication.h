@@ -21,6 +21,9 @@ class TApplication {
   // Runs the application; returns the exit code of its message loop.
   int Run();
   TFrameWindow* GetMainWindow() const { return MainWindow.get(); }
+  // Whether a signal asked the running application to end: message boxes
+  // shown from then on return at once.
+  static bool Ending();
   const std::string& GetName() const { return Name; }
 
  protected:

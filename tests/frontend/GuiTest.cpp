@@ -372,14 +372,12 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal) {
 }
 
 // The installed program itself, ended by SIGTERM as at the end of a session.
-TEST_F(Gui, SigtermEndsTheProgramAndTheHistoryIsWritten) {
-  const std::string document = (Doc / "foo.tex").string();
-  WriteHistory(document, 4, 1);
-  fs::remove(Kolmex / "kolmex.his.tmp");
+// Returns whether it ended in time.
+bool StartAndTerminate(const char* binary) {
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return false;
   if (child == 0) {
-    ::execl(KOLMEX_BINARY, "kolmex", static_cast<char*>(nullptr));
+    ::execl(binary, "kolmex", static_cast<char*>(nullptr));
     _exit(127);
   }
   // Wait until it catches SIGTERM, at most 10 s.
@@ -387,12 +385,12 @@ TEST_F(Gui, SigtermEndsTheProgramAndTheHistoryIsWritten) {
   for (int k = 0; k < 1000 && !ready; ++k) {
     std::ifstream status("/proc/" + std::to_string(child) + "/status");
     for (std::string line; std::getline(status, line);)
-      if (line.rfind("SigCgt:", 0) == 0) ready = (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+      if (line.rfind("SigCgt:", 0) == 0)
+        ready = (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
     if (!ready) ::usleep(10000);
   }
-  // Let it build its window; the history is saved whenever the loop ends.
+  // Let it build its window or show its messages.
   ::usleep(200000);
-  fs::remove(Kolmex / "kolmex.his");
   ::kill(child, SIGTERM);
   int status = 0;
   pid_t done = 0;
@@ -404,9 +402,13 @@ TEST_F(Gui, SigtermEndsTheProgramAndTheHistoryIsWritten) {
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
   }
-  ASSERT_TRUE(ready);
-  ASSERT_EQ(done, child) << "kolmex did not end on SIGTERM";
-  EXPECT_TRUE(WIFEXITED(status));
+  return ready && done == child && WIFEXITED(status);
+}
+
+TEST_F(Gui, SigtermEndsTheProgramAndTheHistoryIsWritten) {
+  const std::string document = (Doc / "foo.tex").string();
+  WriteHistory(document, 4, 1);
+  ASSERT_TRUE(StartAndTerminate(KOLMEX_BINARY)) << "kolmex did not end on SIGTERM";
   std::string path;
   std::int16_t format = 0, language = 0;
   ReadHistory(path, format, language);
@@ -414,6 +416,19 @@ TEST_F(Gui, SigtermEndsTheProgramAndTheHistoryIsWritten) {
   EXPECT_EQ(path, document);
   EXPECT_EQ(format, 4);
   EXPECT_EQ(language, 1);
+}
+
+TEST_F(Gui, SigtermDuringTheStartUpMessagesEndsTheProgramToo) {
+  ::unsetenv("EDITEUR");
+  ::unsetenv("VISION");
+  fs::remove(Kolmex / "kolmex.his");
+  ASSERT_TRUE(StartAndTerminate(KOLMEX_BINARY)) << "kolmex waited for its messages";
+  std::string path = "unset";
+  std::int16_t format = 0, language = 0;
+  ReadHistory(path, format, language);
+  EXPECT_EQ(path, "");
+  EXPECT_EQ(format, 100);
+  EXPECT_EQ(language, 100);
 }
 
 }  // namespace
