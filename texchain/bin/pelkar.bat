@@ -96,7 +96,7 @@ status=0
 
 for ext in doc msg; do
     if [ -f "$work/$short.$ext" ]; then
-        km_show mv "$short.$ext" "$name.$ext"
+        [ "$short" = "$name" ] || km_show mv "$short.$ext" "$name.$ext"
         mv -f -- "$work/$short.$ext" "./$name.$ext"
     fi
 done
