@@ -91,7 +91,7 @@ km_find_program() {
 # km_need_program NAME: like km_find_program, but ends the script with a
 # clear message when NAME is nowhere.
 km_need_program() {
-    km_find_program "$1" || km_die "cannot find the program $1 (looked in KOLMEX_BIN_DIR, ${km_bin_dir:-the suite's bin directory} and the absolute directories of PATH)"
+    km_find_program "$1" || km_die "cannot find the program $1 (looked in KOLMEX_BIN_DIR, ${km_bin_dir:-the suite bin directory} and the absolute directories of PATH)"
 }
 
 # km_interactive: true when a user can answer on standard input.
