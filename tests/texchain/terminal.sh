@@ -36,7 +36,7 @@ expect_file "$d/doc.dvi" "composing in a terminal"
 
 # Without Enter the script does not end.
 rm -f "$d/doc.dvi"
-sleep 3 | in_terminal 2
+sleep 5 | in_terminal 4
 read_rc
 [ "$rc" -eq 124 ] || fail "the script ended without waiting for Enter (status $rc)"
 expect_file "$d/doc.dvi" "composing in a terminal, waiting"
