@@ -17,6 +17,10 @@ share=$prefix/share/kolmex
 scripts=$share/bin
 work=$(mktemp -d "${TMPDIR:-/tmp}/kolmex-demo.XXXXXX")
 trap 'rm -rf -- "$work"' EXIT
+# A signal ends the script through its EXIT trap, which cleans up.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 cd "$work"
 
 step() {

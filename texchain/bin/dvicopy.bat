@@ -21,6 +21,10 @@ dvicopy=$(km_need_program dvicopy) || exit 1
 reserved=$(mktemp "./dvicopy-XXXXXX")
 copy=$reserved.dvi
 trap 'rm -f -- "$reserved" "$copy"' EXIT
+# A signal ends the script through its EXIT trap, which cleans up.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 status=0
 km_run "$dvicopy" "./$name.dvi" "$copy" || status=$?
 [ "$status" -eq 0 ] || km_die "dvicopy failed (status $status); $name.dvi is unchanged"

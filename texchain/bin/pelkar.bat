@@ -29,6 +29,10 @@ max_dir=66
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelkar.XXXXXX")
 trap 'rm -rf -- "$work"' EXIT
+# A signal ends the script through its EXIT trap, which cleans up.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 case $name in
     [A-Za-z0-9_]*) short=$name ;;
