@@ -11,10 +11,9 @@ cp "$KM_PROGRAMS/kolmex-start" "$b/"
 cat > "$b/kolmex" <<'EOF'
 #!/bin/sh
 {
-    for v in KOLMEX EDITEUR VISION; do
-        eval "set_=\${$v+set}"
-        if [ -n "$set_" ]; then eval "printf '%s=[%s]\n' $v \"\$$v\""; else printf '%s unset\n' "$v"; fi
-    done
+    if [ -n "${KOLMEX+set}" ]; then printf 'KOLMEX=[%s]\n' "$KOLMEX"; else echo 'KOLMEX unset'; fi
+    if [ -n "${EDITEUR+set}" ]; then printf 'EDITEUR=[%s]\n' "$EDITEUR"; else echo 'EDITEUR unset'; fi
+    if [ -n "${VISION+set}" ]; then printf 'VISION=[%s]\n' "$VISION"; else echo 'VISION unset'; fi
     printf 'args=[%s]\n' "$*"
 } > "$KM_RECORD"
 EOF
