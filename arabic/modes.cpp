@@ -187,3 +187,82 @@ void scan_state::escape_single(unsigned char ch)
 }
 
 } // namespace tavrelin
+
+namespace tavrelin {
+
+namespace {
+
+// What a byte can begin in Arabic mode mid-line, besides a spelling.
+enum class byte_kind : std::uint8_t {
+    alone,  // nothing else: it is copied on its own (rule 43)
+    stop,   // a token of its own rule: '\n' (line start after it), '\\',
+            // '$', a digit (a number) and bytes 0x80-0xFF (escapes)
+    sign,   // '-', '+' or '.': a number when a digit follows
+    bar,    // '|': two of them begin their own rule
+};
+
+consteval std::array<byte_kind, 256> make_byte_kinds()
+{
+    std::array<byte_kind, 256> kinds{};
+    for (std::size_t c = 0x80; c < 256; ++c)
+        kinds[c] = byte_kind::stop;
+    for (const char c : std::string_view("\n\\$0123456789"))
+        kinds[static_cast<unsigned char>(c)] = byte_kind::stop;
+    for (const char c : std::string_view("-+."))
+        kinds[static_cast<unsigned char>(c)] = byte_kind::sign;
+    kinds['|'] = byte_kind::bar;
+    return kinds;
+}
+
+constexpr std::array<byte_kind, 256> byte_kinds = make_byte_kinds();
+
+bool is_digit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+// Each step is what the longest-match rules would do at that place, which is
+// never at a line start (a run holds no line feed). A spelling there is the
+// longest one (spelling_at() reads up to three bytes, and a byte that ends
+// the run is no part of any spelling). Any other byte is copied alone after
+// ending the word, as rule 43 does, unless it may begin the token of
+// another rule: '|' before '|' (rule 27), a sign or point before a digit
+// (a number), or a byte of kind `stop`. There the scanner takes over
+// again, in the same state, as it does near the end of the buffered input,
+// where the bytes that would decide a spelling may not have been read yet.
+std::size_t scan_state::arabic_run(std::string_view input, std::size_t first)
+{
+    const auto* text = reinterpret_cast<const unsigned char*>(input.data());
+    const std::size_t size = input.size();
+
+    // The first spelling, as the scanner matched it.
+    const spelling_match m = spelling_at(text, first);
+    if (m.length != first)
+        throw scanner_error("fatal flex scanner internal error--no action found");
+    word.store(m);
+
+    std::size_t p = first;
+    while (size - p >= 3) {
+        const unsigned char c = text[p];
+        const byte_kind kind = byte_kinds[c];
+        if (kind == byte_kind::stop)
+            break;
+        const spelling_match s = spelling_at(text + p, size - p);
+        if (s.length != 0) {
+            word.store(s);
+            p += s.length;
+            continue;
+        }
+        if ((kind == byte_kind::sign && is_digit(text[p + 1])) ||
+            (kind == byte_kind::bar && text[p + 1] == '|'))
+            break;
+        word.end_word();
+        out.put(static_cast<char>(c));
+        ++p;
+    }
+    return p;
+}
+
+} // namespace tavrelin

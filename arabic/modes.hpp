@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <string_view>
 
 #include "output_buffer.hpp"
 #include "settings.hpp"
@@ -48,6 +50,14 @@ public:
     bool escape_pair(unsigned char c1, unsigned char c2);
     /// Acts on one byte 0x80-0xFF.
     void escape_single(unsigned char ch);
+
+    /// Acts, in Arabic mode, on the spelling of `first` bytes that begins
+    /// `input`, and on the letters, vowels and other characters after it,
+    /// as the scanner's rules would, token by token. Stops before a byte
+    /// that may begin a token of another rule, and 2 bytes before the end
+    /// of `input` at the latest; returns the bytes acted on. input[size()]
+    /// must be readable.
+    std::size_t arabic_run(std::string_view input, std::size_t first);
 
     int depth() const { return mode_depth_; }
 

@@ -1,28 +1,11 @@
 #include "word_buffer.hpp"
 
-#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace tavrelin {
 
 namespace {
-
-std::int16_t default_form(joining join)
-{
-    return join == joining::right ? form_final : form_medial;
-}
-
-// "A", "'a", "'i", "'A" or "AA".
-bool is_alif_code(std::string_view code)
-{
-    if (code.size() == 1)
-        return code[0] == 'A';
-    if (code.size() != 2)
-        return false;
-    if (code[0] == '\'')
-        return code[1] == 'a' || code[1] == 'i' || code[1] == 'A';
-    return code[0] == 'A' && code[1] == 'A';
-}
 
 void write_number(output_buffer& out, long value)
 {
@@ -31,109 +14,176 @@ void write_number(output_buffer& out, long value)
     out.write(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
+constexpr letter_id letter_h = code_id("h");
+constexpr letter_id urdu_h = code_id("h/");
+
+// For each alif code, the code of the lam-alif ligature ("l" followed by
+// it); 0 for the other codes.
+consteval std::array<letter_id, letter_codes.size()> make_lam_alif_codes()
+{
+    std::array<letter_id, letter_codes.size()> table{};
+    for (std::size_t a = 0; a < letter_codes.size(); ++a) {
+        if (!letter_codes[a].alif)
+            continue;
+        const std::string_view alif = letter_codes[a].text;
+        for (std::size_t l = 0; l < letter_codes.size(); ++l) {
+            const std::string_view text = letter_codes[l].text;
+            if (text.size() == alif.size() + 1 && text[0] == 'l' && text.substr(1) == alif)
+                table[a] = static_cast<letter_id>(l);
+        }
+        if (table[a] == 0)
+            throw "no lam-alif code";
+    }
+    return table;
+}
+
+constexpr auto lam_alif_codes = make_lam_alif_codes();
+
+// Short texts padded to four bytes, so that writing one is a single
+// four-byte copy.
+struct padded_text {
+    std::array<char, 4> text{};
+    std::uint8_t size = 0;
+
+    std::string_view view() const { return {text.data(), size}; }
+};
+
+consteval padded_text pad(std::string_view a, std::string_view b = {})
+{
+    if (a.size() + b.size() > 4)
+        throw "text too long";
+    padded_text t;
+    for (const char c : a)
+        t.text[t.size++] = c;
+    for (const char c : b)
+        t.text[t.size++] = c;
+    return t;
+}
+
+consteval std::array<padded_text, letter_codes.size()> make_letter_texts()
+{
+    std::array<padded_text, letter_codes.size()> table{};
+    for (std::size_t i = 0; i < letter_codes.size(); ++i)
+        table[i] = pad(letter_codes[i].text);
+    return table;
+}
+
+constexpr auto letter_texts = make_letter_texts();
+
+// Indexed as vowel_code's parts.
+consteval std::array<padded_text, 2 * (vowel_codes.size() + 1)> make_vowel_texts()
+{
+    std::array<padded_text, 2 * (vowel_codes.size() + 1)> table{};
+    table[doubling_sign] = pad("+");
+    for (std::size_t i = 0; i < vowel_codes.size(); ++i) {
+        table[vowel_part(static_cast<vowel_id>(i), false)] = pad(vowel_codes[i]);
+        table[vowel_part(static_cast<vowel_id>(i), true)] = pad("+", vowel_codes[i]);
+    }
+    return table;
+}
+
+constexpr auto vowel_texts = make_vowel_texts();
+
+static_assert(2 * 4 + 1 <= vowel_code::capacity, "a vowel code fits its field");
+
+constexpr std::string_view keshideh_text = "\\kesh{}";
+
+char* put_padded(char* p, const padded_text& t)
+{
+    std::memcpy(p, t.text.data(), t.text.size());
+    return p + t.size;
+}
+
 } // namespace
+
+std::string vowel_code::text() const
+{
+    std::string s(vowel_texts[first].view());
+    if (slash)
+        s += '/';
+    s += vowel_texts[second].view();
+    return s;
+}
 
 void word_buffer::clear_word()
 {
-    // Entries past the high-water mark are still in their reset state.
-    for (std::size_t i = 0; i < touched_; ++i) {
-        letter_entry& e = entries_[i];
-        e.form = form_isolated;
-        e.join = joining::none;
-        e.keshideh = false;
-        e.no_doubling = false;
-        e.vowel.clear();
-        e.consonant.clear();
-    }
+    for (letter_entry& e : slots_)
+        e = letter_entry{};
+    empty();
+}
+
+// store() fills every field of an entry it takes, so emptying the buffer
+// after a word needs no reset of the entries.
+void word_buffer::empty()
+{
     count_ = 0;
-    touched_ = 0;
+    stored_ = 0;
+    last_merged_ = false;
+    lam_alif_ = false;
 }
 
 void word_buffer::remove_entry(std::size_t k)
 {
-    std::move(entries_.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-              entries_.begin() + static_cast<std::ptrdiff_t>(count_),
-              entries_.begin() + static_cast<std::ptrdiff_t>(k));
+    for (std::size_t i = k; i + 1 < count_; ++i)
+        entry(i) = entry(i + 1);
     --count_;
 }
 
-// A letter without a vowel followed by the same letter (not hyphenated)
-// becomes one letter with the doubling sign "+" before the second vowel.
-// A merged letter is not compared again, so three equal letters give one
-// doubled letter and a plain one.
-void word_buffer::merge_doubled_letters()
-{
-    for (std::size_t i = 0; i + 1 < count_; ++i) {
-        letter_entry& cur = entries_[i];
-        const letter_entry& next = entries_[i + 1];
-        if (cur.vowel.empty() && !next.no_doubling && next.consonant == cur.consonant) {
-            cur.vowel.assign("+");
-            cur.vowel.append(next.vowel.view());
-            remove_entry(i + 1);
-        }
-    }
-}
-
+// Each entry's form follows from its class and the class of the entry
+// before it: after a right-joining letter (or at the start) a letter begins
+// a new joined group, isolated if right-joining and initial if dual;
+// otherwise it keeps the default of its class (final, medial). A last
+// dual-joining letter then becomes final if medial and isolated otherwise,
+// so that only the last entry can be a final "h": with Urdu mode on, it
+// becomes "h/".
 void word_buffer::assign_forms()
 {
+    // [right-joining][after a right-joining letter]
+    static constexpr std::int16_t forms[2][2] = {{form_medial, form_initial},
+                                                 {form_final, form_isolated}};
+    bool after_right = true;
     for (std::size_t i = 0; i < count_; ++i) {
-        letter_entry& e = entries_[i];
-        if (i == 0) {
-            if (e.join == joining::right)
-                e.form = form_isolated;
-            else
-                e.form = count_ == 1 ? form_isolated : form_initial;
-        }
-        if (e.join == joining::right && i + 1 < count_) {
-            letter_entry& next = entries_[i + 1];
-            next.form = next.join == joining::right ? form_isolated : form_initial;
-        }
-        if (i == count_ - 1 && e.join == joining::dual)
-            e.form = e.form == form_medial ? form_final : form_isolated;
+        letter_entry& e = entry(i);
+        const bool right = e.join == joining::right;
+        e.form = forms[right][after_right];
+        after_right = right;
     }
-}
-
-void word_buffer::mark_urdu_letters()
-{
-    for (std::size_t i = 0; i < count_; ++i) {
-        letter_entry& e = entries_[i];
-        if (e.consonant == "h" && e.form == form_final)
-            e.consonant.append("/");
+    letter_entry& last = entry(count_ - 1);
+    if (last.join == joining::dual) {
+        last.form = last.form == form_medial ? form_final : form_isolated;
+        if (settings_.urdu_mode && last.consonant == letter_h && last.form == form_final)
+            last.consonant = urdu_h;
     }
 }
 
 void word_buffer::form_lam_alif()
 {
     for (std::size_t i = 0; i + 1 < count_; ++i) {
-        letter_entry& lam = entries_[i];
-        const letter_entry& alif = entries_[i + 1];
-        if (!(lam.consonant == "l") || !is_alif_code(alif.consonant.view()))
+        letter_entry& lam_entry = entry(i);
+        const letter_entry& alif = entry(i + 1);
+        if (lam_entry.consonant != lam || !letter_codes[alif.consonant].alif)
             continue;
-        lam.consonant.append(alif.consonant.view());
-        lam.form = lam.form == form_initial ? form_isolated : form_final;
-        lam.join = joining::right;
-        if (!lam.vowel.empty())
-            lam.vowel.append("/");
-        lam.vowel.append(alif.vowel.view());
+        lam_entry.consonant = lam_alif_codes[alif.consonant];
+        lam_entry.form = lam_entry.form == form_initial ? form_isolated : form_final;
+        lam_entry.join = joining::right;
+        // A lam's vowel is never yet joined, nor an alif's.
+        lam_entry.vowel.slash = lam_entry.vowel.first != no_vowel;
+        lam_entry.vowel.second = alif.vowel.first;
         remove_entry(i + 1);
     }
 }
 
+// A letter joined to the next one, which is joined to it in turn, gets a
+// keshideh, in words of three letters and more.
 void word_buffer::place_keshideh()
 {
-    if (!(settings_.keshideh_mode && settings_.paragraph_mode)) {
-        keshideh_text_ = {};
-        return;
-    }
-    keshideh_text_ = "\\kesh{}";
-    if (count_ <= 2)
+    if (!(settings_.keshideh_mode && settings_.paragraph_mode) || count_ <= 2)
         return;
     for (std::size_t i = 0; i + 1 < count_; ++i) {
-        const std::int16_t form = entries_[i].form;
-        const std::int16_t next = entries_[i + 1].form;
-        if ((form == form_initial || form == form_medial) &&
-            (next == form_medial || next == form_final))
-            entries_[i].keshideh = true;
+        const auto form = static_cast<unsigned>(entry(i).form);
+        const auto next = static_cast<unsigned>(entry(i + 1).form);
+        // form is initial or medial, next is medial or final.
+        entry(i).keshideh = form - form_initial <= 1 && next - form_medial <= 1;
     }
 }
 
@@ -141,13 +191,13 @@ void word_buffer::place_keshideh()
 void word_buffer::write_debug_lines()
 {
     for (std::size_t i = 0; i < count_; ++i) {
-        const letter_entry& e = entries_[i];
+        const letter_entry& e = entry(i);
         out_.write("%%DEBUG> buffer[");
         write_number(out_, static_cast<long>(i));
         out_.write("]: consonant '");
-        out_.write(e.consonant.view());
+        out_.write(letter_codes[e.consonant].text);
         out_.write("', vowel '");
-        out_.write(e.vowel.view());
+        out_.write(e.vowel.text());
         out_.write("', form '");
         write_number(out_, e.form);
         out_.write("', keshideh ");
@@ -156,51 +206,49 @@ void word_buffer::write_debug_lines()
     }
 }
 
-namespace {
-
-char* append(char* p, std::string_view text)
-{
-    for (const char c : text)
-        *p++ = c;
-    return p;
-}
-
-} // namespace
-
 // The word is written straight into the output buffer: each entry is at
 // most a letter code, a form digit, a vowel code and the keshideh text.
+// The parts are copied in fixed sizes and the end moved on by their real
+// lengths, which spares a branch per part.
 void word_buffer::write_word()
 {
-    // Room for an entry's texts, and 16 bytes of slack for copy_to().
-    constexpr std::size_t entry_room = 2 * code_text::capacity + 1 + 7;
-    constexpr std::size_t slack = 16;
+    constexpr std::size_t entry_room = 4 + 1 + 4 + 1 + 4 + keshideh_text.size();
+    constexpr std::size_t slack = 8; // the fixed-size copies of the last entry
+    static_assert(keshideh_text.size() < 8);
+    std::array<char, 8> kesh{};
+    std::memcpy(kesh.data(), keshideh_text.data(), keshideh_text.size());
+
     char* p = out_.claim(count_ * entry_room + slack);
     for (std::size_t i = 0; i < count_; ++i) {
-        const letter_entry& e = entries_[i];
-        p = e.consonant.copy_to(p);
-        if (e.form != default_form(e.join))
-            *p++ = static_cast<char>('0' + e.form);
-        p = e.vowel.copy_to(p);
-        if (e.keshideh)
-            p = append(p, keshideh_text_);
+        const letter_entry& e = entry(i);
+        p = put_padded(p, letter_texts[e.consonant]);
+        // The default form of a class (final 3 for right-joining letters,
+        // medial 2 for dual-joining) has no digit.
+        const std::int16_t default_form = e.join == joining::right ? form_final : form_medial;
+        *p = static_cast<char>('0' + e.form);
+        p += e.form != default_form;
+        p = put_padded(p, vowel_texts[e.vowel.first]);
+        *p = '/';
+        p += e.vowel.slash;
+        p = put_padded(p, vowel_texts[e.vowel.second]);
+        std::memcpy(p, kesh.data(), kesh.size());
+        p += e.keshideh ? keshideh_text.size() : 0;
     }
     out_.commit(p);
 }
 
-void word_buffer::end_word()
+// The steps of a word, in order: doubling (done as the letters came),
+// forms and Urdu letters, lam-alif, keshideh, debug lines, the word.
+void word_buffer::write_out()
 {
-    if (count_ == 0)
-        return;
-    merge_doubled_letters();
     assign_forms();
-    if (settings_.urdu_mode)
-        mark_urdu_letters();
-    form_lam_alif();
+    if (lam_alif_)
+        form_lam_alif();
     place_keshideh();
     if (settings_.debug_mode)
         write_debug_lines();
     write_word();
-    clear_word();
+    empty();
 }
 
 } // namespace tavrelin

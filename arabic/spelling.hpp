@@ -1,0 +1,239 @@
+// The transliteration's spellings: the letter codes with their joining
+// classes, the vowel codes, and the longest spelling that begins at a given
+// place of a text. The scanner reads the letters and vowels of a run of
+// Arabic text with spelling_at() instead of one flex rule per spelling; the
+// table below is the one list of spellings, and its longest match is the
+// one the rules for letters and vowels would make.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tavrelin {
+
+enum class joining : std::int16_t {
+    right = 0, // joins only to the letter before it
+    dual = 1,  // joins on both sides
+    none = 2,  // an empty entry
+};
+
+/// A letter code, as the word buffer holds and writes it.
+struct letter_code {
+    std::string_view text;
+    joining join;        // class of the letters stored with this code
+    bool alif = false;   // one of the codes a lam joins into lam-alif
+};
+
+/// Every code a consonant can have: those the spellings store, then those
+/// end_word() makes of them (Urdu "h/" and the five lam-alif ligatures).
+/// Two spellings with the same code ("U" and "w") share its entry, so
+/// equal codes have equal indexes.
+inline constexpr std::array letter_codes{
+    // Right-joining.
+    letter_code{"A", joining::right, true}, letter_code{"E", joining::right},
+    letter_code{"U", joining::right}, letter_code{"e", joining::right},
+    letter_code{"r", joining::right}, letter_code{"x", joining::right},
+    letter_code{"d", joining::right}, letter_code{"dh", joining::right},
+    letter_code{"z", joining::right}, letter_code{"zh", joining::right},
+    letter_code{"'A", joining::right, true}, letter_code{"'a", joining::right, true},
+    letter_code{"'d", joining::right}, letter_code{"'i", joining::right, true},
+    letter_code{"'n", joining::right}, letter_code{"'r", joining::right},
+    letter_code{"'u", joining::right}, letter_code{"\"h", joining::right},
+    letter_code{"\"t", joining::right}, letter_code{"AA", joining::right, true},
+    // Dual-joining.
+    letter_code{"D", joining::dual}, letter_code{"H", joining::dual},
+    letter_code{"I", joining::dual}, letter_code{"S", joining::dual},
+    letter_code{"T", joining::dual}, letter_code{"Z", joining::dual},
+    letter_code{"b", joining::dual}, letter_code{"f", joining::dual},
+    letter_code{"h", joining::dual}, letter_code{"j", joining::dual},
+    letter_code{"l", joining::dual}, letter_code{"m", joining::dual},
+    letter_code{"n", joining::dual}, letter_code{"p", joining::dual},
+    letter_code{"q", joining::dual}, letter_code{"v", joining::dual},
+    letter_code{"g", joining::dual}, letter_code{"gh", joining::dual},
+    letter_code{"k", joining::dual}, letter_code{"kh", joining::dual},
+    letter_code{"s", joining::dual}, letter_code{"sh", joining::dual},
+    letter_code{"t", joining::dual}, letter_code{"th", joining::dual},
+    letter_code{"ch", joining::dual}, letter_code{"'t", joining::dual},
+    letter_code{"'y", joining::dual}, letter_code{"`", joining::dual},
+    letter_code{"I/", joining::dual},
+    // Made by end_word(); their class is not used.
+    letter_code{"h/", joining::dual},
+    letter_code{"lA", joining::right}, letter_code{"l'A", joining::right},
+    letter_code{"l'a", joining::right}, letter_code{"l'i", joining::right},
+    letter_code{"lAA", joining::right},
+};
+
+using letter_id = std::uint8_t;
+
+/// Index of the code `text` in letter_codes.
+constexpr letter_id code_id(std::string_view text)
+{
+    for (std::size_t i = 0; i < letter_codes.size(); ++i)
+        if (letter_codes[i].text == text)
+            return static_cast<letter_id>(i);
+    throw "not a letter code";
+}
+
+/// The vowel codes set_vowel() takes.
+inline constexpr std::array<std::string_view, 9> vowel_codes{
+    "a", "i", "u", "aN", "iN", "uN", "a|", "a|N", "="};
+
+using vowel_id = std::uint8_t;
+
+constexpr vowel_id vowel_code_id(std::string_view text)
+{
+    for (std::size_t i = 0; i < vowel_codes.size(); ++i)
+        if (vowel_codes[i] == text)
+            return static_cast<vowel_id>(i);
+    throw "not a vowel code";
+}
+
+/// What a spelling stands for.
+struct spelling {
+    std::string_view text;
+    bool vowel;       // a vowel code, else a letter code
+    std::uint8_t code; // index in vowel_codes or letter_codes
+};
+
+namespace detail {
+
+consteval spelling letter(std::string_view text, std::string_view code)
+{
+    return {text, false, code_id(code)};
+}
+consteval spelling letter(std::string_view text) { return letter(text, text); }
+consteval spelling vowel(std::string_view text, std::string_view code)
+{
+    return {text, true, vowel_code_id(code)};
+}
+consteval spelling vowel(std::string_view text) { return vowel(text, text); }
+
+} // namespace detail
+
+/// The spellings of letters (each may also follow a hyphen, which marks it
+/// as never doubled) and of vowels.
+inline constexpr std::array spellings{
+    detail::letter("A"), detail::letter("E"), detail::letter("U"), detail::letter("e"),
+    detail::letter("r"), detail::letter("x"), detail::letter("d"), detail::letter("dh"),
+    detail::letter("z"), detail::letter("zh"), detail::letter("'A"), detail::letter("'a"),
+    detail::letter("'d"), detail::letter("'i"), detail::letter("'n"), detail::letter("'r"),
+    detail::letter("'u"), detail::letter("\"h"), detail::letter("\"t"),
+    detail::letter("\"A", "AA"), detail::letter("w", "U"),
+    detail::letter("D"), detail::letter("H"), detail::letter("I"), detail::letter("S"),
+    detail::letter("T"), detail::letter("Z"), detail::letter("b"), detail::letter("f"),
+    detail::letter("h"), detail::letter("j"), detail::letter("l"), detail::letter("m"),
+    detail::letter("n"), detail::letter("p"), detail::letter("q"), detail::letter("v"),
+    detail::letter("g"), detail::letter("gh"), detail::letter("k"), detail::letter("kh"),
+    detail::letter("s"), detail::letter("sh"), detail::letter("t"), detail::letter("th"),
+    detail::letter("ch"), detail::letter("'t"), detail::letter("'y"), detail::letter("`"),
+    detail::letter("y", "I/"),
+    detail::vowel("a"), detail::vowel("i"), detail::vowel("u"), detail::vowel("aN"),
+    detail::vowel("iN"), detail::vowel("uN"), detail::vowel("a|"), detail::vowel("a|N"),
+    detail::vowel("<>", "="),
+};
+
+/// The longest spelling found at a place of a text.
+struct spelling_match {
+    std::uint8_t length = 0; // 0: no spelling begins there
+    bool vowel = false;
+    bool no_doubling = false; // a letter written with a leading hyphen
+    std::uint8_t code = 0;
+};
+
+namespace detail {
+
+// For the first two bytes of a text (both below 0x80), the longest spelling
+// of at most two characters that begins it, as an index in `spellings` plus
+// one (0 for none). The only longer spelling, "a|N", extends "a|".
+using pair_table = std::array<std::array<std::uint8_t, 128>, 128>;
+
+consteval pair_table make_pair_table()
+{
+    pair_table table{};
+    for (std::size_t i = 0; i < spellings.size(); ++i) {
+        const std::string_view s = spellings[i].text;
+        if (s.size() > 2)
+            continue;
+        const auto c0 = static_cast<unsigned char>(s[0]);
+        for (std::size_t c1 = 0; c1 < 128; ++c1) {
+            if (s.size() == 2 && static_cast<unsigned char>(s[1]) != c1)
+                continue;
+            std::uint8_t& cell = table[c0][c1];
+            if (cell == 0 || spellings[cell - 1].text.size() < s.size())
+                cell = static_cast<std::uint8_t>(i + 1);
+        }
+    }
+    return table;
+}
+
+inline constexpr pair_table spelling_pairs = make_pair_table();
+
+consteval std::uint8_t spelling_index(std::string_view text)
+{
+    for (std::size_t i = 0; i < spellings.size(); ++i)
+        if (spellings[i].text == text)
+            return static_cast<std::uint8_t>(i);
+    throw "not a spelling";
+}
+
+// Every spelling is below 0x80, at most three characters long, and the one
+// of three characters is "a|" followed by "N"; spelling_at() relies on it.
+consteval bool spellings_fit_the_table()
+{
+    for (const spelling& s : spellings) {
+        for (const char c : s.text)
+            if (static_cast<unsigned char>(c) >= 128)
+                return false;
+        if (s.text.size() > 3 || (s.text.size() == 3 && s.text != "a|N"))
+            return false;
+        if (s.text.empty() || s.text[0] == '-')
+            return false;
+    }
+    return true;
+}
+static_assert(spellings_fit_the_table());
+
+inline constexpr std::uint8_t a_bar = spelling_index("a|");
+inline constexpr std::uint8_t a_bar_n = spelling_index("a|N");
+
+/// The longest spelling at text[0..] (no hyphen), given text[0] < 0x80 and
+/// that text[1] and, when text[1] is '|', text[2] may be read.
+inline spelling_match plain_spelling_at(const unsigned char* text)
+{
+    const unsigned char c1 = text[1];
+    std::uint8_t cell = spelling_pairs[text[0]][c1 < 128 ? c1 : 0];
+    if (cell == 0)
+        return {};
+    std::size_t i = cell - 1u;
+    if (i == a_bar && text[2] == 'N')
+        i = a_bar_n;
+    const spelling& s = spellings[i];
+    return {static_cast<std::uint8_t>(s.text.size()), s.vowel, false, s.code};
+}
+
+} // namespace detail
+
+/// The longest letter or vowel spelling at the start of text[0..size), as
+/// the scanner's rules for letters and vowels would match it when nothing
+/// else follows. text[0] must be below 0x80, and text[size] readable: it
+/// reads up to 3 bytes past text[0], no further than where a spelling could
+/// still go on.
+inline spelling_match spelling_at(const unsigned char* text, std::size_t size)
+{
+    if (text[0] != '-')
+        return detail::plain_spelling_at(text);
+    // A hyphen before a letter: the letter, never doubled. There is no
+    // hyphen before a vowel.
+    if (size < 2 || text[1] >= 128)
+        return {};
+    spelling_match m = detail::plain_spelling_at(text + 1);
+    if (m.length == 0 || m.vowel)
+        return {};
+    m.length = static_cast<std::uint8_t>(m.length + 1);
+    m.no_doubling = true;
+    return m;
+}
+
+} // namespace tavrelin
