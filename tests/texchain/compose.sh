@@ -123,6 +123,11 @@ unknown_program                 ft command.com missing
 nothing_to_compose              ft tex
 no_document_name                ft tex &plain
 cannot_find_nosuch.bat          ft nosuch.bat
+no_index_file_missing.idx       ft makeindx.exe missing
+no_file_missing.aux             ft bibtex.exe missing
+no_file_missing.dvi             ft dvitype.bat missing
+no_file_missing.dvi             ft dvicopy.bat missing
+no_document_name_given_to       ft bibtex.exe
 EOF
 expect_listing "$d"
 
