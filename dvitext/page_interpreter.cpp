@@ -69,7 +69,9 @@ void move_by(std::int64_t q)
     if (t - rounded > max_drift) rounded = saturate_int32(t - max_drift);
     else if (rounded - t > max_drift) rounded = saturate_int32(t + max_drift);
     position = static_cast<std::int32_t>(pos + q);
-    std::int32_t magnitude = position < 0 ? -position : position;
+    // A parameter of -2^31 from a position of 0 gives a position whose
+    // magnitude does not fit 32 bits: it saturates.
+    const std::int32_t magnitude = saturate_int32(position < 0 ? -std::int64_t{position} : position);
     if (magnitude > max_abs) {
         if (magnitude > std::int64_t{max_reported} + warning_slack) {
             report_error(across ? "warning: |h|>" : "warning: |v|>", max_reported, "!");
