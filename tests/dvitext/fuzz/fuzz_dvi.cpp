@@ -9,48 +9,29 @@
 #include <vector>
 
 #include "run.hpp"
+#include "work_dir.hpp"
 
-namespace {
-
-std::string work_dir;
-
-void remove_work_dir()
-{
-    std::error_code ec;
-    if (!work_dir.empty()) std::filesystem::remove_all(work_dir, ec);
-}
-
-}  // namespace
+using pelkar_fuzz::work_dir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Memory-backed when possible: every run writes its files.
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                     ? std::filesystem::path("/dev/shm")
-                                     : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "pelkar-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    work_dir = pattern;
-    std::atexit(remove_work_dir);
-    std::filesystem::create_directory(work_dir + "/tfm");
+    pelkar_fuzz::make_work_dir("pelkar-fuzz");
+    std::filesystem::create_directory(work_dir() + "/tfm");
     for (const auto& entry : std::filesystem::directory_iterator(PELKAR_FUZZ_TFM_DIR))
-        std::filesystem::copy_file(entry.path(), work_dir + "/tfm/" + entry.path().filename().string());
+        std::filesystem::copy_file(entry.path(), work_dir() + "/tfm/" + entry.path().filename().string());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string dvi = work_dir + "/in.dvi";
-    {
-        std::ofstream out(dvi, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string dvi = work_dir() + "/in.dvi";
+    pelkar_fuzz::write_bytes(dvi, data, size);
     // The first byte after the preamble's fixed part chooses the start
     // option, so that passing over pages is reached too.
     std::string start = (size > 14 && (data[14] & 1)) ? "-s2.*" : "-s*";
-    std::vector<std::string> args = {start, dvi, work_dir + "/out.doc", work_dir + "/out.msg"};
+    std::vector<std::string> args = {start, dvi, work_dir() + "/out.doc", work_dir() + "/out.msg"};
     pelkar::NullConsole terminal;
-    const std::string fonts = work_dir + "/tfm/";
+    const std::string fonts = work_dir() + "/tfm/";
     auto env = [&](const std::string& name) -> std::optional<std::string> {
         if (name == "TeXfonts") return fonts;
         return std::nullopt;

@@ -10,39 +10,20 @@
 #include "byte_input.hpp"
 #include "fonts.hpp"
 #include "report.hpp"
+#include "work_dir.hpp"
 
-namespace {
-
-std::string work_dir;
-
-void remove_work_dir()
-{
-    std::error_code ec;
-    if (!work_dir.empty()) std::filesystem::remove_all(work_dir, ec);
-}
-
-}  // namespace
+using pelkar_fuzz::work_dir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Memory-backed when possible: every run writes its files.
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                     ? std::filesystem::path("/dev/shm")
-                                     : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "pelkar-fuzz-tfm-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    work_dir = pattern;
-    std::atexit(remove_work_dir);
+    pelkar_fuzz::make_work_dir("pelkar-fuzz-tfm");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string tfm = work_dir + "/font.tfm";
-    {
-        std::ofstream out(tfm, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string tfm = work_dir() + "/font.tfm";
+    pelkar_fuzz::write_bytes(tfm, data, size);
     pelkar::fill_char_tables();
     if (!pelkar::message_file.create("/dev/null")) std::abort();
     // The factors of a DVI file written by TeX.
