@@ -2,6 +2,8 @@
 
 #include "errors.hpp"
 
+#include <algorithm>
+
 namespace tavrelin {
 
 void scan_state::push_mode(int m)
@@ -243,19 +245,16 @@ std::size_t scan_state::arabic_run(std::string_view input, std::size_t first)
         throw scanner_error("fatal flex scanner internal error--no action found");
     word.store(m);
 
+    // Spellings are read while 3 bytes are left after their start.
+    const std::size_t end = size - std::min<std::size_t>(size, 2);
     std::size_t p = first;
-    while (size - p >= 3) {
+    while (p < end) {
+        p = word.store_spellings(text, p, end);
+        if (p >= end)
+            break;
         const unsigned char c = text[p];
         const byte_kind kind = byte_kinds[c];
-        if (kind == byte_kind::stop)
-            break;
-        const spelling_match s = spelling_at(text + p, size - p);
-        if (s.length != 0) {
-            word.store(s);
-            p += s.length;
-            continue;
-        }
-        if ((kind == byte_kind::sign && is_digit(text[p + 1])) ||
+        if (kind == byte_kind::stop || (kind == byte_kind::sign && is_digit(text[p + 1])) ||
             (kind == byte_kind::bar && text[p + 1] == '|'))
             break;
         word.end_word();

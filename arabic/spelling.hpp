@@ -144,32 +144,6 @@ struct spelling_match {
 
 namespace detail {
 
-// For the first two bytes of a text (both below 0x80), the longest spelling
-// of at most two characters that begins it, as an index in `spellings` plus
-// one (0 for none). The only longer spelling, "a|N", extends "a|".
-using pair_table = std::array<std::array<std::uint8_t, 128>, 128>;
-
-consteval pair_table make_pair_table()
-{
-    pair_table table{};
-    for (std::size_t i = 0; i < spellings.size(); ++i) {
-        const std::string_view s = spellings[i].text;
-        if (s.size() > 2)
-            continue;
-        const auto c0 = static_cast<unsigned char>(s[0]);
-        for (std::size_t c1 = 0; c1 < 128; ++c1) {
-            if (s.size() == 2 && static_cast<unsigned char>(s[1]) != c1)
-                continue;
-            std::uint8_t& cell = table[c0][c1];
-            if (cell == 0 || spellings[cell - 1].text.size() < s.size())
-                cell = static_cast<std::uint8_t>(i + 1);
-        }
-    }
-    return table;
-}
-
-inline constexpr pair_table spelling_pairs = make_pair_table();
-
 consteval std::uint8_t spelling_index(std::string_view text)
 {
     for (std::size_t i = 0; i < spellings.size(); ++i)
@@ -178,57 +152,110 @@ consteval std::uint8_t spelling_index(std::string_view text)
     throw "not a spelling";
 }
 
+inline constexpr std::uint8_t a_bar = spelling_index("a|");
+inline constexpr std::uint8_t a_bar_n = spelling_index("a|N");
+static_assert(a_bar_n == a_bar + 1, "\"a|N\" is listed right after \"a|\"");
+
 // Every spelling is below 0x80, at most three characters long, and the one
-// of three characters is "a|" followed by "N"; spelling_at() relies on it.
+// of three characters is "a|" followed by "N"; no spelling begins with a
+// hyphen; and an index fits in the six bits pair_cell gives it.
 consteval bool spellings_fit_the_table()
 {
     for (const spelling& s : spellings) {
         for (const char c : s.text)
             if (static_cast<unsigned char>(c) >= 128)
                 return false;
-        if (s.text.size() > 3 || (s.text.size() == 3 && s.text != "a|N"))
-            return false;
         if (s.text.empty() || s.text[0] == '-')
             return false;
+        if (s.text.size() > 3 || (s.text.size() == 3 && s.text != "a|N"))
+            return false;
     }
-    return true;
+    return spellings.size() <= 64;
 }
 static_assert(spellings_fit_the_table());
 
-inline constexpr std::uint8_t a_bar = spelling_index("a|");
-inline constexpr std::uint8_t a_bar_n = spelling_index("a|N");
+} // namespace detail
 
-/// The longest spelling at text[0..] (no hyphen), given text[0] < 0x80 and
-/// that text[1] and, when text[1] is '|', text[2] may be read.
+/// For the first two bytes of a text, the longest spelling of at most two
+/// characters that begins it: its index in `spellings` in the low six bits
+/// and its length above them (0: none). The cells of a hyphen have the
+/// length `hyphen`: look for a letter after it. The only longer spelling,
+/// "a|N", extends "a|".
+class pair_cell {
+public:
+    static constexpr unsigned hyphen = 3;
+
+    constexpr pair_cell() = default;
+    constexpr pair_cell(unsigned length, std::size_t index)
+        : bits_(static_cast<std::uint8_t>(length << 6 | index))
+    {
+    }
+    constexpr unsigned length() const { return bits_ >> 6; }
+    constexpr unsigned index() const { return bits_ & 63u; }
+
+private:
+    std::uint8_t bits_ = 0;
+};
+
+/// Indexed by pair_index() of the two bytes.
+using pair_table = std::array<pair_cell, 256 * 256>;
+
+/// The two bytes as one number, the first in the low byte: the compiler
+/// reads them as one 16-bit word on a little-endian machine.
+inline constexpr std::size_t pair_index(const unsigned char* text)
+{
+    return static_cast<std::size_t>(text[0] | text[1] << 8);
+}
+
+consteval pair_table make_pair_table()
+{
+    pair_table table{};
+    for (std::size_t c1 = 0; c1 < 256; ++c1)
+        table['-' | c1 << 8] = pair_cell(pair_cell::hyphen, 0);
+    // The spellings of one character first, then those of two, which are
+    // longer where both match.
+    for (const std::size_t size : {1u, 2u})
+        for (std::size_t i = 0; i < spellings.size(); ++i) {
+            const std::string_view s = spellings[i].text;
+            if (s.size() != size)
+                continue;
+            const auto c0 = static_cast<unsigned char>(s[0]);
+            for (std::size_t c1 = 0; c1 < 256; ++c1)
+                if (size == 1 || static_cast<unsigned char>(s[1]) == c1)
+                    table[c0 | c1 << 8] = pair_cell(static_cast<unsigned>(size), i);
+        }
+    return table;
+}
+
+inline constexpr pair_table spelling_pairs = make_pair_table();
+
+/// The longest spelling at text[0..], given that text[0] is not a hyphen
+/// and that text[1] and, when text[1] is '|', text[2] may be read.
 inline spelling_match plain_spelling_at(const unsigned char* text)
 {
-    const unsigned char c1 = text[1];
-    std::uint8_t cell = spelling_pairs[text[0]][c1 < 128 ? c1 : 0];
-    if (cell == 0)
+    const pair_cell cell = spelling_pairs[pair_index(text)];
+    if (cell.length() == 0)
         return {};
-    std::size_t i = cell - 1u;
-    if (i == a_bar && text[2] == 'N')
-        i = a_bar_n;
+    std::size_t i = cell.index();
+    if (i == detail::a_bar && text[2] == 'N')
+        i = detail::a_bar_n;
     const spelling& s = spellings[i];
     return {static_cast<std::uint8_t>(s.text.size()), s.vowel, false, s.code};
 }
 
-} // namespace detail
-
 /// The longest letter or vowel spelling at the start of text[0..size), as
 /// the scanner's rules for letters and vowels would match it when nothing
-/// else follows. text[0] must be below 0x80, and text[size] readable: it
-/// reads up to 3 bytes past text[0], no further than where a spelling could
-/// still go on.
+/// else follows. text[size] must be readable: it reads up to 3 bytes past
+/// text[0], no further than where a spelling could still go on.
 inline spelling_match spelling_at(const unsigned char* text, std::size_t size)
 {
     if (text[0] != '-')
-        return detail::plain_spelling_at(text);
+        return plain_spelling_at(text);
     // A hyphen before a letter: the letter, never doubled. There is no
     // hyphen before a vowel.
-    if (size < 2 || text[1] >= 128)
+    if (size < 2 || text[1] == '-')
         return {};
-    spelling_match m = detail::plain_spelling_at(text + 1);
+    spelling_match m = plain_spelling_at(text + 1);
     if (m.length == 0 || m.vowel)
         return {};
     m.length = static_cast<std::uint8_t>(m.length + 1);

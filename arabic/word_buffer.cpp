@@ -105,10 +105,57 @@ std::string vowel_code::text() const
     return s;
 }
 
+consteval std::array<word_buffer::spelling_info, spellings.size()> word_buffer::make_spelling_infos()
+{
+    std::array<spelling_info, spellings.size()> table{};
+    for (std::size_t i = 0; i < spellings.size(); ++i)
+        table[i] = info(spellings[i].vowel, spellings[i].code);
+    return table;
+}
+
+const std::array<word_buffer::spelling_info, spellings.size()> word_buffer::spelling_infos =
+    make_spelling_infos();
+
+std::size_t word_buffer::store_spellings(const unsigned char* text, std::size_t p,
+                                         std::size_t end)
+{
+    fill_state state = state_;
+    while (p < end) {
+        // The length comes with the table's cell, so that the next place
+        // is known after two loads.
+        const pair_cell cell = spelling_pairs[pair_index(text + p)];
+        unsigned length = cell.length();
+        std::size_t index = cell.index();
+        bool no_doubling = false;
+        if (length == 0)
+            break;
+        if (length == pair_cell::hyphen) {
+            // A letter after the hyphen, or none of the spellings.
+            const pair_cell after = spelling_pairs[pair_index(text + p + 1)];
+            if (after.length() == 0 || after.length() == pair_cell::hyphen ||
+                spellings[after.index()].vowel)
+                break;
+            length = after.length() + 1;
+            index = after.index();
+            no_doubling = true;
+        } else {
+            // "a|N" is the next spelling after "a|".
+            const bool longer = (index == detail::a_bar) & (text[p + 2] == 'N');
+            index += longer;
+            length += longer;
+        }
+        store(state, spelling_infos[index], no_doubling);
+        p += length;
+    }
+    state_ = state;
+    return p;
+}
+
 void word_buffer::clear_word()
 {
     for (letter_entry& e : slots_)
         e = letter_entry{};
+    slots_[0].join = joining::right;
     empty();
 }
 
@@ -116,39 +163,23 @@ void word_buffer::clear_word()
 // after a word needs no reset of the entries.
 void word_buffer::empty()
 {
-    count_ = 0;
-    stored_ = 0;
-    last_merged_ = false;
-    lam_alif_ = false;
+    state_ = {};
 }
 
 void word_buffer::remove_entry(std::size_t k)
 {
-    for (std::size_t i = k; i + 1 < count_; ++i)
+    for (std::size_t i = k; i + 1 < state_.count; ++i)
         entry(i) = entry(i + 1);
-    --count_;
+    --state_.count;
 }
 
-// Each entry's form follows from its class and the class of the entry
-// before it: after a right-joining letter (or at the start) a letter begins
-// a new joined group, isolated if right-joining and initial if dual;
-// otherwise it keeps the default of its class (final, medial). A last
-// dual-joining letter then becomes final if medial and isolated otherwise,
-// so that only the last entry can be a final "h": with Urdu mode on, it
-// becomes "h/".
-void word_buffer::assign_forms()
+// store() has given each letter its form from its own class and the class
+// of the letter before it. A last dual-joining letter then becomes final
+// if medial and isolated otherwise, so that only the last entry can be a
+// final "h": with Urdu mode on, it becomes "h/".
+void word_buffer::settle_last_form()
 {
-    // [right-joining][after a right-joining letter]
-    static constexpr std::int16_t forms[2][2] = {{form_medial, form_initial},
-                                                 {form_final, form_isolated}};
-    bool after_right = true;
-    for (std::size_t i = 0; i < count_; ++i) {
-        letter_entry& e = entry(i);
-        const bool right = e.join == joining::right;
-        e.form = forms[right][after_right];
-        after_right = right;
-    }
-    letter_entry& last = entry(count_ - 1);
+    letter_entry& last = entry(state_.count - 1);
     if (last.join == joining::dual) {
         last.form = last.form == form_medial ? form_final : form_isolated;
         if (settings_.urdu_mode && last.consonant == letter_h && last.form == form_final)
@@ -158,7 +189,7 @@ void word_buffer::assign_forms()
 
 void word_buffer::form_lam_alif()
 {
-    for (std::size_t i = 0; i + 1 < count_; ++i) {
+    for (std::size_t i = 0; i + 1 < state_.count; ++i) {
         letter_entry& lam_entry = entry(i);
         const letter_entry& alif = entry(i + 1);
         if (lam_entry.consonant != lam || !letter_codes[alif.consonant].alif)
@@ -173,24 +204,35 @@ void word_buffer::form_lam_alif()
     }
 }
 
-// A letter joined to the next one, which is joined to it in turn, gets a
-// keshideh, in words of three letters and more.
-void word_buffer::place_keshideh()
+// In a paragraph with keshideh mode on, a letter joined to the next one,
+// which is joined to it in turn, gets a keshideh, in words of three letters
+// and more.
+bool word_buffer::keshideh_in_word() const
 {
-    if (!(settings_.keshideh_mode && settings_.paragraph_mode) || count_ <= 2)
-        return;
-    for (std::size_t i = 0; i + 1 < count_; ++i) {
-        const auto form = static_cast<unsigned>(entry(i).form);
-        const auto next = static_cast<unsigned>(entry(i + 1).form);
-        // form is initial or medial, next is medial or final.
-        entry(i).keshideh = form - form_initial <= 1 && next - form_medial <= 1;
-    }
+    return settings_.keshideh_mode && settings_.paragraph_mode && state_.count > 2;
+}
+
+namespace {
+
+// Form is initial or medial, next is medial or final; without branches.
+bool joined_both_ways(std::int16_t form, std::int16_t next)
+{
+    return (static_cast<unsigned>(form) - form_initial <= 1) &
+           (static_cast<unsigned>(next) - form_medial <= 1);
+}
+
+} // namespace
+
+bool word_buffer::keshideh_after(std::size_t i) const
+{
+    return keshideh_in_word() && i + 1 < state_.count &&
+           joined_both_ways(entry(i).form, entry(i + 1).form);
 }
 
 // One TeX comment line per entry: "%%DEBUG> buffer[i]: ...".
 void word_buffer::write_debug_lines()
 {
-    for (std::size_t i = 0; i < count_; ++i) {
+    for (std::size_t i = 0; i < state_.count; ++i) {
         const letter_entry& e = entry(i);
         out_.write("%%DEBUG> buffer[");
         write_number(out_, static_cast<long>(i));
@@ -201,7 +243,7 @@ void word_buffer::write_debug_lines()
         out_.write("', form '");
         write_number(out_, e.form);
         out_.write("', keshideh ");
-        write_number(out_, e.keshideh ? 1 : 0);
+        write_number(out_, keshideh_after(i) ? 1 : 0);
         out_.put('\n');
     }
 }
@@ -218,33 +260,41 @@ void word_buffer::write_word()
     std::array<char, 8> kesh{};
     std::memcpy(kesh.data(), keshideh_text.data(), keshideh_text.size());
 
-    char* p = out_.claim(count_ * entry_room + slack);
-    for (std::size_t i = 0; i < count_; ++i) {
-        const letter_entry& e = entry(i);
-        p = put_padded(p, letter_texts[e.consonant]);
+    // Kept in locals: the compiler would read members again after each
+    // byte written.
+    const std::size_t count = state_.count;
+    const bool keshideh = keshideh_in_word();
+    const letter_entry* e = &entry(0);
+    // The slot after the last entry stands for a letter not joined to it.
+    slots_[count + 1].form = form_isolated;
+
+    char* p = out_.claim(count * entry_room + slack);
+    for (std::size_t i = 0; i < count; ++i, ++e) {
+        const letter_entry entry = *e;
+        p = put_padded(p, letter_texts[entry.consonant]);
         // The default form of a class (final 3 for right-joining letters,
         // medial 2 for dual-joining) has no digit.
-        const std::int16_t default_form = e.join == joining::right ? form_final : form_medial;
-        *p = static_cast<char>('0' + e.form);
-        p += e.form != default_form;
-        p = put_padded(p, vowel_texts[e.vowel.first]);
+        const std::int16_t default_form = entry.join == joining::right ? form_final : form_medial;
+        *p = static_cast<char>('0' + entry.form);
+        p += entry.form != default_form;
+        p = put_padded(p, vowel_texts[entry.vowel.first]);
         *p = '/';
-        p += e.vowel.slash;
-        p = put_padded(p, vowel_texts[e.vowel.second]);
+        p += entry.vowel.slash;
+        p = put_padded(p, vowel_texts[entry.vowel.second]);
         std::memcpy(p, kesh.data(), kesh.size());
-        p += e.keshideh ? keshideh_text.size() : 0;
+        p += (keshideh & joined_both_ways(entry.form, e[1].form)) ? keshideh_text.size() : 0;
     }
     out_.commit(p);
 }
 
-// The steps of a word, in order: doubling (done as the letters came),
-// forms and Urdu letters, lam-alif, keshideh, debug lines, the word.
+// The steps of a word, in order: doubling and forms (done as the letters
+// came, but for the last letter's form), Urdu letters, lam-alif, keshideh
+// (decided as the word is written), debug lines, the word.
 void word_buffer::write_out()
 {
-    assign_forms();
-    if (lam_alif_)
+    settle_last_form();
+    if (state_.lam_alif)
         form_lam_alif();
-    place_keshideh();
     if (settings_.debug_mode)
         write_debug_lines();
     write_word();

@@ -47,10 +47,11 @@ inline constexpr std::uint8_t vowel_part(vowel_id code, bool doubled)
     return static_cast<std::uint8_t>((doubled ? doubling_sign : 0) + 1 + code);
 }
 
+// An entry of the buffer. Whether "\kesh{}" follows a letter is decided
+// from the forms as the word is written.
 struct letter_entry {
     std::int16_t form = form_isolated;
     joining join = joining::none;
-    bool keshideh = false;    // "\kesh{}" follows this letter
     bool no_doubling = false; // written with a leading hyphen
     letter_id consonant = no_letter; // index in letter_codes
     vowel_code vowel;
@@ -64,11 +65,12 @@ public:
     /// so far and then starts a new word.
     static constexpr std::size_t capacity = 36;
 
-    word_buffer(const settings& s, output_buffer& out) : settings_(s), out_(out) {}
+    word_buffer(const settings& s, output_buffer& out) : settings_(s), out_(out) { clear_word(); }
 
-    /// A letter is appended with the default form of its joining class; a
-    /// vowel goes to the last letter (replacing any earlier one), and is
-    /// dropped when the buffer is empty.
+    /// A letter is appended, with the form that the class of the letter
+    /// before it gives it (end_word() settles the last letter's); a vowel
+    /// goes to the last letter (replacing any earlier one), and is dropped
+    /// when the buffer is empty.
     ///
     /// A letter without a vowel followed by the same letter (not
     /// hyphenated) is written as one letter with the doubling sign "+"
@@ -77,62 +79,113 @@ public:
     /// then. A merged letter is not compared again, so three equal letters
     /// give one doubled letter and a plain one. The count of letters for
     /// the buffer's capacity is that of the letters stored, merged or not.
-    ///
-    /// Letters and vowels come in no foreseeable order, so this is written
-    /// without a branch between the two: the fields of a letter are always
-    /// written to the entry after the last (unused for a vowel), and the
-    /// vowel field to that entry for a letter (empty) or to the last one
-    /// for a vowel. Slot 0 stands for the entry before the first, so that
-    /// a vowel in an empty buffer goes nowhere.
     void store(const spelling_match& s)
     {
-        const bool letter = !s.vowel;
-        if (letter && stored_ == capacity)
-            end_word();
-        letter_entry& last = slots_[count_];
-        if (letter && last.consonant == s.code && !s.no_doubling && !last_merged_ &&
-            last.vowel.first == no_vowel) {
-            last.vowel.first = doubling_sign;
-            last_merged_ = true;
-            ++stored_;
-            return;
-        }
-        letter_entry& next = slots_[count_ + 1];
-        next.consonant = s.code;
-        next.join = letter_codes[s.code].join;
-        next.no_doubling = s.no_doubling;
-        next.keshideh = false;
-        slots_[count_ + letter].vowel = {letter ? no_vowel : vowel_part(s.code, last_merged_), 0,
-                                         false};
-        // A lam followed by an alif code: end_word() joins them.
-        lam_alif_ |= letter && letter_codes[s.code].alif && last.consonant == lam;
-        last_merged_ = last_merged_ && !letter;
-        count_ += letter;
-        stored_ += letter;
+        fill_state state = state_;
+        store(state, info(s.vowel, s.code), s.no_doubling);
+        state_ = state;
     }
+
+    /// Stores the spellings at text[p..] as store() does, one after the
+    /// other, as long as one begins before `end`, and returns the place of
+    /// the first byte that begins none (or `end` or after). text[end + 2]
+    /// must be readable: a spelling is decided by up to 4 bytes.
+    std::size_t store_spellings(const unsigned char* text, std::size_t p, std::size_t end);
 
     /// Rewrites and writes the collected word, then empties the buffer.
     /// Writes nothing when the buffer is empty.
     void end_word()
     {
-        if (count_ != 0)
+        if (state_.count != 0)
             write_out();
     }
 
     /// Resets every entry and empties the buffer.
     void clear_word();
 
-    std::size_t count() const { return count_; }
+    std::size_t count() const { return state_.count; }
 
 private:
     static constexpr letter_id lam = code_id("l");
 
+    // The state that storing changes, apart from the entries; kept in a
+    // local variable while spellings are stored.
+    struct fill_state {
+        std::size_t count = 0;    // entries in use
+        std::size_t stored = 0;   // letters stored into them, merged or not
+        bool merged = false;      // the last entry holds a doubled letter
+        bool lam_alif = false;    // some entry may be a lam before an alif
+    };
+
+    // What store() needs of a spelling, in four bytes.
+    struct spelling_info {
+        bool vowel;
+        std::uint8_t code;
+        joining join; // of a letter
+        bool alif;    // a letter with an alif code
+    };
+    static constexpr spelling_info info(bool vowel, std::uint8_t code)
+    {
+        if (vowel)
+            return {true, code, joining::none, false};
+        return {false, code, letter_codes[code].join, letter_codes[code].alif};
+    }
+
+    static consteval std::array<spelling_info, spellings.size()> make_spelling_infos();
+    static const std::array<spelling_info, spellings.size()> spelling_infos;
+
+    // Letters and vowels come in no foreseeable order, so this is written
+    // without a branch between the two: the fields of a letter are always
+    // written to the entry after the last (unused for a vowel), and the
+    // vowel field to that entry for a letter (empty) or to the last one
+    // for a vowel. Slot 0 stands for the entry before the first, so that
+    // a vowel in an empty buffer goes nowhere. The conditions are combined
+    // with & rather than &&, which would make a branch of each part; the
+    // two that remain are seldom true.
+    void store(fill_state& st, const spelling_info& s, bool no_doubling)
+    {
+        const bool letter = !s.vowel;
+        if (letter & (st.stored == capacity)) {
+            state_ = st;
+            end_word();
+            st = state_;
+        }
+        letter_entry& last = slots_[st.count];
+        if (letter & (last.consonant == s.code) & !no_doubling & !st.merged &
+            (last.vowel.first == no_vowel)) {
+            last.vowel.first = doubling_sign;
+            st.merged = true;
+            ++st.stored;
+            return;
+        }
+        letter_entry& next = slots_[st.count + 1];
+        next.consonant = s.code;
+        next.join = s.join;
+        // After a right-joining letter (or at the start: slot 0 counts as
+        // one) a letter begins a new joined group, isolated if right-joining
+        // and initial if dual; otherwise it has the default form of its
+        // class, final or medial.
+        const int right = s.join == joining::right;
+        const int after_right = last.join == joining::right;
+        next.form = static_cast<std::int16_t>(form_medial + right - after_right * (1 + 2 * right));
+        next.no_doubling = no_doubling;
+        const std::uint8_t vowel = letter ? no_vowel : vowel_part(s.code, st.merged);
+        slots_[st.count + letter].vowel = {vowel, 0, false};
+        // A lam followed by an alif code: end_word() joins them.
+        st.lam_alif |= s.alif & (last.consonant == lam);
+        st.merged &= !letter;
+        st.count += letter;
+        st.stored += letter;
+    }
+
     letter_entry& entry(std::size_t k) { return slots_[k + 1]; }
+    const letter_entry& entry(std::size_t k) const { return slots_[k + 1]; }
 
     void write_out();
-    void assign_forms();
+    void settle_last_form();
     void form_lam_alif();
-    void place_keshideh();
+    bool keshideh_in_word() const;
+    bool keshideh_after(std::size_t i) const;
     void write_debug_lines();
     void write_word();
     void remove_entry(std::size_t k);
@@ -141,12 +194,10 @@ private:
     const settings& settings_;
     output_buffer& out_;
     // Entry k is slot k + 1; slot 0 and the slot after the last entry take
-    // the writes of store() that go nowhere.
+    // the writes of store() that go nowhere. Slot 0 holds no letter and
+    // counts as right-joining.
     std::array<letter_entry, capacity + 2> slots_;
-    std::size_t count_ = 0;            // entries in use
-    std::size_t stored_ = 0;           // letters stored into them, merged or not
-    bool last_merged_ = false;         // the last entry holds a doubled letter
-    bool lam_alif_ = false;            // some entry may be a lam before an alif
+    fill_state state_;
 };
 
 } // namespace tavrelin
