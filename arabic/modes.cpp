@@ -226,14 +226,15 @@ bool is_digit(unsigned char c)
 } // namespace
 
 // Each step is what the longest-match rules would do at that place, which is
-// never at a line start (a run holds no line feed). A spelling there is the
-// longest one (spelling_at() reads up to three bytes, and a byte that ends
-// the run is no part of any spelling). Any other byte is copied alone after
-// ending the word, as rule 43 does, unless it may begin the token of
+// never at a line start (no line feed is acted on here). A spelling there
+// is the longest one: it is decided by at most four bytes from its start,
+// all of them in the input read so far. Any other byte is copied alone
+// after ending the word, as rule 43 does, unless it may begin the token of
 // another rule: '|' before '|' (rule 27), a sign or point before a digit
-// (a number), or a byte of kind `stop`. There the scanner takes over
-// again, in the same state, as it does near the end of the buffered input,
-// where the bytes that would decide a spelling may not have been read yet.
+// (a number), or a byte of kind `stop`. There the scanner takes over again,
+// in the same state, as it does for the last two bytes of the buffered
+// input, where the bytes that would decide a spelling or a number may not
+// have been read yet.
 std::size_t scan_state::arabic_run(std::string_view input, std::size_t first)
 {
     const auto* text = reinterpret_cast<const unsigned char*>(input.data());

@@ -1,9 +1,10 @@
 // The transliteration's spellings: the letter codes with their joining
 // classes, the vowel codes, and the longest spelling that begins at a given
-// place of a text. The scanner reads the letters and vowels of a run of
-// Arabic text with spelling_at() instead of one flex rule per spelling; the
-// table below is the one list of spellings, and its longest match is the
-// one the rules for letters and vowels would make.
+// place of a text. The scanner reads the letters and vowels of Arabic text
+// with these tables (the word buffer's store_spellings(), spelling_at())
+// instead of one flex rule per spelling; `spellings` below is the one list
+// of spellings, and its longest match is the one the rules for letters and
+// vowels would make.
 #pragma once
 
 #include <array>
