@@ -282,7 +282,9 @@ void word_buffer::write_word()
         p += entry.vowel.slash;
         p = put_padded(p, vowel_texts[entry.vowel.second]);
         std::memcpy(p, kesh.data(), kesh.size());
-        p += (keshideh & joined_both_ways(entry.form, e[1].form)) ? keshideh_text.size() : 0;
+        // A product rather than a choice, which the compiler makes a branch.
+        const bool kesh_here = keshideh & joined_both_ways(entry.form, e[1].form);
+        p += static_cast<std::size_t>(kesh_here) * keshideh_text.size();
     }
     out_.commit(p);
 }

@@ -169,7 +169,9 @@ private:
         const int after_right = last.join == joining::right;
         next.form = static_cast<std::int16_t>(form_medial + right - after_right * (1 + 2 * right));
         next.no_doubling = no_doubling;
-        const std::uint8_t vowel = letter ? no_vowel : vowel_part(s.code, st.merged);
+        // A product rather than a choice, which the compiler makes a branch.
+        static_assert(no_vowel == 0);
+        const auto vowel = static_cast<std::uint8_t>(vowel_part(s.code, st.merged) * !letter);
         slots_[st.count + letter].vowel = {vowel, 0, false};
         // A lam followed by an alif code: end_word() joins them.
         st.lam_alif |= s.alif & (last.consonant == lam);
