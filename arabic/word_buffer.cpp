@@ -180,11 +180,14 @@ void word_buffer::remove_entry(std::size_t k)
 void word_buffer::settle_last_form()
 {
     letter_entry& last = entry(state_.count - 1);
-    if (last.join == joining::dual) {
-        last.form = last.form == form_medial ? form_final : form_isolated;
-        if (settings_.urdu_mode && last.consonant == letter_h && last.form == form_final)
-            last.consonant = urdu_h;
-    }
+    // Whether the last letter is dual-joining, and whether it is medial,
+    // follow the text: worked out without a branch. A dual-joining letter
+    // is initial or medial before this.
+    const int dual = last.join == joining::dual;
+    const int settled = (last.form == form_medial) * form_final;
+    last.form = static_cast<std::int16_t>(last.form + dual * (settled - last.form));
+    if (settings_.urdu_mode && last.consonant == letter_h && last.form == form_final)
+        last.consonant = urdu_h;
 }
 
 void word_buffer::form_lam_alif()
