@@ -238,17 +238,21 @@ bool is_digit(unsigned char c)
 std::size_t scan_state::arabic_run(std::string_view input, std::size_t first)
 {
     const auto* text = reinterpret_cast<const unsigned char*>(input.data());
-    const std::size_t size = input.size();
 
     // The first spelling, as the scanner matched it.
     const spelling_match m = spelling_at(text, first);
     if (m.length != first)
         throw scanner_error("fatal flex scanner internal error--no action found");
     word.store(m);
+    return arabic_text(input, first);
+}
 
+std::size_t scan_state::arabic_text(std::string_view input, std::size_t p)
+{
+    const auto* text = reinterpret_cast<const unsigned char*>(input.data());
+    const std::size_t size = input.size();
     // Spellings are read while 3 bytes are left after their start.
     const std::size_t end = size - std::min<std::size_t>(size, 2);
-    std::size_t p = first;
     while (p < end) {
         p = word.store_spellings(text, p, end);
         if (p >= end)

@@ -59,6 +59,11 @@ public:
     /// must be readable.
     std::size_t arabic_run(std::string_view input, std::size_t first);
 
+    /// As arabic_run(), from input[p] on, where an Arabic-mode token that
+    /// leaves the scanner in Arabic mode mid-line has ended; returns p if
+    /// nothing there can be acted on.
+    std::size_t arabic_text(std::string_view input, std::size_t p);
+
     int depth() const { return mode_depth_; }
 
     settings& config;
