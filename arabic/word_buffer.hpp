@@ -47,17 +47,18 @@ inline constexpr std::uint8_t vowel_part(vowel_id code, bool doubled)
     return static_cast<std::uint8_t>((doubled ? doubling_sign : 0) + 1 + code);
 }
 
-// An entry of the buffer. Whether "\kesh{}" follows a letter is decided
-// from the forms as the word is written.
+// An entry of the buffer, in 8 bytes. Whether "\kesh{}" follows a letter
+// is decided from the forms as the word is written; whether a letter was
+// written with a hyphen (never doubled) matters only as it is stored.
 struct letter_entry {
     std::int16_t form = form_isolated;
     joining join = joining::none;
-    bool no_doubling = false; // written with a leading hyphen
     letter_id consonant = no_letter; // index in letter_codes
     vowel_code vowel;
 
     static constexpr letter_id no_letter = 0xFF;
 };
+static_assert(sizeof(letter_entry) == 8, "an entry is copied as one 8-byte word");
 
 class word_buffer {
 public:
@@ -117,34 +118,51 @@ private:
         bool lam_alif = false;    // some entry may be a lam before an alif
     };
 
-    // What store() needs of a spelling, in four bytes.
+    // What store() needs of a spelling: for a letter, its entry as stored
+    // after a right-joining letter (or at the start) and after a
+    // dual-joining one; for a vowel, the vowel part for a plain and for a
+    // doubled letter.
     struct spelling_info {
-        bool vowel;
-        std::uint8_t code;
-        joining join; // of a letter
-        bool alif;    // a letter with an alif code
+        std::array<letter_entry, 2> entry; // [after a right-joining letter]
+        std::array<std::uint8_t, 2> vowel; // [doubled]; 0 for a letter
+        bool is_vowel;
+        bool alif; // a letter with an alif code
+        letter_id code;
     };
     static constexpr spelling_info info(bool vowel, std::uint8_t code)
     {
-        if (vowel)
-            return {true, code, joining::none, false};
-        return {false, code, letter_codes[code].join, letter_codes[code].alif};
+        spelling_info s{};
+        s.is_vowel = vowel;
+        s.code = code;
+        if (vowel) {
+            s.vowel = {vowel_part(code, false), vowel_part(code, true)};
+            return s;
+        }
+        // After a right-joining letter (or at the start) a letter begins a
+        // new joined group, isolated if right-joining and initial if dual;
+        // otherwise it has the default form of its class, final or medial.
+        const joining join = letter_codes[code].join;
+        const bool right = join == joining::right;
+        s.entry[1] = {right ? form_isolated : form_initial, join, code, {}};
+        s.entry[0] = {right ? form_final : form_medial, join, code, {}};
+        s.alif = letter_codes[code].alif;
+        return s;
     }
 
     static consteval std::array<spelling_info, spellings.size()> make_spelling_infos();
     static const std::array<spelling_info, spellings.size()> spelling_infos;
 
     // Letters and vowels come in no foreseeable order, so this is written
-    // without a branch between the two: the fields of a letter are always
-    // written to the entry after the last (unused for a vowel), and the
-    // vowel field to that entry for a letter (empty) or to the last one
-    // for a vowel. Slot 0 stands for the entry before the first, so that
-    // a vowel in an empty buffer goes nowhere. The conditions are combined
-    // with & rather than &&, which would make a branch of each part; the
-    // two that remain are seldom true.
+    // without a branch between the two: a letter's entry is always copied
+    // to the slot after the last entry (unused for a vowel), and then the
+    // vowel field is written to that slot for a letter (empty) or to the
+    // last entry for a vowel. Slot 0 stands for the entry before the first,
+    // right-joining, so that a vowel in an empty buffer goes nowhere. The
+    // conditions are combined with & rather than &&, which would make a
+    // branch of each part; the two that remain are seldom true.
     void store(fill_state& st, const spelling_info& s, bool no_doubling)
     {
-        const bool letter = !s.vowel;
+        const bool letter = !s.is_vowel;
         if (letter & (st.stored == capacity)) {
             state_ = st;
             end_word();
@@ -158,21 +176,8 @@ private:
             ++st.stored;
             return;
         }
-        letter_entry& next = slots_[st.count + 1];
-        next.consonant = s.code;
-        next.join = s.join;
-        // After a right-joining letter (or at the start: slot 0 counts as
-        // one) a letter begins a new joined group, isolated if right-joining
-        // and initial if dual; otherwise it has the default form of its
-        // class, final or medial.
-        const int right = s.join == joining::right;
-        const int after_right = last.join == joining::right;
-        next.form = static_cast<std::int16_t>(form_medial + right - after_right * (1 + 2 * right));
-        next.no_doubling = no_doubling;
-        // A product rather than a choice, which the compiler makes a branch.
-        static_assert(no_vowel == 0);
-        const auto vowel = static_cast<std::uint8_t>(vowel_part(s.code, st.merged) * !letter);
-        slots_[st.count + letter].vowel = {vowel, 0, false};
+        slots_[st.count + 1] = s.entry[last.join == joining::right];
+        slots_[st.count + letter].vowel.first = s.vowel[st.merged];
         // A lam followed by an alif code: end_word() joins them.
         st.lam_alif |= s.alif & (last.consonant == lam);
         st.merged &= !letter;
