@@ -251,28 +251,21 @@ void word_buffer::write_debug_lines()
     }
 }
 
-// The word is written straight into the output buffer: each entry is at
-// most a letter code, a form digit, a vowel code and the keshideh text.
-// The parts are copied in fixed sizes and the end moved on by their real
-// lengths, which spares a branch per part.
-void word_buffer::write_word()
+namespace {
+
+// The entries e[0..count) as the word's text at p; returns the end. The
+// parts are copied in fixed sizes and the end moved on by their real
+// lengths, which spares a branch per part. e[count] must be readable, with
+// a form that is not joined to the entry before it. Only a lam-alif
+// ligature has a vowel of two parts: words without one are written with
+// `ligatures` false, which leaves out the second part.
+template <bool ligatures>
+char* put_entries(char* p, const letter_entry* e, std::size_t count, bool keshideh)
 {
-    constexpr std::size_t entry_room = 4 + 1 + 4 + 1 + 4 + keshideh_text.size();
-    constexpr std::size_t slack = 8; // the fixed-size copies of the last entry
     static_assert(keshideh_text.size() < 8);
     std::array<char, 8> kesh{};
     std::memcpy(kesh.data(), keshideh_text.data(), keshideh_text.size());
-
-    // Kept in locals: the compiler would read members again after each
-    // byte written.
-    const std::size_t count = state_.count;
-    const bool keshideh = keshideh_in_word();
-    const letter_entry* e = &entry(0);
-    // The slot after the last entry stands for a letter not joined to it.
-    slots_[count + 1].form = form_isolated;
-
-    char* p = out_.claim(count * entry_room + slack);
-    for (std::size_t i = 0; i < count; ++i, ++e) {
+    for (const letter_entry* const last = e + count; e != last; ++e) {
         const letter_entry entry = *e;
         p = put_padded(p, letter_texts[entry.consonant]);
         // The default form of a class (final 3 for right-joining letters,
@@ -281,14 +274,35 @@ void word_buffer::write_word()
         *p = static_cast<char>('0' + entry.form);
         p += entry.form != default_form;
         p = put_padded(p, vowel_texts[entry.vowel.first]);
-        *p = '/';
-        p += entry.vowel.slash;
-        p = put_padded(p, vowel_texts[entry.vowel.second]);
+        if constexpr (ligatures) {
+            *p = '/';
+            p += entry.vowel.slash;
+            p = put_padded(p, vowel_texts[entry.vowel.second]);
+        }
         std::memcpy(p, kesh.data(), kesh.size());
         // A product rather than a choice, which the compiler makes a branch.
         const bool kesh_here = keshideh & joined_both_ways(entry.form, e[1].form);
         p += static_cast<std::size_t>(kesh_here) * keshideh_text.size();
     }
+    return p;
+}
+
+} // namespace
+
+// The word is written straight into the output buffer: each entry is at
+// most a letter code, a form digit, a vowel code and the keshideh text.
+void word_buffer::write_word()
+{
+    constexpr std::size_t entry_room = 4 + 1 + 4 + 1 + 4 + keshideh_text.size();
+    constexpr std::size_t slack = 8; // the fixed-size copies of the last entry
+    const std::size_t count = state_.count;
+    // The slot after the last entry stands for a letter not joined to it.
+    slots_[count + 1].form = form_isolated;
+    char* p = out_.claim(count * entry_room + slack);
+    if (state_.lam_alif)
+        p = put_entries<true>(p, &entry(0), count, keshideh_in_word());
+    else
+        p = put_entries<false>(p, &entry(0), count, keshideh_in_word());
     out_.commit(p);
 }
 
