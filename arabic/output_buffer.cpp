@@ -6,7 +6,7 @@ void output_buffer::flush()
 {
     if (used_ == 0)
         return;
-    emit(std::string_view(data_.data(), used_));
+    emit(std::string_view(data_.get(), used_));
     used_ = 0;
 }
 

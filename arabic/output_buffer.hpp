@@ -3,9 +3,9 @@
 // string.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,21 +23,21 @@ public:
 
     void put(char c)
     {
-        if (used_ == data_.size())
+        if (used_ == capacity)
             flush();
         data_[used_++] = c;
     }
 
     void write(std::string_view text)
     {
-        if (text.size() > data_.size() - used_) {
+        if (text.size() > capacity - used_) {
             flush();
-            if (text.size() > data_.size()) {
+            if (text.size() > capacity) {
                 emit(text);
                 return;
             }
         }
-        text.copy(data_.data() + used_, text.size());
+        text.copy(data_.get() + used_, text.size());
         used_ += text.size();
     }
 
@@ -47,11 +47,11 @@ public:
     /// place and handed back with commit().
     char* claim(std::size_t size)
     {
-        if (size > data_.size() - used_)
+        if (size > capacity - used_)
             flush();
-        return data_.data() + used_;
+        return data_.get() + used_;
     }
-    void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.data()); }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
 
     /// Hands everything buffered to the stream (or the collected text).
     void flush();
@@ -74,7 +74,10 @@ private:
 
     std::FILE* file_ = nullptr;
     std::string collected_;
-    std::array<char, 65536> data_;
+    // Large, so that output to a file goes in few writes: each one costs
+    // the system far more than its bytes.
+    static constexpr std::size_t capacity = std::size_t{1} << 20;
+    std::unique_ptr<char[]> data_ = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t used_ = 0;
     bool failed_ = false;
 };
