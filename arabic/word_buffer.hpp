@@ -121,8 +121,9 @@ private:
     // What store() needs of a spelling: for a letter, its entry as stored
     // after a right-joining letter (or at the start) and after a
     // dual-joining one; for a vowel, the vowel part for a plain and for a
-    // doubled letter.
-    struct spelling_info {
+    // doubled letter. Aligned to 32 bytes, so that finding one in the table
+    // is a shift.
+    struct alignas(32) spelling_info {
         std::array<letter_entry, 2> entry; // [after a right-joining letter]
         std::array<std::uint8_t, 2> vowel; // [doubled]; 0 for a letter
         bool is_vowel;
