@@ -14,25 +14,25 @@ namespace tavrelin {
 class output_buffer {
 public:
     /// Writes into `file` whenever the buffer fills and on flush().
-    explicit output_buffer(std::FILE* file) : file_(file) {}
+    explicit output_buffer(std::FILE* file) : file_(file), capacity_(stream_capacity) {}
     /// Collects everything written; read it with collected().
-    output_buffer() = default;
+    output_buffer() : capacity_(collect_capacity) {}
     output_buffer(const output_buffer&) = delete;
     output_buffer& operator=(const output_buffer&) = delete;
     ~output_buffer() { flush(); }
 
     void put(char c)
     {
-        if (used_ == capacity)
+        if (used_ == capacity_)
             flush();
         data_[used_++] = c;
     }
 
     void write(std::string_view text)
     {
-        if (text.size() > capacity - used_) {
+        if (text.size() > capacity_ - used_) {
             flush();
-            if (text.size() > capacity) {
+            if (text.size() > capacity_) {
                 emit(text);
                 return;
             }
@@ -47,7 +47,7 @@ public:
     /// place and handed back with commit().
     char* claim(std::size_t size)
     {
-        if (size > capacity - used_)
+        if (size > capacity_ - used_)
             flush();
         return data_.get() + used_;
     }
@@ -74,10 +74,13 @@ private:
 
     std::FILE* file_ = nullptr;
     std::string collected_;
-    // Large, so that output to a file goes in few writes: each one costs
-    // the system far more than its bytes.
-    static constexpr std::size_t capacity = std::size_t{1} << 20;
-    std::unique_ptr<char[]> data_ = std::make_unique_for_overwrite<char[]>(capacity);
+    // Large for a stream, so that output to a file goes in few writes: each
+    // one costs the system far more than its bytes. Smaller for collected
+    // text, which in-process runs make a buffer for each time.
+    static constexpr std::size_t stream_capacity = std::size_t{1} << 20;
+    static constexpr std::size_t collect_capacity = std::size_t{1} << 16;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> data_ = std::make_unique_for_overwrite<char[]>(capacity_);
     std::size_t used_ = 0;
     bool failed_ = false;
 };
