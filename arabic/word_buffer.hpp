@@ -30,8 +30,8 @@ struct vowel_code {
     /// rules can build ("+a|N/+a|N") has 9, so the limit is never reached.
     static constexpr std::size_t capacity = 35;
 
-    std::uint8_t first = 0;  // index in vowel_parts
-    std::uint8_t second = 0; // index in vowel_parts
+    std::uint8_t first = 0;  // a part, as vowel_part() numbers them
+    std::uint8_t second = 0; // a part, as vowel_part() numbers them
     bool slash = false;
 
     bool empty() const { return first == 0 && !slash && second == 0; }
