@@ -1,5 +1,5 @@
 // The DOS file services on a POSIX host.
-#include "dos_files.h"
+#include "dos_files.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The program name for messages and the normalisation of file names to
 // their lower-case 8.3 DOS form.
-#include "eolconv.h"
+#include "eolconv.hpp"
 
 #include <algorithm>
 

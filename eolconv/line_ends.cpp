@@ -12,7 +12,7 @@
 //
 // A CR at the end of a block looks ahead into the next block: an LF there
 // belongs to the same line end.
-#include "eolconv.h"
+#include "eolconv.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // eolconv: rewrites one text file in place with DOS, Macintosh or UNIX line
 // ends.
-#include "eolconv.h"
+#include "eolconv.hpp"
 
 int main(int argc, char* argv[]) { return eolconv::eolconv_main(argc, argv); }

@@ -1,7 +1,7 @@
 // The run: parse the command line, normalise the name, check, convert into
 // the temporary file, and replace the input with it.
-#include "dos_files.h"
-#include "eolconv.h"
+#include "dos_files.hpp"
+#include "eolconv.hpp"
 
 #include <cstdio>
 #include <string>

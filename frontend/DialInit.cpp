@@ -1,12 +1,12 @@
-#include "DialInit.h"
+#include "DialInit.hpp"
 
 #include <string>
 
-#include "DialogTemplates.h"
-#include "DosWinExec.h"
-#include "Texts.h"
-#include "platform/TFileOpenDialog.h"
-#include "platform/WinApi.h"
+#include "DialogTemplates.hpp"
+#include "DosWinExec.hpp"
+#include "Texts.hpp"
+#include "platform/TFileOpenDialog.hpp"
+#include "platform/WinApi.hpp"
 
 DialInit::DialInit(TDialog* owner, DosWinExec& runner)
     : TDialog(owner, DialogTemplate(1)), RunnerRef(runner), ParamEdit(this, 102) {

@@ -1,10 +1,10 @@
-#include "DialMenu.h"
+#include "DialMenu.hpp"
 
-#include "DialInit.h"
-#include "DialMenu2.h"
-#include "DialogTemplates.h"
-#include "DosWinExec.h"
-#include "Formats.h"
+#include "DialInit.hpp"
+#include "DialMenu2.hpp"
+#include "DialogTemplates.hpp"
+#include "DosWinExec.hpp"
+#include "Formats.hpp"
 
 DialMenu::DialMenu(TDialog* owner, std::int16_t& format, std::int16_t& language,
                    DosWinExec& runner, std::string& docName)

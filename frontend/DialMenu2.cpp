@@ -1,11 +1,11 @@
-#include "DialMenu2.h"
+#include "DialMenu2.hpp"
 
-#include "DialogTemplates.h"
-#include "DosWinExec.h"
-#include "Formats.h"
-#include "Texts.h"
-#include "fichier.h"
-#include "platform/WinApi.h"
+#include "DialogTemplates.hpp"
+#include "DosWinExec.hpp"
+#include "Formats.hpp"
+#include "Texts.hpp"
+#include "fichier.hpp"
+#include "platform/WinApi.hpp"
 
 DialMenu2::DialMenu2(TDialog* owner, const std::string& docName, std::int16_t formatCopy,
                      DosWinExec& runner)

@@ -1,11 +1,11 @@
-#include "DialPri.h"
+#include "DialPri.hpp"
 
-#include "DialMenu.h"
-#include "DialogTemplates.h"
-#include "Formats.h"
-#include "Texts.h"
-#include "platform/TFileOpenDialog.h"
-#include "platform/WinApi.h"
+#include "DialMenu.hpp"
+#include "DialogTemplates.hpp"
+#include "Formats.hpp"
+#include "Texts.hpp"
+#include "platform/TFileOpenDialog.hpp"
+#include "platform/WinApi.hpp"
 
 namespace {
 

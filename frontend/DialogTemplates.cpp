@@ -1,9 +1,9 @@
-#include "DialogTemplates.h"
+#include "DialogTemplates.hpp"
 
 #include <array>
 #include <cstdlib>
 
-#include "platform/WindowStyles.h"
+#include "platform/WindowStyles.hpp"
 
 namespace {
 

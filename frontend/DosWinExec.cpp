@@ -1,7 +1,7 @@
-#include "DosWinExec.h"
+#include "DosWinExec.hpp"
 
-#include "platform/TCommandLine.h"
-#include "platform/WinApi.h"
+#include "platform/TCommandLine.hpp"
+#include "platform/WinApi.hpp"
 
 void DosWinExec::SetLetters(std::string_view language, std::string_view engine) {
   LangLetter = language;

@@ -1,11 +1,11 @@
-#include "TMyApp.h"
+#include "TMyApp.hpp"
 
 #include <memory>
 
-#include "DialPri.h"
-#include "DialogTemplates.h"
-#include "Texts.h"
-#include "platform/TFrameWindow.h"
+#include "DialPri.hpp"
+#include "DialogTemplates.hpp"
+#include "Texts.hpp"
+#include "platform/TFrameWindow.hpp"
 
 TMyApp::TMyApp(int& argc, char** argv) : TApplication(texts::ApplicationName, argc, argv) {}
 

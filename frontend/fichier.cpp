@@ -1,4 +1,4 @@
-#include "fichier.h"
+#include "fichier.hpp"
 
 void fichier::SetName(std::string_view name) {
   if (name.size() < kNameSize)

@@ -1,6 +1,6 @@
-#include "TMyApp.h"
-#include "platform/LinuxServices.h"
-#include "platform/PlatformServices.h"
+#include "TMyApp.hpp"
+#include "platform/LinuxServices.hpp"
+#include "platform/PlatformServices.hpp"
 
 int main(int argc, char** argv) {
   LinuxServices services;

@@ -1,4 +1,4 @@
-#include "myfichier.h"
+#include "myfichier.hpp"
 
 #include <algorithm>
 #include <cstring>

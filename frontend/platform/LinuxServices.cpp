@@ -1,4 +1,4 @@
-#include "LinuxServices.h"
+#include "LinuxServices.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "TApplication.h"
-#include "TCommandLine.h"
-#include "TDialog.h"
-#include "WindowStyles.h"
+#include "TApplication.hpp"
+#include "TCommandLine.hpp"
+#include "TDialog.hpp"
+#include "WindowStyles.hpp"
 
 namespace {
 

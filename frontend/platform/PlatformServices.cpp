@@ -1,6 +1,6 @@
-#include "PlatformServices.h"
+#include "PlatformServices.hpp"
 
-#include "LinuxServices.h"
+#include "LinuxServices.hpp"
 
 namespace {
 PlatformServices* installed = nullptr;

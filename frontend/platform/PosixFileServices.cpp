@@ -1,4 +1,4 @@
-#include "PosixFileServices.h"
+#include "PosixFileServices.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

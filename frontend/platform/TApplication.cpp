@@ -1,4 +1,4 @@
-#include "TApplication.h"
+#include "TApplication.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <array>
 #include <csignal>
 
-#include "TDialog.h"
-#include "TFrameWindow.h"
+#include "TDialog.hpp"
+#include "TFrameWindow.hpp"
 
 namespace {
 

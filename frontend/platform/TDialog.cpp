@@ -1,4 +1,4 @@
-#include "TDialog.h"
+#include "TDialog.hpp"
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "TDialogUnits.h"
+#include "TDialogUnits.hpp"
 
 namespace {
 

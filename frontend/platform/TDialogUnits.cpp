@@ -1,4 +1,4 @@
-#include "TDialogUnits.h"
+#include "TDialogUnits.hpp"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
-#include "TEdit.h"
+#include "TEdit.hpp"
 
 #include <QLineEdit>
 
-#include "TDialog.h"
+#include "TDialog.hpp"
 
 namespace {
 QLineEdit* LineEdit(const TDialog* parent, int id) {

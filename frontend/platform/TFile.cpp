@@ -1,6 +1,6 @@
-#include "TFile.h"
+#include "TFile.hpp"
 
-#include "PlatformServices.h"
+#include "PlatformServices.hpp"
 
 TFile::~TFile() {
   if (IsOpen() && ShouldClose) Services().FileClose(Handle);

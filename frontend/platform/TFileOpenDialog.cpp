@@ -1,5 +1,5 @@
-#include "TFileOpenDialog.h"
+#include "TFileOpenDialog.hpp"
 
-#include "PlatformServices.h"
+#include "PlatformServices.hpp"
 
 int TFileOpenDialog::Execute() { return Services().FileOpenDialog(Parent, Data); }

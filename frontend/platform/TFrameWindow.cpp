@@ -1,4 +1,4 @@
-#include "TFrameWindow.h"
+#include "TFrameWindow.hpp"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "TDialog.h"
+#include "TDialog.hpp"
 
 namespace {
 class TFrameWidget : public QWidget {

@@ -1,5 +1,5 @@
 // The normalisation of file names to lower-case 8.3 and the program name.
-#include "eolconv.h"
+#include "eolconv.hpp"
 
 #include <gtest/gtest.h>
 

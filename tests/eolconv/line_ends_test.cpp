@@ -1,8 +1,8 @@
 // The three line-end conversions, bytes in to bytes out, over sources that
 // hand out their bytes in blocks of different sizes, so that every line end
 // also falls on a block boundary.
-#include "byte_text.h"
-#include "eolconv.h"
+#include "byte_text.hpp"
+#include "eolconv.hpp"
 
 #include <gtest/gtest.h>
 

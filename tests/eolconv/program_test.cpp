@@ -1,7 +1,7 @@
 // The built program on real files, each run in a fresh temporary directory:
 // the exact output, the exit status, and what is left on the disk.
-#include "byte_text.h"
-#include "eolconv.h"
+#include "byte_text.hpp"
+#include "eolconv.hpp"
 
 #include <gtest/gtest.h>
 

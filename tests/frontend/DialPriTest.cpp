@@ -9,9 +9,9 @@
 #include <fstream>
 #include <memory>
 
-#include "DialPri.h"
-#include "RecordingServices.h"
-#include "myfichier.h"
+#include "DialPri.hpp"
+#include "RecordingServices.hpp"
+#include "myfichier.hpp"
 
 namespace fs = std::filesystem;
 

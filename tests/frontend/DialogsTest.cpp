@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <memory>
 
-#include "DialInit.h"
-#include "DialMenu.h"
-#include "DialMenu2.h"
-#include "DialPri.h"
-#include "DosWinExec.h"
-#include "GuiDriver.h"
-#include "RecordingServices.h"
+#include "DialInit.hpp"
+#include "DialMenu.hpp"
+#include "DialMenu2.hpp"
+#include "DialPri.hpp"
+#include "DosWinExec.hpp"
+#include "GuiDriver.hpp"
+#include "RecordingServices.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The command lines of the runner, both forms, with and without Windows NT.
 #include <gtest/gtest.h>
 
-#include "DosWinExec.h"
-#include "RecordingServices.h"
-#include "platform/TCommandLine.h"
+#include "DosWinExec.hpp"
+#include "RecordingServices.hpp"
+#include "platform/TCommandLine.hpp"
 
 namespace {
 

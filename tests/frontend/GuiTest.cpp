@@ -14,13 +14,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "DialPri.h"
-#include "GuiDriver.h"
-#include "Recorder.h"
-#include "TMyApp.h"
-#include "myfichier.h"
-#include "platform/LinuxServices.h"
-#include "platform/TFrameWindow.h"
+#include "DialPri.hpp"
+#include "GuiDriver.hpp"
+#include "Recorder.hpp"
+#include "TMyApp.hpp"
+#include "myfichier.hpp"
+#include "platform/LinuxServices.hpp"
+#include "platform/TFrameWindow.hpp"
 
 namespace fs = std::filesystem;
 

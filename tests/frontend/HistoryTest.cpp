@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "RecordingServices.h"
-#include "myfichier.h"
+#include "RecordingServices.hpp"
+#include "myfichier.hpp"
 
 namespace fs = std::filesystem;
 

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "Recorder.h"
-#include "platform/LinuxServices.h"
-#include "platform/TCommandLine.h"
+#include "Recorder.hpp"
+#include "platform/LinuxServices.hpp"
+#include "platform/TCommandLine.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
-#include "RecordingServices.h"
+#include "RecordingServices.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-#include "platform/TCommandLine.h"
-#include "platform/WindowStyles.h"
+#include "platform/TCommandLine.hpp"
+#include "platform/WindowStyles.hpp"
 
 namespace {
 std::string Upper(std::string_view text) {

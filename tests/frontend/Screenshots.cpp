@@ -10,14 +10,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "DialInit.h"
-#include "DialMenu.h"
-#include "DialMenu2.h"
-#include "DialPri.h"
-#include "DosWinExec.h"
-#include "RecordingServices.h"
-#include "myfichier.h"
-#include "platform/TFrameWindow.h"
+#include "DialInit.hpp"
+#include "DialMenu.hpp"
+#include "DialMenu2.hpp"
+#include "DialPri.hpp"
+#include "DosWinExec.hpp"
+#include "RecordingServices.hpp"
+#include "myfichier.hpp"
+#include "platform/TFrameWindow.hpp"
 
 namespace {
 bool Save(QWidget* widget, const std::filesystem::path& file) {

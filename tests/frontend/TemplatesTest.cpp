@@ -8,10 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "DialogTemplates.h"
-#include "platform/TDialog.h"
-#include "platform/TDialogUnits.h"
-#include "platform/WindowStyles.h"
+#include "DialogTemplates.hpp"
+#include "platform/TDialog.hpp"
+#include "platform/TDialogUnits.hpp"
+#include "platform/WindowStyles.hpp"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "TMyApp.h"
-#include "platform/LinuxServices.h"
-#include "platform/PlatformServices.h"
-#include "platform/TDialog.h"
-#include "platform/TFrameWindow.h"
+#include "TMyApp.hpp"
+#include "platform/LinuxServices.hpp"
+#include "platform/PlatformServices.hpp"
+#include "platform/TDialog.hpp"
+#include "platform/TFrameWindow.hpp"
 
 namespace fs = std::filesystem;
 

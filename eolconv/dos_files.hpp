@@ -7,7 +7,7 @@
 // host name that DOS would have opened.
 #pragma once
 
-#include "eolconv.h"
+#include "eolconv.hpp"
 
 #include <optional>
 #include <string>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/TFile.h"
+#include "platform/TFile.hpp"
 
 class fichier : public TFile {
  public:

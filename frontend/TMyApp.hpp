@@ -2,7 +2,7 @@
 // The application "kolmex": its main window is the frame "Kolmex 1.4" at
 // 100,50 holding the main dialog.
 
-#include "platform/TApplication.h"
+#include "platform/TApplication.hpp"
 
 class TMyApp : public TApplication {
  public:

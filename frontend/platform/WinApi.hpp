@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "PlatformServices.h"
-#include "TCommandLine.h"
-#include "WindowStyles.h"
+#include "PlatformServices.hpp"
+#include "TCommandLine.hpp"
+#include "WindowStyles.hpp"
 
 inline int WinExec(const TCommandLine& line, int show) { return Services().WinExec(line, show); }
 

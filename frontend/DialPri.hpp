@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "DosWinExec.h"
-#include "myfichier.h"
-#include "platform/TDialog.h"
-#include "platform/TEdit.h"
+#include "DosWinExec.hpp"
+#include "myfichier.hpp"
+#include "platform/TDialog.hpp"
+#include "platform/TEdit.hpp"
 
 class DialPri : public TDialog {
  public:

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "TOpenSaveDialog.h"
+#include "TOpenSaveDialog.hpp"
 
 class TDialog;
 struct TCommandLine;

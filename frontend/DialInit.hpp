@@ -3,8 +3,8 @@
 // format-generation batch file with "Fichier ..." and "OK" runs it through the
 // composing batch file.
 
-#include "platform/TDialog.h"
-#include "platform/TEdit.h"
+#include "platform/TDialog.hpp"
+#include "platform/TEdit.hpp"
 
 class DosWinExec;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "fichier.h"
+#include "fichier.hpp"
 
 class myfichier : public fichier {
  public:

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "PosixFileServices.h"
+#include "PosixFileServices.hpp"
 
 class LinuxServices : public PosixFileServices {
  public:

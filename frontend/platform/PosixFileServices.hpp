@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "PlatformServices.h"
+#include "PlatformServices.hpp"
 
 class PosixFileServices : public PlatformServices {
  public:

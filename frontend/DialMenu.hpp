@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/TDialog.h"
+#include "platform/TDialog.hpp"
 
 class DosWinExec;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/TDialog.h"
+#include "platform/TDialog.hpp"
 
 class DosWinExec;
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "TDialogTemplate.h"
-#include "WindowStyles.h"
+#include "TDialogTemplate.hpp"
+#include "WindowStyles.hpp"
 
 class QWidget;
 

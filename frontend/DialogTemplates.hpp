@@ -3,7 +3,7 @@
 // 2 "Configurer", 3 the main dialog, 5 "Outils". Positions and sizes are in
 // dialog units; the platform renders them.
 
-#include "platform/TDialogTemplate.h"
+#include "platform/TDialogTemplate.hpp"
 
 // The template with this id; an unknown id is a programming error.
 const TDialogTemplate& DialogTemplate(int id);

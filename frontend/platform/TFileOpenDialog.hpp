@@ -1,7 +1,7 @@
 #pragma once
 // The common file-open dialog.
 
-#include "TOpenSaveDialog.h"
+#include "TOpenSaveDialog.hpp"
 
 class TDialog;
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/PosixFileServices.h"
+#include "platform/PosixFileServices.hpp"
 
 class RecordingServices : public PosixFileServices {
  public:
