@@ -19,4 +19,4 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-} // namespace tavrelin
+}  // namespace tavrelin

@@ -30,8 +30,7 @@ void scan_state::push_mode(int m)
 
 void scan_state::pop_mode(int m)
 {
-    if (mode_depth_ == 0)
-        throw mode_stack_error("ERROR: The stack of states is empty!! I quit...");
+    if (mode_depth_ == 0) throw mode_stack_error("ERROR: The stack of states is empty!! I quit...");
     current_mode = mode_stack_[static_cast<std::size_t>(--mode_depth_)];
     switch (m) {
     case arabic:
@@ -188,7 +187,7 @@ void scan_state::escape_single(unsigned char ch)
     }
 }
 
-} // namespace tavrelin
+}  // namespace tavrelin
 
 namespace tavrelin {
 
@@ -206,8 +205,7 @@ enum class byte_kind : std::uint8_t {
 consteval std::array<byte_kind, 256> make_byte_kinds()
 {
     std::array<byte_kind, 256> kinds{};
-    for (std::size_t c = 0x80; c < 256; ++c)
-        kinds[c] = byte_kind::stop;
+    for (std::size_t c = 0x80; c < 256; ++c) kinds[c] = byte_kind::stop;
     for (const char c : std::string_view("\n\\$0123456789"))
         kinds[static_cast<unsigned char>(c)] = byte_kind::stop;
     for (const char c : std::string_view("-+."))
@@ -218,12 +216,9 @@ consteval std::array<byte_kind, 256> make_byte_kinds()
 
 constexpr std::array<byte_kind, 256> byte_kinds = make_byte_kinds();
 
-bool is_digit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-} // namespace
+}  // namespace
 
 // Each step is what the longest-match rules would do at that place, which is
 // never at a line start (no line feed is acted on here). A spelling there
@@ -255,8 +250,7 @@ std::size_t scan_state::arabic_text(std::string_view input, std::size_t p)
     const std::size_t end = size - std::min<std::size_t>(size, 2);
     while (p < end) {
         p = word.store_spellings(text, p, end);
-        if (p >= end)
-            break;
+        if (p >= end) break;
         const unsigned char c = text[p];
         const byte_kind kind = byte_kinds[c];
         if (kind == byte_kind::stop || (kind == byte_kind::sign && is_digit(text[p + 1])) ||
@@ -269,4 +263,4 @@ std::size_t scan_state::arabic_text(std::string_view input, std::size_t p)
     return p;
 }
 
-} // namespace tavrelin
+}  // namespace tavrelin

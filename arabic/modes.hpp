@@ -81,4 +81,4 @@ private:
     int mode_depth_ = 0;
 };
 
-} // namespace tavrelin
+}  // namespace tavrelin

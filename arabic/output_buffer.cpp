@@ -4,8 +4,7 @@ namespace tavrelin {
 
 void output_buffer::flush()
 {
-    if (used_ == 0)
-        return;
+    if (used_ == 0) return;
     emit(std::string_view(data_.get(), used_));
     used_ = 0;
 }
@@ -13,8 +12,7 @@ void output_buffer::flush()
 void output_buffer::flush_stream()
 {
     flush();
-    if (file_ != nullptr && !failed_ && std::fflush(file_) != 0)
-        failed_ = true;
+    if (file_ != nullptr && !failed_ && std::fflush(file_) != 0) failed_ = true;
 }
 
 void output_buffer::emit(std::string_view text)
@@ -23,10 +21,8 @@ void output_buffer::emit(std::string_view text)
         collected_.append(text);
         return;
     }
-    if (failed_)
-        return;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-        failed_ = true;
+    if (failed_) return;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
 }
 
-} // namespace tavrelin
+}  // namespace tavrelin

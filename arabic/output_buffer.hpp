@@ -23,8 +23,7 @@ public:
 
     void put(char c)
     {
-        if (used_ == capacity_)
-            flush();
+        if (used_ == capacity_) flush();
         data_[used_++] = c;
     }
 
@@ -47,8 +46,7 @@ public:
     /// place and handed back with commit().
     char* claim(std::size_t size)
     {
-        if (size > capacity_ - used_)
-            flush();
+        if (size > capacity_ - used_) flush();
         return data_.get() + used_;
     }
     void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
@@ -85,4 +83,4 @@ private:
     bool failed_ = false;
 };
 
-} // namespace tavrelin
+}  // namespace tavrelin

@@ -12,8 +12,7 @@ int run(std::span<const std::string_view> args, std::FILE* in, output_buffer& ou
         output_buffer& err)
 {
     settings s;
-    if (parse_options(args, s, err) == option_result::help_shown)
-        return 0;
+    if (parse_options(args, s, err) == option_result::help_shown) return 0;
 
     word_buffer word(s, out);
     word.clear_word();
@@ -38,4 +37,4 @@ int run(std::span<const std::string_view> args, std::FILE* in, output_buffer& ou
     return status;
 }
 
-} // namespace tavrelin
+}  // namespace tavrelin

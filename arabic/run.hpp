@@ -17,4 +17,4 @@ namespace tavrelin {
 int run(std::span<const std::string_view> args, std::FILE* in, output_buffer& out,
         output_buffer& err);
 
-} // namespace tavrelin
+}  // namespace tavrelin

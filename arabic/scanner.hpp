@@ -15,4 +15,4 @@ namespace tavrelin {
 /// before stays written.
 void scan_input(std::FILE* in, scan_state& state);
 
-} // namespace tavrelin
+}  // namespace tavrelin

@@ -10,7 +10,8 @@ void write_help(const settings& s, output_buffer& err)
     err.write("\n Options are: ");
     err.write("\n           -h ---> is the help option you just asked");
     err.write("\n           -arabic <char between \\x80 and \\xFF> ---> Arabic mode escape char");
-    err.write("\n           -latin <char between \\x80 and \\xFF> ---> Latin insertion mode escape char");
+    err.write(
+        "\n           -latin <char between \\x80 and \\xFF> ---> Latin insertion mode escape char");
     err.write("\n           -d ---> debugging option");
     err.write("\n Default values are:");
     err.write("\n           ");
@@ -40,10 +41,9 @@ unsigned char first_char(std::string_view arg)
     return arg.empty() ? 0 : static_cast<unsigned char>(arg.front());
 }
 
-} // namespace
+}  // namespace
 
-option_result parse_options(std::span<const std::string_view> args, settings& s,
-                            output_buffer& err)
+option_result parse_options(std::span<const std::string_view> args, settings& s, output_buffer& err)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -65,4 +65,4 @@ option_result parse_options(std::span<const std::string_view> args, settings& s,
     return option_result::run;
 }
 
-} // namespace tavrelin
+}  // namespace tavrelin

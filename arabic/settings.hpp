@@ -12,17 +12,17 @@ namespace tavrelin {
 inline constexpr std::string_view version = "1.0 (1995-05-04)";
 
 struct settings {
-    unsigned char arabic_escape = 0xCF; // opens and closes Arabic mode
-    unsigned char latin_escape = 0xF5;  // opens and closes a Latin insertion
-    bool debug_mode = false;            // "-d": debug lines before each word
-    bool urdu_mode = false;             // "#URDU_MODE" / "#ARABIC_MODE"
-    bool keshideh_mode = true;          // "#KESHIDEH_MODE" / "#NO_KESHIDEH_MODE"
-    bool paragraph_mode = false;        // kind of the latest Arabic opening
+    unsigned char arabic_escape = 0xCF;  // opens and closes Arabic mode
+    unsigned char latin_escape = 0xF5;   // opens and closes a Latin insertion
+    bool debug_mode = false;             // "-d": debug lines before each word
+    bool urdu_mode = false;              // "#URDU_MODE" / "#ARABIC_MODE"
+    bool keshideh_mode = true;           // "#KESHIDEH_MODE" / "#NO_KESHIDEH_MODE"
+    bool paragraph_mode = false;         // kind of the latest Arabic opening
 };
 
 enum class option_result {
-    run,        // go on and filter the input
-    help_shown, // "-h" was met: the run ends at once with status 0
+    run,         // go on and filter the input
+    help_shown,  // "-h" was met: the run ends at once with status 0
 };
 
 /// Examines the arguments (without the program name) from first to last,
@@ -34,4 +34,4 @@ option_result parse_options(std::span<const std::string_view> args, settings& s,
 /// Writes the help text, showing the escape characters of `s`.
 void write_help(const settings& s, output_buffer& err);
 
-} // namespace tavrelin
+}  // namespace tavrelin

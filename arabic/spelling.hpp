@@ -15,16 +15,16 @@
 namespace tavrelin {
 
 enum class joining : std::int16_t {
-    right = 0, // joins only to the letter before it
-    dual = 1,  // joins on both sides
-    none = 2,  // an empty entry
+    right = 0,  // joins only to the letter before it
+    dual = 1,   // joins on both sides
+    none = 2,   // an empty entry
 };
 
 /// A letter code, as the word buffer holds and writes it.
 struct letter_code {
     std::string_view text;
-    joining join;        // class of the letters stored with this code
-    bool alif = false;   // one of the codes a lam joins into lam-alif
+    joining join;       // class of the letters stored with this code
+    bool alif = false;  // one of the codes a lam joins into lam-alif
 };
 
 /// Every code a consonant can have: those the spellings store, then those
@@ -33,36 +33,62 @@ struct letter_code {
 /// equal codes have equal indexes.
 inline constexpr std::array letter_codes{
     // Right-joining.
-    letter_code{"A", joining::right, true}, letter_code{"E", joining::right},
-    letter_code{"U", joining::right}, letter_code{"e", joining::right},
-    letter_code{"r", joining::right}, letter_code{"x", joining::right},
-    letter_code{"d", joining::right}, letter_code{"dh", joining::right},
-    letter_code{"z", joining::right}, letter_code{"zh", joining::right},
-    letter_code{"'A", joining::right, true}, letter_code{"'a", joining::right, true},
-    letter_code{"'d", joining::right}, letter_code{"'i", joining::right, true},
-    letter_code{"'n", joining::right}, letter_code{"'r", joining::right},
-    letter_code{"'u", joining::right}, letter_code{"\"h", joining::right},
-    letter_code{"\"t", joining::right}, letter_code{"AA", joining::right, true},
+    letter_code{"A", joining::right, true},
+    letter_code{"E", joining::right},
+    letter_code{"U", joining::right},
+    letter_code{"e", joining::right},
+    letter_code{"r", joining::right},
+    letter_code{"x", joining::right},
+    letter_code{"d", joining::right},
+    letter_code{"dh", joining::right},
+    letter_code{"z", joining::right},
+    letter_code{"zh", joining::right},
+    letter_code{"'A", joining::right, true},
+    letter_code{"'a", joining::right, true},
+    letter_code{"'d", joining::right},
+    letter_code{"'i", joining::right, true},
+    letter_code{"'n", joining::right},
+    letter_code{"'r", joining::right},
+    letter_code{"'u", joining::right},
+    letter_code{"\"h", joining::right},
+    letter_code{"\"t", joining::right},
+    letter_code{"AA", joining::right, true},
     // Dual-joining.
-    letter_code{"D", joining::dual}, letter_code{"H", joining::dual},
-    letter_code{"I", joining::dual}, letter_code{"S", joining::dual},
-    letter_code{"T", joining::dual}, letter_code{"Z", joining::dual},
-    letter_code{"b", joining::dual}, letter_code{"f", joining::dual},
-    letter_code{"h", joining::dual}, letter_code{"j", joining::dual},
-    letter_code{"l", joining::dual}, letter_code{"m", joining::dual},
-    letter_code{"n", joining::dual}, letter_code{"p", joining::dual},
-    letter_code{"q", joining::dual}, letter_code{"v", joining::dual},
-    letter_code{"g", joining::dual}, letter_code{"gh", joining::dual},
-    letter_code{"k", joining::dual}, letter_code{"kh", joining::dual},
-    letter_code{"s", joining::dual}, letter_code{"sh", joining::dual},
-    letter_code{"t", joining::dual}, letter_code{"th", joining::dual},
-    letter_code{"ch", joining::dual}, letter_code{"'t", joining::dual},
-    letter_code{"'y", joining::dual}, letter_code{"`", joining::dual},
+    letter_code{"D", joining::dual},
+    letter_code{"H", joining::dual},
+    letter_code{"I", joining::dual},
+    letter_code{"S", joining::dual},
+    letter_code{"T", joining::dual},
+    letter_code{"Z", joining::dual},
+    letter_code{"b", joining::dual},
+    letter_code{"f", joining::dual},
+    letter_code{"h", joining::dual},
+    letter_code{"j", joining::dual},
+    letter_code{"l", joining::dual},
+    letter_code{"m", joining::dual},
+    letter_code{"n", joining::dual},
+    letter_code{"p", joining::dual},
+    letter_code{"q", joining::dual},
+    letter_code{"v", joining::dual},
+    letter_code{"g", joining::dual},
+    letter_code{"gh", joining::dual},
+    letter_code{"k", joining::dual},
+    letter_code{"kh", joining::dual},
+    letter_code{"s", joining::dual},
+    letter_code{"sh", joining::dual},
+    letter_code{"t", joining::dual},
+    letter_code{"th", joining::dual},
+    letter_code{"ch", joining::dual},
+    letter_code{"'t", joining::dual},
+    letter_code{"'y", joining::dual},
+    letter_code{"`", joining::dual},
     letter_code{"I/", joining::dual},
     // Made by end_word(); their class is not used.
     letter_code{"h/", joining::dual},
-    letter_code{"lA", joining::right}, letter_code{"l'A", joining::right},
-    letter_code{"l'a", joining::right}, letter_code{"l'i", joining::right},
+    letter_code{"lA", joining::right},
+    letter_code{"l'A", joining::right},
+    letter_code{"l'a", joining::right},
+    letter_code{"l'i", joining::right},
     letter_code{"lAA", joining::right},
 };
 
@@ -72,30 +98,28 @@ using letter_id = std::uint8_t;
 constexpr letter_id code_id(std::string_view text)
 {
     for (std::size_t i = 0; i < letter_codes.size(); ++i)
-        if (letter_codes[i].text == text)
-            return static_cast<letter_id>(i);
+        if (letter_codes[i].text == text) return static_cast<letter_id>(i);
     throw "not a letter code";
 }
 
 /// The vowel codes set_vowel() takes.
-inline constexpr std::array<std::string_view, 9> vowel_codes{
-    "a", "i", "u", "aN", "iN", "uN", "a|", "a|N", "="};
+inline constexpr std::array<std::string_view, 9> vowel_codes{"a",  "i",  "u",   "aN", "iN",
+                                                             "uN", "a|", "a|N", "="};
 
 using vowel_id = std::uint8_t;
 
 constexpr vowel_id vowel_code_id(std::string_view text)
 {
     for (std::size_t i = 0; i < vowel_codes.size(); ++i)
-        if (vowel_codes[i] == text)
-            return static_cast<vowel_id>(i);
+        if (vowel_codes[i] == text) return static_cast<vowel_id>(i);
     throw "not a vowel code";
 }
 
 /// What a spelling stands for.
 struct spelling {
     std::string_view text;
-    bool vowel;       // a vowel code, else a letter code
-    std::uint8_t code; // index in vowel_codes or letter_codes
+    bool vowel;         // a vowel code, else a letter code
+    std::uint8_t code;  // index in vowel_codes or letter_codes
 };
 
 namespace detail {
@@ -111,35 +135,38 @@ consteval spelling vowel(std::string_view text, std::string_view code)
 }
 consteval spelling vowel(std::string_view text) { return vowel(text, text); }
 
-} // namespace detail
+}  // namespace detail
 
 /// The spellings of letters (each may also follow a hyphen, which marks it
 /// as never doubled) and of vowels.
 inline constexpr std::array spellings{
-    detail::letter("A"), detail::letter("E"), detail::letter("U"), detail::letter("e"),
-    detail::letter("r"), detail::letter("x"), detail::letter("d"), detail::letter("dh"),
-    detail::letter("z"), detail::letter("zh"), detail::letter("'A"), detail::letter("'a"),
-    detail::letter("'d"), detail::letter("'i"), detail::letter("'n"), detail::letter("'r"),
-    detail::letter("'u"), detail::letter("\"h"), detail::letter("\"t"),
-    detail::letter("\"A", "AA"), detail::letter("w", "U"),
-    detail::letter("D"), detail::letter("H"), detail::letter("I"), detail::letter("S"),
-    detail::letter("T"), detail::letter("Z"), detail::letter("b"), detail::letter("f"),
-    detail::letter("h"), detail::letter("j"), detail::letter("l"), detail::letter("m"),
-    detail::letter("n"), detail::letter("p"), detail::letter("q"), detail::letter("v"),
-    detail::letter("g"), detail::letter("gh"), detail::letter("k"), detail::letter("kh"),
-    detail::letter("s"), detail::letter("sh"), detail::letter("t"), detail::letter("th"),
-    detail::letter("ch"), detail::letter("'t"), detail::letter("'y"), detail::letter("`"),
-    detail::letter("y", "I/"),
-    detail::vowel("a"), detail::vowel("i"), detail::vowel("u"), detail::vowel("aN"),
-    detail::vowel("iN"), detail::vowel("uN"), detail::vowel("a|"), detail::vowel("a|N"),
-    detail::vowel("<>", "="),
+    detail::letter("A"),   detail::letter("E"),         detail::letter("U"),
+    detail::letter("e"),   detail::letter("r"),         detail::letter("x"),
+    detail::letter("d"),   detail::letter("dh"),        detail::letter("z"),
+    detail::letter("zh"),  detail::letter("'A"),        detail::letter("'a"),
+    detail::letter("'d"),  detail::letter("'i"),        detail::letter("'n"),
+    detail::letter("'r"),  detail::letter("'u"),        detail::letter("\"h"),
+    detail::letter("\"t"), detail::letter("\"A", "AA"), detail::letter("w", "U"),
+    detail::letter("D"),   detail::letter("H"),         detail::letter("I"),
+    detail::letter("S"),   detail::letter("T"),         detail::letter("Z"),
+    detail::letter("b"),   detail::letter("f"),         detail::letter("h"),
+    detail::letter("j"),   detail::letter("l"),         detail::letter("m"),
+    detail::letter("n"),   detail::letter("p"),         detail::letter("q"),
+    detail::letter("v"),   detail::letter("g"),         detail::letter("gh"),
+    detail::letter("k"),   detail::letter("kh"),        detail::letter("s"),
+    detail::letter("sh"),  detail::letter("t"),         detail::letter("th"),
+    detail::letter("ch"),  detail::letter("'t"),        detail::letter("'y"),
+    detail::letter("`"),   detail::letter("y", "I/"),   detail::vowel("a"),
+    detail::vowel("i"),    detail::vowel("u"),          detail::vowel("aN"),
+    detail::vowel("iN"),   detail::vowel("uN"),         detail::vowel("a|"),
+    detail::vowel("a|N"),  detail::vowel("<>", "="),
 };
 
 /// The longest spelling found at a place of a text.
 struct spelling_match {
-    std::uint8_t length = 0; // 0: no spelling begins there
+    std::uint8_t length = 0;  // 0: no spelling begins there
     bool vowel = false;
-    bool no_doubling = false; // a letter written with a leading hyphen
+    bool no_doubling = false;  // a letter written with a leading hyphen
     std::uint8_t code = 0;
 };
 
@@ -148,8 +175,7 @@ namespace detail {
 consteval std::uint8_t spelling_index(std::string_view text)
 {
     for (std::size_t i = 0; i < spellings.size(); ++i)
-        if (spellings[i].text == text)
-            return static_cast<std::uint8_t>(i);
+        if (spellings[i].text == text) return static_cast<std::uint8_t>(i);
     throw "not a spelling";
 }
 
@@ -164,18 +190,15 @@ consteval bool spellings_fit_the_table()
 {
     for (const spelling& s : spellings) {
         for (const char c : s.text)
-            if (static_cast<unsigned char>(c) >= 128)
-                return false;
-        if (s.text.empty() || s.text[0] == '-')
-            return false;
-        if (s.text.size() > 3 || (s.text.size() == 3 && s.text != "a|N"))
-            return false;
+            if (static_cast<unsigned char>(c) >= 128) return false;
+        if (s.text.empty() || s.text[0] == '-') return false;
+        if (s.text.size() > 3 || (s.text.size() == 3 && s.text != "a|N")) return false;
     }
     return spellings.size() <= 64;
 }
 static_assert(spellings_fit_the_table());
 
-} // namespace detail
+}  // namespace detail
 
 /// For the first two bytes of a text, the longest spelling of at most two
 /// characters that begins it: its index in `spellings` in the low six bits
@@ -211,15 +234,13 @@ inline constexpr std::size_t pair_index(const unsigned char* text)
 consteval pair_table make_pair_table()
 {
     pair_table table{};
-    for (std::size_t c1 = 0; c1 < 256; ++c1)
-        table['-' | c1 << 8] = pair_cell(pair_cell::hyphen, 0);
+    for (std::size_t c1 = 0; c1 < 256; ++c1) table['-' | c1 << 8] = pair_cell(pair_cell::hyphen, 0);
     // The spellings of one character first, then those of two, which are
     // longer where both match.
     for (const std::size_t size : {1u, 2u})
         for (std::size_t i = 0; i < spellings.size(); ++i) {
             const std::string_view s = spellings[i].text;
-            if (s.size() != size)
-                continue;
+            if (s.size() != size) continue;
             const auto c0 = static_cast<unsigned char>(s[0]);
             for (std::size_t c1 = 0; c1 < 256; ++c1)
                 if (size == 1 || static_cast<unsigned char>(s[1]) == c1)
@@ -235,11 +256,9 @@ inline constexpr pair_table spelling_pairs = make_pair_table();
 inline spelling_match plain_spelling_at(const unsigned char* text)
 {
     const pair_cell cell = spelling_pairs[pair_index(text)];
-    if (cell.length() == 0)
-        return {};
+    if (cell.length() == 0) return {};
     std::size_t i = cell.index();
-    if (i == detail::a_bar && text[2] == 'N')
-        i = detail::a_bar_n;
+    if (i == detail::a_bar && text[2] == 'N') i = detail::a_bar_n;
     const spelling& s = spellings[i];
     return {static_cast<std::uint8_t>(s.text.size()), s.vowel, false, s.code};
 }
@@ -250,18 +269,15 @@ inline spelling_match plain_spelling_at(const unsigned char* text)
 /// text[0], no further than where a spelling could still go on.
 inline spelling_match spelling_at(const unsigned char* text, std::size_t size)
 {
-    if (text[0] != '-')
-        return plain_spelling_at(text);
+    if (text[0] != '-') return plain_spelling_at(text);
     // A hyphen before a letter: the letter, never doubled. There is no
     // hyphen before a vowel.
-    if (size < 2 || text[1] == '-')
-        return {};
+    if (size < 2 || text[1] == '-') return {};
     spelling_match m = plain_spelling_at(text + 1);
-    if (m.length == 0 || m.vowel)
-        return {};
+    if (m.length == 0 || m.vowel) return {};
     m.length = static_cast<std::uint8_t>(m.length + 1);
     m.no_doubling = true;
     return m;
 }
 
-} // namespace tavrelin
+}  // namespace tavrelin

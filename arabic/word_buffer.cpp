@@ -23,16 +23,14 @@ consteval std::array<letter_id, letter_codes.size()> make_lam_alif_codes()
 {
     std::array<letter_id, letter_codes.size()> table{};
     for (std::size_t a = 0; a < letter_codes.size(); ++a) {
-        if (!letter_codes[a].alif)
-            continue;
+        if (!letter_codes[a].alif) continue;
         const std::string_view alif = letter_codes[a].text;
         for (std::size_t l = 0; l < letter_codes.size(); ++l) {
             const std::string_view text = letter_codes[l].text;
             if (text.size() == alif.size() + 1 && text[0] == 'l' && text.substr(1) == alif)
                 table[a] = static_cast<letter_id>(l);
         }
-        if (table[a] == 0)
-            throw "no lam-alif code";
+        if (table[a] == 0) throw "no lam-alif code";
     }
     return table;
 }
@@ -50,21 +48,17 @@ struct padded_text {
 
 consteval padded_text pad(std::string_view a, std::string_view b = {})
 {
-    if (a.size() + b.size() > 4)
-        throw "text too long";
+    if (a.size() + b.size() > 4) throw "text too long";
     padded_text t;
-    for (const char c : a)
-        t.text[t.size++] = c;
-    for (const char c : b)
-        t.text[t.size++] = c;
+    for (const char c : a) t.text[t.size++] = c;
+    for (const char c : b) t.text[t.size++] = c;
     return t;
 }
 
 consteval std::array<padded_text, letter_codes.size()> make_letter_texts()
 {
     std::array<padded_text, letter_codes.size()> table{};
-    for (std::size_t i = 0; i < letter_codes.size(); ++i)
-        table[i] = pad(letter_codes[i].text);
+    for (std::size_t i = 0; i < letter_codes.size(); ++i) table[i] = pad(letter_codes[i].text);
     return table;
 }
 
@@ -94,18 +88,18 @@ char* put_padded(char* p, const padded_text& t)
     return p + t.size;
 }
 
-} // namespace
+}  // namespace
 
 std::string vowel_code::text() const
 {
     std::string s(vowel_texts[first].view());
-    if (slash)
-        s += '/';
+    if (slash) s += '/';
     s += vowel_texts[second].view();
     return s;
 }
 
-consteval std::array<word_buffer::spelling_info, spellings.size()> word_buffer::make_spelling_infos()
+consteval std::array<word_buffer::spelling_info, spellings.size()>
+word_buffer::make_spelling_infos()
 {
     std::array<spelling_info, spellings.size()> table{};
     for (std::size_t i = 0; i < spellings.size(); ++i)
@@ -116,8 +110,7 @@ consteval std::array<word_buffer::spelling_info, spellings.size()> word_buffer::
 const std::array<word_buffer::spelling_info, spellings.size()> word_buffer::spelling_infos =
     make_spelling_infos();
 
-std::size_t word_buffer::store_spellings(const unsigned char* text, std::size_t p,
-                                         std::size_t end)
+std::size_t word_buffer::store_spellings(const unsigned char* text, std::size_t p, std::size_t end)
 {
     fill_state state = state_;
     while (p < end) {
@@ -127,8 +120,7 @@ std::size_t word_buffer::store_spellings(const unsigned char* text, std::size_t 
         unsigned length = cell.length();
         std::size_t index = cell.index();
         bool no_doubling = false;
-        if (length == 0)
-            break;
+        if (length == 0) break;
         if (length == pair_cell::hyphen) {
             // A letter after the hyphen, or none of the spellings.
             const pair_cell after = spelling_pairs[pair_index(text + p + 1)];
@@ -153,23 +145,18 @@ std::size_t word_buffer::store_spellings(const unsigned char* text, std::size_t 
 
 void word_buffer::clear_word()
 {
-    for (letter_entry& e : slots_)
-        e = letter_entry{};
+    for (letter_entry& e : slots_) e = letter_entry{};
     slots_[0].join = joining::right;
     empty();
 }
 
 // store() fills every field of an entry it takes, so emptying the buffer
 // after a word needs no reset of the entries.
-void word_buffer::empty()
-{
-    state_ = {};
-}
+void word_buffer::empty() { state_ = {}; }
 
 void word_buffer::remove_entry(std::size_t k)
 {
-    for (std::size_t i = k; i + 1 < state_.count; ++i)
-        entry(i) = entry(i + 1);
+    for (std::size_t i = k; i + 1 < state_.count; ++i) entry(i) = entry(i + 1);
     --state_.count;
 }
 
@@ -195,8 +182,7 @@ void word_buffer::form_lam_alif()
     for (std::size_t i = 0; i + 1 < state_.count; ++i) {
         letter_entry& lam_entry = entry(i);
         const letter_entry& alif = entry(i + 1);
-        if (lam_entry.consonant != lam || !letter_codes[alif.consonant].alif)
-            continue;
+        if (lam_entry.consonant != lam || !letter_codes[alif.consonant].alif) continue;
         lam_entry.consonant = lam_alif_codes[alif.consonant];
         lam_entry.form = lam_entry.form == form_initial ? form_isolated : form_final;
         lam_entry.join = joining::right;
@@ -224,7 +210,7 @@ bool joined_both_ways(std::int16_t form, std::int16_t next)
            (static_cast<unsigned>(next) - form_medial <= 1);
 }
 
-} // namespace
+}  // namespace
 
 bool word_buffer::keshideh_after(std::size_t i) const
 {
@@ -287,14 +273,14 @@ char* put_entries(char* p, const letter_entry* e, std::size_t count, bool keshid
     return p;
 }
 
-} // namespace
+}  // namespace
 
 // The word is written straight into the output buffer: each entry is at
 // most a letter code, a form digit, a vowel code and the keshideh text.
 void word_buffer::write_word()
 {
     constexpr std::size_t entry_room = 4 + 1 + 4 + 1 + 4 + keshideh_text.size();
-    constexpr std::size_t slack = 8; // the fixed-size copies of the last entry
+    constexpr std::size_t slack = 8;  // the fixed-size copies of the last entry
     const std::size_t count = state_.count;
     // The slot after the last entry stands for a letter not joined to it.
     slots_[count + 1].form = form_isolated;
@@ -312,12 +298,10 @@ void word_buffer::write_word()
 void word_buffer::write_out()
 {
     settle_last_form();
-    if (state_.lam_alif)
-        form_lam_alif();
-    if (settings_.debug_mode)
-        write_debug_lines();
+    if (state_.lam_alif) form_lam_alif();
+    if (settings_.debug_mode) write_debug_lines();
     write_word();
     empty();
 }
 
-} // namespace tavrelin
+}  // namespace tavrelin

@@ -30,8 +30,8 @@ struct vowel_code {
     /// rules can build ("+a|N/+a|N") has 9, so the limit is never reached.
     static constexpr std::size_t capacity = 35;
 
-    std::uint8_t first = 0;  // a part, as vowel_part() numbers them
-    std::uint8_t second = 0; // a part, as vowel_part() numbers them
+    std::uint8_t first = 0;   // a part, as vowel_part() numbers them
+    std::uint8_t second = 0;  // a part, as vowel_part() numbers them
     bool slash = false;
 
     bool empty() const { return first == 0 && !slash && second == 0; }
@@ -53,7 +53,7 @@ inline constexpr std::uint8_t vowel_part(vowel_id code, bool doubled)
 struct letter_entry {
     std::int16_t form = form_isolated;
     joining join = joining::none;
-    letter_id consonant = no_letter; // index in letter_codes
+    letter_id consonant = no_letter;  // index in letter_codes
     vowel_code vowel;
 
     static constexpr letter_id no_letter = 0xFF;
@@ -97,8 +97,7 @@ public:
     /// Writes nothing when the buffer is empty.
     void end_word()
     {
-        if (state_.count != 0)
-            write_out();
+        if (state_.count != 0) write_out();
     }
 
     /// Resets every entry and empties the buffer.
@@ -112,10 +111,10 @@ private:
     // The state that storing changes, apart from the entries; kept in a
     // local variable while spellings are stored.
     struct fill_state {
-        std::size_t count = 0;    // entries in use
-        std::size_t stored = 0;   // letters stored into them, merged or not
-        bool merged = false;      // the last entry holds a doubled letter
-        bool lam_alif = false;    // some entry may be a lam before an alif
+        std::size_t count = 0;   // entries in use
+        std::size_t stored = 0;  // letters stored into them, merged or not
+        bool merged = false;     // the last entry holds a doubled letter
+        bool lam_alif = false;   // some entry may be a lam before an alif
     };
 
     // What store() needs of a spelling: for a letter, its entry as stored
@@ -124,10 +123,10 @@ private:
     // doubled letter. Aligned to 32 bytes, so that finding one in the table
     // is a shift.
     struct alignas(32) spelling_info {
-        std::array<letter_entry, 2> entry; // [after a right-joining letter]
-        std::array<std::uint8_t, 2> vowel; // [doubled]; 0 for a letter
+        std::array<letter_entry, 2> entry;  // [after a right-joining letter]
+        std::array<std::uint8_t, 2> vowel;  // [doubled]; 0 for a letter
         bool is_vowel;
-        bool alif; // a letter with an alif code
+        bool alif;  // a letter with an alif code
         letter_id code;
     };
     static constexpr spelling_info info(bool vowel, std::uint8_t code)
@@ -208,4 +207,4 @@ private:
     fill_state state_;
 };
 
-} // namespace tavrelin
+}  // namespace tavrelin

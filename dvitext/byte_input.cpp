@@ -105,8 +105,8 @@ void dvi_skip(std::int64_t count, bool* unprintable)
         int n = static_cast<int>(std::min<std::int64_t>(count, d.fill - d.index));
         if (unprintable != nullptr && !*unprintable) {
             auto first = d.buffer.begin() + d.index;
-            *unprintable = std::any_of(first, first + n,
-                                       [](std::uint8_t b) { return b < 32 || b > 126; });
+            *unprintable =
+                std::any_of(first, first + n, [](std::uint8_t b) { return b < 32 || b > 126; });
         }
         d.index += n;
         d.position += n;
@@ -123,25 +123,67 @@ void dvi_skip(std::int64_t count, bool* unprintable)
 std::int32_t first_parameter(int opcode)
 {
     switch (opcode) {
-    case 128: case 133: case 235: case 239: case 243:
+    case 128:
+    case 133:
+    case 235:
+    case 239:
+    case 243:
         return dvi_read_u8();
-    case 129: case 134: case 236: case 240: case 244:
+    case 129:
+    case 134:
+    case 236:
+    case 240:
+    case 244:
         return dvi_read_u16();
-    case 130: case 135: case 237: case 241: case 245:
+    case 130:
+    case 135:
+    case 237:
+    case 241:
+    case 245:
         return dvi_read_u24();
-    case 131: case 132: case 136: case 137: case 146: case 151: case 156:
-    case 160: case 165: case 170: case 238: case 242: case 246:
+    case 131:
+    case 132:
+    case 136:
+    case 137:
+    case 146:
+    case 151:
+    case 156:
+    case 160:
+    case 165:
+    case 170:
+    case 238:
+    case 242:
+    case 246:
         return dvi_read_s32();
-    case 143: case 148: case 153: case 157: case 162: case 167:
+    case 143:
+    case 148:
+    case 153:
+    case 157:
+    case 162:
+    case 167:
         return dvi_read_s8();
-    case 144: case 149: case 154: case 158: case 163: case 168:
+    case 144:
+    case 149:
+    case 154:
+    case 158:
+    case 163:
+    case 168:
         return dvi_read_s16();
-    case 145: case 150: case 155: case 159: case 164: case 169:
+    case 145:
+    case 150:
+    case 155:
+    case 159:
+    case 164:
+    case 169:
         return dvi_read_s24();
-    case 147: return w;
-    case 152: return x;
-    case 161: return y;
-    case 166: return z;
+    case 147:
+        return w;
+    case 152:
+        return x;
+    case 161:
+        return y;
+    case 166:
+        return z;
     default:
         if (opcode < 128) return opcode;
         if (opcode >= 171 && opcode <= 234) return opcode - 171;

@@ -25,8 +25,8 @@ struct ByteInput {
     UniqueFd file;
     std::string path;
     std::array<std::uint8_t, dvi_buf_size> buffer{};
-    int fill = 0;                // valid bytes in the buffer
-    int index = 0;               // next byte in the buffer
+    int fill = 0;                  // valid bytes in the buffer
+    int index = 0;                 // next byte in the buffer
     std::int64_t block_start = 0;  // file position of buffer[0]
     std::int64_t next_block = 0;   // file position just after the valid bytes
     std::int64_t position = 0;     // position of the next byte to be read
@@ -130,8 +130,9 @@ inline std::int32_t round_to_int32(double value)
 // A 64-bit value saturated into the 32-bit range.
 inline std::int32_t saturate_int32(std::int64_t value)
 {
-    return value > 2147483647 ? 2147483647
-                              : value < -2147483648LL ? -2147483647 - 1 : static_cast<std::int32_t>(value);
+    return value > 2147483647      ? 2147483647
+           : value < -2147483648LL ? -2147483647 - 1
+                                   : static_cast<std::int32_t>(value);
 }
 
 }  // namespace pelkar

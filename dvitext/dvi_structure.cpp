@@ -191,8 +191,8 @@ void find_starting_page()
         dvi_seek(dvi.start_location);
     }
     if (dvi.pages_counted != dvi.totalpages) {
-        message_file.write("there are really ", dvi.pages_counted, " pages, not ",
-                           dvi.totalpages, "!");
+        message_file.write("there are really ", dvi.pages_counted, " pages, not ", dvi.totalpages,
+                           "!");
         message_file.line_end();
     }
 }

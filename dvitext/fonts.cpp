@@ -165,8 +165,10 @@ bool load_tfm(std::int32_t z)
     for (int k = 0; k < nw; ++k) {
         word = tfm_word();
         std::int64_t s = (((((word.b3 * zz) >> 8) + word.b2 * zz) >> 8) + word.b1 * zz) >> shift;
-        if (word.b0 == 255) s -= alpha;
-        else if (word.b0 != 0) return bad();
+        if (word.b0 == 255)
+            s -= alpha;
+        else if (word.b0 != 0)
+            return bad();
         scaled_widths[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(s);
     }
     if (scaled_widths[0] != 0) return bad();
@@ -269,8 +271,7 @@ void define_font(std::int32_t k)
     e.font_scaled_size = q;
     e.font_design_size = d;
     std::int32_t m = 1000;
-    if (q > 0 && d > 0)
-        m = round_to_int32((1000.0 * h_conv * q) / (true_h_conv * d));
+    if (q > 0 && d > 0) m = round_to_int32((1000.0 * h_conv * q) / (true_h_conv * d));
     int a = dvi_read_u8();
     int l = dvi_read_u8();
     if (e.font_name_start + a + l > name_size) capacity_exceeded("name size", name_size);

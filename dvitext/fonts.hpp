@@ -39,7 +39,7 @@ struct FontTable {
     // of the last entry.
     std::array<FontEntry, max_fonts + 2> fonts{};
     int font_count = 0;
-    std::array<unsigned char, name_size + 1> font_names{};  // bytes 1..1000
+    std::array<unsigned char, name_size + 1> font_names{};    // bytes 1..1000
     std::array<std::int32_t, max_widths + 1> tfm_widths{};    // DVI units
     std::array<std::int32_t, max_widths + 1> pixel_widths{};  // columns
     int widths_used = 0;

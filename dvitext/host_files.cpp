@@ -60,9 +60,8 @@ bool equal_without_case(std::string_view a, std::string_view b)
     auto lower = [](char c) {
         return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -90,16 +89,19 @@ std::vector<DirEntry> list_directory(const std::string& directory)
         if (type == DT_UNKNOWN) {
             struct stat st {};
             if (::lstat((base + name).c_str(), &st) == 0) {
-                if (S_ISDIR(st.st_mode)) type = DT_DIR;
-                else if (S_ISREG(st.st_mode)) type = DT_REG;
-                else if (S_ISLNK(st.st_mode)) type = DT_LNK;
+                if (S_ISDIR(st.st_mode))
+                    type = DT_DIR;
+                else if (S_ISREG(st.st_mode))
+                    type = DT_REG;
+                else if (S_ISLNK(st.st_mode))
+                    type = DT_LNK;
             }
         }
         bool hidden = name[0] == '.';
         entry.plain_dir = type == DT_DIR;
         // A link to a plain file is read like the file itself.
-        entry.plain_file = !hidden && (type == DT_REG ||
-                                       (type == DT_LNK && plain_file_exists(base + name)));
+        entry.plain_file =
+            !hidden && (type == DT_REG || (type == DT_LNK && plain_file_exists(base + name)));
         entries.push_back(std::move(entry));
     }
     ::closedir(d);
@@ -146,9 +148,10 @@ UniqueFd open_input(const std::string& path)
 
 bool same_file(const std::string& a, const std::string& b)
 {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 }  // namespace pelkar

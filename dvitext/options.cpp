@@ -45,8 +45,10 @@ void scan_options(std::span<const std::string> args)
         ++settings.option_count;
         std::string_view arg = std::string_view(whole).substr(0, max_option_length);
         int* position = nullptr;
-        if (arg.size() >= 2 && arg[1] == 's') position = &settings.start_option;
-        else if (arg.size() >= 2 && arg[1] == 'p') position = &settings.page_option;
+        if (arg.size() >= 2 && arg[1] == 's')
+            position = &settings.start_option;
+        else if (arg.size() >= 2 && arg[1] == 'p')
+            position = &settings.page_option;
         if (position == nullptr) {
             terminal("Unknown option: ", whole);
             terminal_line_end();
@@ -117,10 +119,10 @@ void create_output(TextFile& file, const OutputName& name)
             output_failure(name.path);
     }
     if (message_file.is_open() && &file != &message_file) {
-        struct stat existing {}, msg {};
-        if (::stat(name.path.c_str(), &existing) == 0 &&
-            ::fstat(message_file.fd(), &msg) == 0 && existing.st_dev == msg.st_dev &&
-            existing.st_ino == msg.st_ino)
+        struct stat existing {
+        }, msg{};
+        if (::stat(name.path.c_str(), &existing) == 0 && ::fstat(message_file.fd(), &msg) == 0 &&
+            existing.st_dev == msg.st_dev && existing.st_ino == msg.st_ino)
             output_failure(name.path);
     }
     if (!file.create(name.path)) output_failure(name.path);
@@ -225,7 +227,8 @@ namespace {
 std::string answer_buffer(std::string_view answer)
 {
     std::string buffer;
-    for (char c : answer) buffer.push_back(static_cast<char>(input_code[static_cast<unsigned char>(c)]));
+    for (char c : answer)
+        buffer.push_back(static_cast<char>(input_code[static_cast<unsigned char>(c)]));
     buffer.push_back(' ');
     return buffer;
 }
@@ -313,8 +316,10 @@ void run_start_dialog(std::span<const std::string> args)
     message_file.write("  Starting page = ");
     for (int k = 0; k <= settings.start_last; ++k) {
         auto kk = static_cast<std::size_t>(k);
-        if (settings.start_given[kk]) message_file.put_int(settings.start_count[kk]);
-        else message_file.put('*');
+        if (settings.start_given[kk])
+            message_file.put_int(settings.start_count[kk]);
+        else
+            message_file.put('*');
         message_file.put(k < settings.start_last ? '.' : ' ');
     }
     message_file.line_end();

@@ -83,7 +83,8 @@ void put_rule_cells(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int3
         auto& cells = row_cells(r);
         if (row_length(r) < last) {
             // A row ending left of the rule gets blanks up to it.
-            for (int c = row_length(r) + 1; c < first; ++c) cells[static_cast<std::size_t>(c)] = ' ';
+            for (int c = row_length(r) + 1; c < first; ++c)
+                cells[static_cast<std::size_t>(c)] = ' ';
             row_length(r) = last;
         }
         for (int c = first; c <= last; ++c) cells[static_cast<std::size_t>(c)] = '-';
@@ -95,8 +96,8 @@ void write_page()
     if (page_grid.page_written) document_file.put('\f');
     for (int r = 1; r <= page_grid.rows_used; ++r) {
         // Every cell already holds a printable character.
-        document_file.put(std::string_view(row_cells(r).data() + 1,
-                                           static_cast<std::size_t>(row_length(r))));
+        document_file.put(
+            std::string_view(row_cells(r).data() + 1, static_cast<std::size_t>(row_length(r))));
         document_file.line_end();
     }
     page_grid.page_written = true;

@@ -50,8 +50,8 @@ inline void put_char_cell(int code, std::int32_t column, std::int32_t row)
 
 // Fills the rectangle with "-", cut to the grid (and reported when cut or
 // wholly outside).
-void put_rule_cells(std::int32_t first_column, std::int32_t last_column,
-                    std::int32_t top_row, std::int32_t bottom_row);
+void put_rule_cells(std::int32_t first_column, std::int32_t last_column, std::int32_t top_row,
+                    std::int32_t bottom_row);
 
 // Writes the page's rows to the document file, a form feed before every
 // page but the first.

@@ -31,8 +31,7 @@ namespace {
 
 // Begins a report for the command in hand: its location the first time,
 // a blank before every further report of the same command.
-template <class... Parts>
-void report_error(const Parts&... text)
+template <class... Parts> void report_error(const Parts&... text)
 {
     if (!location_shown) {
         message_file.write(page.command_location, ": ");
@@ -47,8 +46,7 @@ enum class Axis { horizontal, vertical };
 
 // Moves the exact position by q (move right, or move down), keeping it
 // within 32 bits and the rounded position within max_drift of it.
-template <Axis axis>
-void move_by(std::int64_t q)
+template <Axis axis> void move_by(std::int64_t q)
 {
     constexpr bool across = axis == Axis::horizontal;
     std::int32_t& position = across ? page.h : page.v;
@@ -59,19 +57,24 @@ void move_by(std::int64_t q)
 
     std::int64_t pos = position;
     if (pos > 0 && q > 0 && pos > max_dvi_value - q) {
-        report_error("arithmetic overflow! parameter changed from ", q, " to ", max_dvi_value - pos);
+        report_error("arithmetic overflow! parameter changed from ", q, " to ",
+                     max_dvi_value - pos);
         q = max_dvi_value - pos;
     } else if (pos < 0 && q < 0 && -pos > q + max_dvi_value) {
-        report_error("arithmetic overflow! parameter changed from ", q, " to ", -pos - max_dvi_value);
+        report_error("arithmetic overflow! parameter changed from ", q, " to ",
+                     -pos - max_dvi_value);
         q = -pos - max_dvi_value;
     }
     std::int64_t t = round_to_int32(conv * static_cast<double>(pos + q));
-    if (t - rounded > max_drift) rounded = saturate_int32(t - max_drift);
-    else if (rounded - t > max_drift) rounded = saturate_int32(t + max_drift);
+    if (t - rounded > max_drift)
+        rounded = saturate_int32(t - max_drift);
+    else if (rounded - t > max_drift)
+        rounded = saturate_int32(t + max_drift);
     position = static_cast<std::int32_t>(pos + q);
     // A parameter of -2^31 from a position of 0 gives a position whose
     // magnitude does not fit 32 bits: it saturates.
-    const std::int32_t magnitude = saturate_int32(position < 0 ? -std::int64_t{position} : position);
+    const std::int32_t magnitude =
+        saturate_int32(position < 0 ? -std::int64_t{position} : position);
     if (magnitude > max_abs) {
         if (magnitude > std::int64_t{max_reported} + warning_slack) {
             report_error(across ? "warning: |h|>" : "warning: |v|>", max_reported, "!");
@@ -81,7 +84,10 @@ void move_by(std::int64_t q)
     }
 }
 
-std::int32_t font_space() { return font_table.fonts[static_cast<std::size_t>(page.current_font)].font_space; }
+std::int32_t font_space()
+{
+    return font_table.fonts[static_cast<std::size_t>(page.current_font)].font_space;
+}
 
 void horizontal_move(std::int32_t q)
 {
@@ -120,7 +126,8 @@ void place_character(std::int32_t p, bool advance)
         if (page.current_font != invalid_font) message_file.put('!');
         return;
     }
-    put_char_cell(code, saturate_int32(std::int64_t{page.hh} + 1), saturate_int32(std::int64_t{page.vv} + 1));
+    put_char_cell(code, saturate_int32(std::int64_t{page.hh} + 1),
+                  saturate_int32(std::int64_t{page.vv} + 1));
     if (!advance) return;
     page.hh = saturate_int32(std::int64_t{page.hh} + font_table.pixel_widths[index]);
     move_by<Axis::horizontal>(width);
@@ -165,7 +172,8 @@ bool push()
 {
     if (page.stack_level == page.max_stack_reached) {
         page.max_stack_reached = page.stack_level + 1;
-        if (page.stack_level == dvi.maxstackdepth) report_error("deeper than claimed in postamble!");
+        if (page.stack_level == dvi.maxstackdepth)
+            report_error("deeper than claimed in postamble!");
     }
     if (page.stack_level == stack_size) {
         report_error("PELKAR capacity exceeded (stack size=", stack_size, ")");
@@ -232,40 +240,67 @@ Outcome execute(int opcode, std::int32_t p)
     case 142:
         pop();
         return Outcome::done;
-    case 143: case 144: case 145: case 146:  // right1..right4
-    case 147: case 152:                      // w0, x0
+    case 143:
+    case 144:
+    case 145:
+    case 146:  // right1..right4
+    case 147:
+    case 152:  // w0, x0
         horizontal_move(p);
         return Outcome::done;
-    case 148: case 149: case 150: case 151:
+    case 148:
+    case 149:
+    case 150:
+    case 151:
         w = p;
         horizontal_move(p);
         return Outcome::done;
-    case 153: case 154: case 155: case 156:
+    case 153:
+    case 154:
+    case 155:
+    case 156:
         x = p;
         horizontal_move(p);
         return Outcome::done;
-    case 157: case 158: case 159: case 160:  // down1..down4
-    case 161: case 166:                      // y0, z0
+    case 157:
+    case 158:
+    case 159:
+    case 160:  // down1..down4
+    case 161:
+    case 166:  // y0, z0
         vertical_move(p);
         return Outcome::done;
-    case 162: case 163: case 164: case 165:
+    case 162:
+    case 163:
+    case 164:
+    case 165:
         y = p;
         vertical_move(p);
         return Outcome::done;
-    case 167: case 168: case 169: case 170:
+    case 167:
+    case 168:
+    case 169:
+    case 170:
         z = p;
         vertical_move(p);
         return Outcome::done;
-    case 239: case 240: case 241: case 242:
+    case 239:
+    case 240:
+    case 241:
+    case 242:
         skip_special(p);
         return Outcome::done;
-    case 243: case 244: case 245: case 246:
+    case 243:
+    case 244:
+    case 245:
+    case 246:
         define_font(p);
         return Outcome::done;
     case 247:
         report_error("preamble command within a page!");
         return Outcome::abandon;
-    case 248: case 249:
+    case 248:
+    case 249:
         report_error("postamble command within a page!");
         return Outcome::abandon;
     default:

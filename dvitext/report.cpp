@@ -33,10 +33,7 @@ bool write_all(int fd, const char* data, std::size_t size)
 }
 }  // namespace
 
-void StdConsole::write(std::string_view text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-}
+void StdConsole::write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 bool StdConsole::read_line(std::string& line)
 {

@@ -58,8 +58,7 @@ Console& console();
 void set_console(Console& c);
 
 // Writes the pieces on the terminal (no line end added).
-template <class... Parts>
-void terminal(const Parts&... parts);
+template <class... Parts> void terminal(const Parts&... parts);
 void terminal_line_end();
 
 // A text file with CR LF line ends, written through a 4096-byte buffer.
@@ -84,11 +83,7 @@ public:
     void line_end() { put("\r\n"); }
 
     // Writes each piece: texts, characters, and integers in decimal.
-    template <class... Parts>
-    void write(const Parts&... parts)
-    {
-        (put_part(parts), ...);
-    }
+    template <class... Parts> void write(const Parts&... parts) { (put_part(parts), ...); }
 
     // Flushes and closes; a failure ends the run with exit code 4.
     void close();
@@ -100,8 +95,7 @@ public:
     ~TextFile() { abandon(); }
 
 private:
-    template <class P>
-    void put_part(const P& p)
+    template <class P> void put_part(const P& p)
     {
         if constexpr (std::is_same_v<P, char>)
             put(p);
@@ -133,8 +127,7 @@ void fill_char_tables();
 [[noreturn]] void stop_run();
 
 // Writes " Bad DVI file: " + the text + "!" with no line end, then stop_run.
-template <class... Parts>
-[[noreturn]] void fail_bad_dvi(const Parts&... text)
+template <class... Parts> [[noreturn]] void fail_bad_dvi(const Parts&... text)
 {
     message_file.write(" Bad DVI file: ", text..., "!");
     stop_run();
@@ -153,8 +146,7 @@ template <class... Parts>
 // Decimal text of a number.
 std::string decimal(std::int64_t value);
 
-template <class... Parts>
-void terminal(const Parts&... parts)
+template <class... Parts> void terminal(const Parts&... parts)
 {
     auto piece = [](const auto& p) {
         using P = std::decay_t<decltype(p)>;

@@ -77,7 +77,9 @@ public:
 
 private:
     input_file(file_handle handle, mode_t mode, uid_t owner, gid_t group)
-        : handle_(std::move(handle)), mode_(mode), owner_(owner), group_(group) {}
+        : handle_(std::move(handle)), mode_(mode), owner_(owner), group_(group)
+    {
+    }
 
     file_handle handle_;
     mode_t mode_;

@@ -14,7 +14,8 @@ namespace eolconv::dos_files {
 // Input of any size reads and writes through 64-bit offsets.
 static_assert(sizeof(off_t) >= 8, "files over 4 GiB need a 64-bit off_t");
 
-file_handle& file_handle::operator=(file_handle&& other) noexcept {
+file_handle& file_handle::operator=(file_handle&& other) noexcept
+{
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
@@ -24,7 +25,8 @@ file_handle& file_handle::operator=(file_handle&& other) noexcept {
 
 file_handle::~file_handle() { close(); }
 
-bool file_handle::close() {
+bool file_handle::close()
+{
     if (fd_ < 0) {
         return true;
     }
@@ -34,14 +36,16 @@ bool file_handle::close() {
     return result == 0 || errno == EINTR;
 }
 
-bool entry_exists(const char* name) {
+bool entry_exists(const char* name)
+{
     struct stat status {};
     return ::lstat(name, &status) == 0;
 }
 
 namespace {
 
-bool is_regular_file(const char* name) {
+bool is_regular_file(const char* name)
+{
     struct stat status {};
     return ::lstat(name, &status) == 0 && S_ISREG(status.st_mode);
 }
@@ -52,7 +56,8 @@ struct directory_closer {
 
 }  // namespace
 
-host_name find_host_name(std::string_view typed, const dos_name& normalised) {
+host_name find_host_name(std::string_view typed, const dos_name& normalised)
+{
     const std::string typed_name(typed);
     if (typed_name.find('/') == std::string::npos && is_regular_file(typed_name.c_str())) {
         return {typed_name};
@@ -82,11 +87,12 @@ host_name find_host_name(std::string_view typed, const dos_name& normalised) {
     return found;
 }
 
-std::optional<input_file> input_file::open(const std::string& host_name) {
+std::optional<input_file> input_file::open(const std::string& host_name)
+{
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
     // below like any file that is not regular.
-    file_handle handle(::open(host_name.c_str(),
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    file_handle handle(
+        ::open(host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (handle.get() < 0 || ::fstat(handle.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
@@ -98,7 +104,8 @@ std::optional<input_file> input_file::open(const std::string& host_name) {
     return input_file(std::move(handle), status.st_mode, status.st_uid, status.st_gid);
 }
 
-std::size_t input_file::read(std::span<unsigned char> buffer) {
+std::size_t input_file::read(std::span<unsigned char> buffer)
+{
     for (;;) {
         const ssize_t count = ::read(handle_.get(), buffer.data(), buffer.size());
         if (count >= 0) {
@@ -110,9 +117,10 @@ std::size_t input_file::read(std::span<unsigned char> buffer) {
     }
 }
 
-std::optional<temp_file> temp_file::create(const char* name, const input_file& like) {
-    file_handle handle(::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              S_IRUSR | S_IWUSR));
+std::optional<temp_file> temp_file::create(const char* name, const input_file& like)
+{
+    file_handle handle(
+        ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (handle.get() < 0) {
         return std::nullopt;
     }
@@ -128,7 +136,8 @@ std::optional<temp_file> temp_file::create(const char* name, const input_file& l
     return temp_file(std::move(handle));
 }
 
-void temp_file::write(std::span<const unsigned char> bytes) {
+void temp_file::write(std::span<const unsigned char> bytes)
+{
     while (!bytes.empty()) {
         const ssize_t count = ::write(handle_.get(), bytes.data(), bytes.size());
         if (count < 0) {
@@ -144,7 +153,8 @@ void temp_file::write(std::span<const unsigned char> bytes) {
     }
 }
 
-void temp_file::close() {
+void temp_file::close()
+{
     if (!handle_.close()) {
         throw write_error(errno);
     }
@@ -152,7 +162,8 @@ void temp_file::close() {
 
 bool remove_file(const char* name) { return ::unlink(name) == 0; }
 
-bool replace_file(const char* from, const std::string& to) {
+bool replace_file(const char* from, const std::string& to)
+{
     return ::rename(from, to.c_str()) == 0;
 }
 

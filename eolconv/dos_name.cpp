@@ -10,13 +10,12 @@ namespace {
 
 // Only A to Z change; every other byte, from 128 up included, is kept, so the
 // result never depends on the locale.
-char dos_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char dos_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
-std::string program_name(const char* argv0) {
+std::string program_name(const char* argv0)
+{
     std::string_view name = argv0 != nullptr ? argv0 : "";
     if (const auto slash = name.rfind('/'); slash != std::string_view::npos) {
         name.remove_prefix(slash + 1);
@@ -24,7 +23,8 @@ std::string program_name(const char* argv0) {
     return std::string(name.substr(0, name.find('.')));
 }
 
-bool normalise_dos_name(dos_name& buffer, std::string_view argument) {
+bool normalise_dos_name(dos_name& buffer, std::string_view argument)
+{
     buffer.fill('\0');
     if (argument.starts_with('.')) {
         return false;
@@ -46,7 +46,8 @@ bool normalise_dos_name(dos_name& buffer, std::string_view argument) {
     return true;
 }
 
-void make_dos_name(dos_name& buffer, std::string_view argument) {
+void make_dos_name(dos_name& buffer, std::string_view argument)
+{
     if (!normalise_dos_name(buffer, argument)) {
         refuse("Invalid Filename: .<ext> is not allowed.\n");
     }

@@ -58,14 +58,18 @@ void make_dos_name(dos_name& buffer, std::string_view argument);
 // Thrown by a byte_source when reading fails; errno_value tells why.
 struct read_error : std::runtime_error {
     explicit read_error(int errno_value)
-        : std::runtime_error("read error"), errno_value(errno_value) {}
+        : std::runtime_error("read error"), errno_value(errno_value)
+    {
+    }
     int errno_value;
 };
 
 // Thrown by a byte_sink when writing fails (full disk, file too large, I/O).
 struct write_error : std::runtime_error {
     explicit write_error(int errno_value)
-        : std::runtime_error("write error"), errno_value(errno_value) {}
+        : std::runtime_error("write error"), errno_value(errno_value)
+    {
+    }
     int errno_value;
 };
 

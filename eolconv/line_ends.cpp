@@ -32,13 +32,15 @@ constexpr unsigned char lf = 10;
 constexpr std::size_t write_unit = 64 * 1024;
 
 // The next byte equal to c in [from, end), or end.
-unsigned char* next_byte(unsigned char* from, unsigned char* end, unsigned char c) {
+unsigned char* next_byte(unsigned char* from, unsigned char* end, unsigned char c)
+{
     void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
     return found != nullptr ? static_cast<unsigned char*>(found) : end;
 }
 
 // Moves the run [from, to) down to out (out <= from); returns its new end.
-unsigned char* move_run(unsigned char* out, const unsigned char* from, const unsigned char* to) {
+unsigned char* move_run(unsigned char* out, const unsigned char* from, const unsigned char* to)
+{
     const auto length = static_cast<std::size_t>(to - from);
     if (out != from) {
         std::memmove(out, from, length);
@@ -49,7 +51,8 @@ unsigned char* move_run(unsigned char* out, const unsigned char* from, const uns
 // Converts block[0, count) to UNIX line ends in place; returns the end of the
 // result. after_cr tells whether the previous block ended with a CR, and is
 // set for the next block.
-unsigned char* block_to_unix(unsigned char* block, std::size_t count, bool& after_cr) {
+unsigned char* block_to_unix(unsigned char* block, std::size_t count, bool& after_cr)
+{
     unsigned char* p = block;
     unsigned char* const end = block + count;
     if (after_cr && *p == lf) {
@@ -74,7 +77,8 @@ unsigned char* block_to_unix(unsigned char* block, std::size_t count, bool& afte
 }
 
 // As block_to_unix, to MAC line ends.
-unsigned char* block_to_mac(unsigned char* block, std::size_t count, bool& after_cr) {
+unsigned char* block_to_mac(unsigned char* block, std::size_t count, bool& after_cr)
+{
     unsigned char* p = block;
     unsigned char* const end = block + count;
     const bool ends_with_cr = end[-1] == cr;
@@ -100,7 +104,8 @@ unsigned char* block_to_mac(unsigned char* block, std::size_t count, bool& after
 // Converts input[0, count) to DOS line ends into output, which holds at
 // least 2 * count bytes; returns the end of the result.
 unsigned char* block_to_dos(unsigned char* input, std::size_t count, unsigned char* output,
-                            bool& after_cr) {
+                            bool& after_cr)
+{
     unsigned char* p = input;
     unsigned char* const end = input + count;
     if (after_cr && *p == lf) {
@@ -139,7 +144,8 @@ unsigned char* block_to_dos(unsigned char* input, std::size_t count, unsigned ch
 
 // Writes the whole write units at the front of buffer[0, end) and moves the
 // rest to the front; returns the size of that rest.
-std::size_t write_whole_units(byte_sink& out, unsigned char* buffer, const unsigned char* end) {
+std::size_t write_whole_units(byte_sink& out, unsigned char* buffer, const unsigned char* end)
+{
     const auto total = static_cast<std::size_t>(end - buffer);
     const std::size_t rest = total % write_unit;
     if (total > rest) {
@@ -155,20 +161,23 @@ std::size_t write_whole_units(byte_sink& out, unsigned char* buffer, const unsig
 // front of its output buffer between blocks; they go out with the next
 // write, or last.
 
-void conv_to_dos(byte_source& in, byte_sink& out) {
+void conv_to_dos(byte_source& in, byte_sink& out)
+{
     std::vector<unsigned char> input(conv_block_size);
     // Worst case: every input byte is a line end that grows to CR LF.
     std::vector<unsigned char> output(write_unit + 2 * conv_block_size);
     std::size_t kept = 0;
     bool after_cr = false;
     while (const std::size_t count = in.read(input)) {
-        unsigned char* const end = block_to_dos(input.data(), count, output.data() + kept, after_cr);
+        unsigned char* const end =
+            block_to_dos(input.data(), count, output.data() + kept, after_cr);
         kept = write_whole_units(out, output.data(), end);
     }
     out.write({output.data(), kept});
 }
 
-void conv_to_mac(byte_source& in, byte_sink& out) {
+void conv_to_mac(byte_source& in, byte_sink& out)
+{
     std::vector<unsigned char> buffer(write_unit + conv_block_size);
     std::size_t kept = 0;
     bool after_cr = false;
@@ -179,7 +188,8 @@ void conv_to_mac(byte_source& in, byte_sink& out) {
     out.write({buffer.data(), kept});
 }
 
-void conv_to_unix(byte_source& in, byte_sink& out) {
+void conv_to_unix(byte_source& in, byte_sink& out)
+{
     std::vector<unsigned char> buffer(write_unit + conv_block_size);
     std::size_t kept = 0;
     bool after_cr = false;

@@ -23,7 +23,8 @@ constexpr std::array<option_entry, 3> options{{
     {"-u", conv_to_unix},
 }};
 
-void print_usage(const std::string& program) {
+void print_usage(const std::string& program)
+{
     const char* name = program.c_str();
     std::fputs("\nConvert various types of ASCII files ", stdout);
     std::fputs("i.e. from/to DOS, MAC, and UNIX.\n\n", stdout);
@@ -41,7 +42,8 @@ public:
     temp_file_guard() = default;
     temp_file_guard(const temp_file_guard&) = delete;
     temp_file_guard& operator=(const temp_file_guard&) = delete;
-    ~temp_file_guard() {
+    ~temp_file_guard()
+    {
         if (armed_) {
             dos_files::remove_file(temp_file_name);
         }
@@ -53,7 +55,8 @@ private:
     bool armed_ = false;
 };
 
-void run(int argc, char* argv[]) {
+void run(int argc, char* argv[])
+{
     const std::string program = program_name(argc > 0 ? argv[0] : nullptr);
 
     conversion convert = nullptr;
@@ -125,12 +128,14 @@ void run(int argc, char* argv[]) {
 
 }  // namespace
 
-void refuse(std::string_view message) {
+void refuse(std::string_view message)
+{
     std::fwrite(message.data(), 1, message.size(), stdout);
     throw exit_request{1};
 }
 
-int eolconv_main(int argc, char* argv[]) {
+int eolconv_main(int argc, char* argv[])
+{
     try {
         run(argc, argv);
     } catch (const exit_request& request) {

@@ -9,14 +9,14 @@
 class DosWinExec;
 
 class DialInit : public TDialog {
- public:
-  DialInit(TDialog* owner, DosWinExec& runner);
-  ~DialInit() override;
+public:
+    DialInit(TDialog* owner, DosWinExec& runner);
+    ~DialInit() override;
 
-  void CmInitOk();
-  void CmInitFichier();
+    void CmInitOk();
+    void CmInitFichier();
 
- private:
-  DosWinExec& RunnerRef;
-  TEdit ParamEdit;
+private:
+    DosWinExec& RunnerRef;
+    TEdit ParamEdit;
 };

@@ -6,44 +6,44 @@
 #include "DosWinExec.hpp"
 #include "Formats.hpp"
 
-DialMenu::DialMenu(TDialog* owner, std::int16_t& format, std::int16_t& language,
-                   DosWinExec& runner, std::string& docName)
-    : TDialog(owner, DialogTemplate(2)),
-      FormatRef(format),
-      LanguageRef(language),
-      RunnerRef(runner),
-      DocNameRef(docName),
-      OwnerWindow(owner) {
-  SetCommandTable<DialMenu>({
-      {104, &DialMenu::CmPlain},
-      {105, &DialMenu::CmLatex},
-      {101, &DialMenu::CmPlainXet},
-      {102, &DialMenu::CmLatexXet},
-      {110, &DialMenu::CmBabel},
-      {112, &DialMenu::CmFrench},
-      {103, &DialMenu::CmOutils},
-      {108, &DialMenu::CmIniTex},
-  });
+DialMenu::DialMenu(TDialog* owner, std::int16_t& format, std::int16_t& language, DosWinExec& runner,
+                   std::string& docName)
+    : TDialog(owner, DialogTemplate(2)), FormatRef(format), LanguageRef(language),
+      RunnerRef(runner), DocNameRef(docName), OwnerWindow(owner)
+{
+    SetCommandTable<DialMenu>({
+        {104, &DialMenu::CmPlain},
+        {105, &DialMenu::CmLatex},
+        {101, &DialMenu::CmPlainXet},
+        {102, &DialMenu::CmLatexXet},
+        {110, &DialMenu::CmBabel},
+        {112, &DialMenu::CmFrench},
+        {103, &DialMenu::CmOutils},
+        {108, &DialMenu::CmIniTex},
+    });
 }
 
 DialMenu::~DialMenu() = default;
 
-void DialMenu::StoreLetters(bool xet) {
-  RunnerRef.SetLetters(LanguageLetter(LanguageRef), xet ? "x" : "t");
+void DialMenu::StoreLetters(bool xet)
+{
+    RunnerRef.SetLetters(LanguageLetter(LanguageRef), xet ? "x" : "t");
 }
 
-void DialMenu::ChooseFormat(std::int16_t format, bool xet) {
-  StoreLetters(xet);
-  FormatRef = format;
-  CloseWindow(IDOK);
+void DialMenu::ChooseFormat(std::int16_t format, bool xet)
+{
+    StoreLetters(xet);
+    FormatRef = format;
+    CloseWindow(IDOK);
 }
 
-void DialMenu::ChooseLanguage(std::int16_t language) {
-  LanguageRef = language;
-  // Only formats 3 and 4 give "x"; without a format the engine is TeX.
-  const TFormat* format = FindFormat(FormatRef);
-  StoreLetters(format != nullptr && format->Engine == "x");
-  CloseWindow(IDOK);
+void DialMenu::ChooseLanguage(std::int16_t language)
+{
+    LanguageRef = language;
+    // Only formats 3 and 4 give "x"; without a format the engine is TeX.
+    const TFormat* format = FindFormat(FormatRef);
+    StoreLetters(format != nullptr && format->Engine == "x");
+    CloseWindow(IDOK);
 }
 
 void DialMenu::CmPlain() { ChooseFormat(1, false); }
@@ -53,18 +53,20 @@ void DialMenu::CmLatexXet() { ChooseFormat(4, true); }
 void DialMenu::CmBabel() { ChooseLanguage(kBabel); }
 void DialMenu::CmFrench() { ChooseLanguage(kFrench); }
 
-void DialMenu::CmOutils() {
-  {
-    DialMenu2 tools(OwnerWindow, DocNameRef, FormatRef, RunnerRef);
-    tools.Execute();
-  }
-  CloseWindow(IDOK);
+void DialMenu::CmOutils()
+{
+    {
+        DialMenu2 tools(OwnerWindow, DocNameRef, FormatRef, RunnerRef);
+        tools.Execute();
+    }
+    CloseWindow(IDOK);
 }
 
-void DialMenu::CmIniTex() {
-  {
-    DialInit init(OwnerWindow, RunnerRef);
-    init.Execute();
-  }
-  CloseWindow(IDOK);
+void DialMenu::CmIniTex()
+{
+    {
+        DialInit init(OwnerWindow, RunnerRef);
+        init.Execute();
+    }
+    CloseWindow(IDOK);
 }

@@ -9,48 +9,49 @@
 
 DialMenu2::DialMenu2(TDialog* owner, const std::string& docName, std::int16_t formatCopy,
                      DosWinExec& runner)
-    : TDialog(owner, DialogTemplate(5)),
-      FormatCopy(formatCopy),
-      DocNameRef(docName),
-      OwnerWindow(owner),
-      RunnerRef(runner) {
-  SetCommandTable<DialMenu2>({
-      {104, &DialMenu2::CmTavrelin},
-      {105, &DialMenu2::CmPelkar},
-      {101, &DialMenu2::CmDvicopy},
-      {102, &DialMenu2::CmDvitype},
-      {103, &DialMenu2::CmMakeindex},
-      {107, &DialMenu2::CmBibtex},
-      {108, &DialMenu2::CmNettoyagePartiel},
-      {109, &DialMenu2::CmNettoyageComplet},
-  });
+    : TDialog(owner, DialogTemplate(5)), FormatCopy(formatCopy), DocNameRef(docName),
+      OwnerWindow(owner), RunnerRef(runner)
+{
+    SetCommandTable<DialMenu2>({
+        {104, &DialMenu2::CmTavrelin},
+        {105, &DialMenu2::CmPelkar},
+        {101, &DialMenu2::CmDvicopy},
+        {102, &DialMenu2::CmDvitype},
+        {103, &DialMenu2::CmMakeindex},
+        {107, &DialMenu2::CmBibtex},
+        {108, &DialMenu2::CmNettoyagePartiel},
+        {109, &DialMenu2::CmNettoyageComplet},
+    });
 }
 
 DialMenu2::~DialMenu2() = default;
 
-bool DialMenu2::NeedsLetters() {
-  if (RunnerRef.HasLetters()) return false;
-  MessageBox(OwnerWindow, texts::ChooseFormat, texts::FormatError, kMessageStyle);
-  return true;
-}
-
-void DialMenu2::RunTool(std::string_view program) {
-  CloseWindow(IDOK);
-  if (NeedsLetters()) return;
-  RunnerRef.Exec(DosWinExec::kBatch, program, DocNameRef);
-}
-
-void DialMenu2::CmTavrelin() {
-  const TFormat* format = FindFormat(FormatCopy);
-  const std::string formatText = format != nullptr ? std::string(format->Argument) + " " : "";
-  const std::string arguments = formatText + "xxxxxxx " + DocNameRef;
-  CloseWindow(IDOK);
-  // The Arabic tool needs a format, as Composer does.
-  if (format == nullptr) {
+bool DialMenu2::NeedsLetters()
+{
+    if (RunnerRef.HasLetters()) return false;
     MessageBox(OwnerWindow, texts::ChooseFormat, texts::FormatError, kMessageStyle);
-    return;
-  }
-  RunnerRef.Exec(DosWinExec::kBatch, "doarab.bat", arguments);
+    return true;
+}
+
+void DialMenu2::RunTool(std::string_view program)
+{
+    CloseWindow(IDOK);
+    if (NeedsLetters()) return;
+    RunnerRef.Exec(DosWinExec::kBatch, program, DocNameRef);
+}
+
+void DialMenu2::CmTavrelin()
+{
+    const TFormat* format = FindFormat(FormatCopy);
+    const std::string formatText = format != nullptr ? std::string(format->Argument) + " " : "";
+    const std::string arguments = formatText + "xxxxxxx " + DocNameRef;
+    CloseWindow(IDOK);
+    // The Arabic tool needs a format, as Composer does.
+    if (format == nullptr) {
+        MessageBox(OwnerWindow, texts::ChooseFormat, texts::FormatError, kMessageStyle);
+        return;
+    }
+    RunnerRef.Exec(DosWinExec::kBatch, "doarab.bat", arguments);
 }
 
 void DialMenu2::CmPelkar() { RunTool("pelkar.bat"); }
@@ -59,20 +60,23 @@ void DialMenu2::CmDvitype() { RunTool("dvitype.bat"); }
 void DialMenu2::CmMakeindex() { RunTool("makeindx.exe"); }
 void DialMenu2::CmBibtex() { RunTool("bibtex.exe"); }
 
-void DialMenu2::DeleteDocumentFiles(std::string_view extension) {
-  // Without a document name, ".log" alone is no file of the document.
-  if (DocNameRef.empty()) return;
-  fichier file;
-  file.SetName(DocNameRef + std::string(extension));
-  file.Delete();
+void DialMenu2::DeleteDocumentFiles(std::string_view extension)
+{
+    // Without a document name, ".log" alone is no file of the document.
+    if (DocNameRef.empty()) return;
+    fichier file;
+    file.SetName(DocNameRef + std::string(extension));
+    file.Delete();
 }
 
-void DialMenu2::CmNettoyagePartiel() {
-  CloseWindow(IDOK);
-  for (std::string_view extension : kPartialExtensions) DeleteDocumentFiles(extension);
+void DialMenu2::CmNettoyagePartiel()
+{
+    CloseWindow(IDOK);
+    for (std::string_view extension : kPartialExtensions) DeleteDocumentFiles(extension);
 }
 
-void DialMenu2::CmNettoyageComplet() {
-  CmNettoyagePartiel();
-  for (std::string_view extension : kCompleteExtensions) DeleteDocumentFiles(extension);
+void DialMenu2::CmNettoyageComplet()
+{
+    CmNettoyagePartiel();
+    for (std::string_view extension : kCompleteExtensions) DeleteDocumentFiles(extension);
 }

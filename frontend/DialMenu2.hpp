@@ -13,34 +13,34 @@
 class DosWinExec;
 
 class DialMenu2 : public TDialog {
- public:
-  // Extensions removed by the partial clean-up, in this order; the complete
-  // clean-up removes them, then kCompleteExtensions.
-  static constexpr std::array<std::string_view, 6> kPartialExtensions{".log", ".aux", ".toc",
-                                                                      ".lof", ".lot", ".idx"};
-  static constexpr std::array<std::string_view, 2> kCompleteExtensions{".dvi", ".ind"};
+public:
+    // Extensions removed by the partial clean-up, in this order; the complete
+    // clean-up removes them, then kCompleteExtensions.
+    static constexpr std::array<std::string_view, 6> kPartialExtensions{".log", ".aux", ".toc",
+                                                                        ".lof", ".lot", ".idx"};
+    static constexpr std::array<std::string_view, 2> kCompleteExtensions{".dvi", ".ind"};
 
-  DialMenu2(TDialog* owner, const std::string& docName, std::int16_t formatCopy,
-            DosWinExec& runner);
-  ~DialMenu2() override;
+    DialMenu2(TDialog* owner, const std::string& docName, std::int16_t formatCopy,
+              DosWinExec& runner);
+    ~DialMenu2() override;
 
-  void CmTavrelin();
-  void CmPelkar();
-  void CmDvicopy();
-  void CmDvitype();
-  void CmMakeindex();
-  void CmBibtex();
-  void CmNettoyagePartiel();
-  void CmNettoyageComplet();
+    void CmTavrelin();
+    void CmPelkar();
+    void CmDvicopy();
+    void CmDvitype();
+    void CmMakeindex();
+    void CmBibtex();
+    void CmNettoyagePartiel();
+    void CmNettoyageComplet();
 
- private:
-  void RunTool(std::string_view program);
-  // Tells the user to choose a format first; true when one was needed.
-  bool NeedsLetters();
-  void DeleteDocumentFiles(std::string_view extension);
+private:
+    void RunTool(std::string_view program);
+    // Tells the user to choose a format first; true when one was needed.
+    bool NeedsLetters();
+    void DeleteDocumentFiles(std::string_view extension);
 
-  std::int16_t FormatCopy;
-  const std::string& DocNameRef;
-  TDialog* OwnerWindow;
-  DosWinExec& RunnerRef;
+    std::int16_t FormatCopy;
+    const std::string& DocNameRef;
+    TDialog* OwnerWindow;
+    DosWinExec& RunnerRef;
 };

@@ -16,164 +16,171 @@ std::size_t LastSeparator(const std::string& text) { return text.find_last_of("\
 
 // The drive number named by a path's first character: only an upper-case
 // letter gives 0..25, anything else names no drive.
-int DriveNumber(const std::string& text) {
-  const int first = text.empty() ? 0 : static_cast<unsigned char>(text.front());
-  return first - 'A';
+int DriveNumber(const std::string& text)
+{
+    const int first = text.empty() ? 0 : static_cast<unsigned char>(text.front());
+    return first - 'A';
 }
 
 }  // namespace
 
 DialPri::DialPri()
-    : TDialog(nullptr, DialogTemplate(3)),
-      DocumentEdit(this, 106),
-      FormatEdit(this, 107),
-      LanguageEdit(this, 109) {
-  SetCommandTable<DialPri>({
-      {101, &DialPri::CmFichier},
-      {102, &DialPri::CmEditer},
-      {103, &DialPri::CmComposer},
-      {104, &DialPri::CmVoirImp},
-      {105, &DialPri::CmConfigurer},
-      {108, &DialPri::CmQuitter},
-      {110, &DialPri::CmVoirLog},
-  });
+    : TDialog(nullptr, DialogTemplate(3)), DocumentEdit(this, 106), FormatEdit(this, 107),
+      LanguageEdit(this, 109)
+{
+    SetCommandTable<DialPri>({
+        {101, &DialPri::CmFichier},
+        {102, &DialPri::CmEditer},
+        {103, &DialPri::CmComposer},
+        {104, &DialPri::CmVoirImp},
+        {105, &DialPri::CmConfigurer},
+        {108, &DialPri::CmQuitter},
+        {110, &DialPri::CmVoirLog},
+    });
 
-  EditorCommand = GetEnvironment("EDITEUR");
-  if (!EditorCommand) Message(texts::EditorUndefined, texts::SystemError);
-  ViewerCommand = GetEnvironment("VISION");
-  if (!ViewerCommand) Message(texts::ViewerUndefined, texts::SystemError);
+    EditorCommand = GetEnvironment("EDITEUR");
+    if (!EditorCommand) Message(texts::EditorUndefined, texts::SystemError);
+    ViewerCommand = GetEnvironment("VISION");
+    if (!ViewerCommand) Message(texts::ViewerUndefined, texts::SystemError);
 
-  DocName.clear();
-  const std::optional<std::string> kolmex = GetEnvironment("KOLMEX");
-  if (!kolmex) Message(texts::KolmexUndefined, texts::SystemError);
+    DocName.clear();
+    const std::optional<std::string> kolmex = GetEnvironment("KOLMEX");
+    if (!kolmex) Message(texts::KolmexUndefined, texts::SystemError);
 
-  fichier commandInterpreter;
-  commandInterpreter.SetName(GetWindowsDirectory() + texts::CmdExe);
-  Runner.SetNT(commandInterpreter.Exists() != 0 ? 1 : 0);
+    fichier commandInterpreter;
+    commandInterpreter.SetName(GetWindowsDirectory() + texts::CmdExe);
+    Runner.SetNT(commandInterpreter.Exists() != 0 ? 1 : 0);
 
-  // Without KOLMEX there is no history; a relative KOLMEX is taken from the
-  // directory of the start, so the history does not follow the documents.
-  if (kolmex && !kolmex->empty()) {
-    HistoryEnabled = true;
-    History.SetName(MakeAbsolute(*kolmex) + texts::HistoryFileName);
-  }
-  if (HistoryEnabled && History.Exists() != 0 &&
-      History.LoadRecord(DocPath, FormatCode, LanguageCode) == 1) {
-    HistoryLoaded = true;
-  } else {
-    FormatCode = kNoChoice;
-    LanguageCode = kNoChoice;
-    DocPath.clear();
-  }
+    // Without KOLMEX there is no history; a relative KOLMEX is taken from the
+    // directory of the start, so the history does not follow the documents.
+    if (kolmex && !kolmex->empty()) {
+        HistoryEnabled = true;
+        History.SetName(MakeAbsolute(*kolmex) + texts::HistoryFileName);
+    }
+    if (HistoryEnabled && History.Exists() != 0 &&
+        History.LoadRecord(DocPath, FormatCode, LanguageCode) == 1) {
+        HistoryLoaded = true;
+    } else {
+        FormatCode = kNoChoice;
+        LanguageCode = kNoChoice;
+        DocPath.clear();
+    }
 }
 
 DialPri::~DialPri() { SaveHistory(); }
 
-void DialPri::SaveHistory() {
-  if (HistoryEnabled) History.SaveRecord(DocPath, FormatCode, LanguageCode);
+void DialPri::SaveHistory()
+{
+    if (HistoryEnabled) History.SaveRecord(DocPath, FormatCode, LanguageCode);
 }
 
 void DialPri::SessionEnding() { SaveHistory(); }
 
-void DialPri::Message(const char* text, const char* caption) {
-  MessageBox(this, text, caption, kMessageStyle);
+void DialPri::Message(const char* text, const char* caption)
+{
+    MessageBox(this, text, caption, kMessageStyle);
 }
 
-void DialPri::SetupWindow() {
-  DocumentEdit.Clear();
-  FormatEdit.Clear();
-  if (HistoryLoaded) RestoreFromHistory();
+void DialPri::SetupWindow()
+{
+    DocumentEdit.Clear();
+    FormatEdit.Clear();
+    if (HistoryLoaded) RestoreFromHistory();
 }
 
-void DialPri::RestoreFromHistory() {
-  FormatEdit.Clear();
-  DocumentEdit.Clear();
-  LanguageEdit.Clear();
-  DocumentEdit.SetText(DocPath);
-  // Every code other than 0 shows "Babel" here, 100 included.
-  LanguageEdit.SetText(LanguageCode != 0 ? kBabelName : kFrenchName);
-  const std::string_view language = LanguageLetter(LanguageCode);
-  if (const TFormat* format = FindFormat(FormatCode)) {
-    FormatEdit.SetText(format->Name);
-    FormatArg = format->Argument;
-    Runner.SetLetters(language, format->Engine);
-  }
+void DialPri::RestoreFromHistory()
+{
+    FormatEdit.Clear();
+    DocumentEdit.Clear();
+    LanguageEdit.Clear();
+    DocumentEdit.SetText(DocPath);
+    // Every code other than 0 shows "Babel" here, 100 included.
+    LanguageEdit.SetText(LanguageCode != 0 ? kBabelName : kFrenchName);
+    const std::string_view language = LanguageLetter(LanguageCode);
+    if (const TFormat* format = FindFormat(FormatCode)) {
+        FormatEdit.SetText(format->Name);
+        FormatArg = format->Argument;
+        Runner.SetLetters(language, format->Engine);
+    }
 }
 
-int DialPri::ResolveDocument() {
-  const std::string text = DocumentEdit.GetText();
-  // The field is read with 255 bytes; a longer text is never cut.
-  if (text.size() > kMaxText) {
-    Message(texts::NameTooLong, texts::FileNameError);
-    return -1;
-  }
-  DocName = text;
-  std::string copy = DocName;
-  int changed = 0;
-  bool bareName = false;
-  if (const std::size_t separator = LastSeparator(copy); separator != npos) {
-    // A document directly under "/" lies in "/"; "\FOO.TEX" keeps an empty
-    // directory part, which no change of directory accepts.
-    if (separator == 0 && copy.front() == '/')
-      copy = "/";
-    else
-      copy.resize(separator);
-    SelectDrive(DriveNumber(copy));
-    if (copy.size() == 2) copy += '\\';
-    changed = ChangeDirectory(copy);
-  } else if (const std::size_t colon = copy.rfind(':'); colon != npos) {
-    const std::string drive = copy.substr(0, colon + 1);
-    SelectDrive(DriveNumber(drive));
-    changed = ChangeDirectory(drive.size() == 2 ? drive + '\\' : drive);
-    // C:FOO.TEX becomes C:\FOO.TEX.
-    DocName = drive + '\\' + text.substr(text.find(':') + 1);
-  } else {
-    // A bare file name names a document of the current directory.
-    bareName = true;
-  }
-  if (changed != 0) {
-    Message(texts::NoDirectory, texts::FileNameError);
-    return -1;
-  }
-  if (DocName.size() > kMaxText) {
-    Message(texts::NameTooLong, texts::FileNameError);
-    return -1;
-  }
-  DocPath = DocName;
-  if (bareName && !DocName.empty()) {
-    const std::string current = GetCurrentDirectory();
-    const char separator = current.find('\\') != npos ? '\\' : '/';
-    std::string full = current;
-    if (!full.empty() && LastSeparator(full) != full.size() - 1) full += separator;
-    full += DocName;
-    if (!current.empty() && full.size() <= kMaxText) DocPath = full;
-  }
+int DialPri::ResolveDocument()
+{
+    const std::string text = DocumentEdit.GetText();
+    // The field is read with 255 bytes; a longer text is never cut.
+    if (text.size() > kMaxText) {
+        Message(texts::NameTooLong, texts::FileNameError);
+        return -1;
+    }
+    DocName = text;
+    std::string copy = DocName;
+    int changed = 0;
+    bool bareName = false;
+    if (const std::size_t separator = LastSeparator(copy); separator != npos) {
+        // A document directly under "/" lies in "/"; "\FOO.TEX" keeps an empty
+        // directory part, which no change of directory accepts.
+        if (separator == 0 && copy.front() == '/')
+            copy = "/";
+        else
+            copy.resize(separator);
+        SelectDrive(DriveNumber(copy));
+        if (copy.size() == 2) copy += '\\';
+        changed = ChangeDirectory(copy);
+    } else if (const std::size_t colon = copy.rfind(':'); colon != npos) {
+        const std::string drive = copy.substr(0, colon + 1);
+        SelectDrive(DriveNumber(drive));
+        changed = ChangeDirectory(drive.size() == 2 ? drive + '\\' : drive);
+        // C:FOO.TEX becomes C:\FOO.TEX.
+        DocName = drive + '\\' + text.substr(text.find(':') + 1);
+    } else {
+        // A bare file name names a document of the current directory.
+        bareName = true;
+    }
+    if (changed != 0) {
+        Message(texts::NoDirectory, texts::FileNameError);
+        return -1;
+    }
+    if (DocName.size() > kMaxText) {
+        Message(texts::NameTooLong, texts::FileNameError);
+        return -1;
+    }
+    DocPath = DocName;
+    if (bareName && !DocName.empty()) {
+        const std::string current = GetCurrentDirectory();
+        const char separator = current.find('\\') != npos ? '\\' : '/';
+        std::string full = current;
+        if (!full.empty() && LastSeparator(full) != full.size() - 1) full += separator;
+        full += DocName;
+        if (!current.empty() && full.size() <= kMaxText) DocPath = full;
+    }
 
-  // Only a three-letter extension is removed, and only when its "." comes
-  // after the last separator.
-  const std::size_t size = DocName.size();
-  if (size > 4 && DocName[size - 4] == '.') {
-    const std::size_t separator = LastSeparator(DocName);
-    if (separator == npos || separator < size - 4) DocName.resize(size - 4);
-  }
-  if (const std::size_t separator = LastSeparator(DocName); separator != npos)
-    DocName.erase(0, separator + 1);
-  return 0;
+    // Only a three-letter extension is removed, and only when its "." comes
+    // after the last separator.
+    const std::size_t size = DocName.size();
+    if (size > 4 && DocName[size - 4] == '.') {
+        const std::size_t separator = LastSeparator(DocName);
+        if (separator == npos || separator < size - 4) DocName.resize(size - 4);
+    }
+    if (const std::size_t separator = LastSeparator(DocName); separator != npos)
+        DocName.erase(0, separator + 1);
+    return 0;
 }
 
-void DialPri::CmFichier() {
-  TOpenSaveDialog::TData data(TOpenSaveDialog::TData::PathMustExist |
-                                  TOpenSaveDialog::TData::HideReadOnly,
-                              texts::DocumentFilter, "", "*");
-  if (TFileOpenDialog(this, data).Execute() == IDOK) DocumentEdit.SetText(data.FileName);
+void DialPri::CmFichier()
+{
+    TOpenSaveDialog::TData data(TOpenSaveDialog::TData::PathMustExist |
+                                    TOpenSaveDialog::TData::HideReadOnly,
+                                texts::DocumentFilter, "", "*");
+    if (TFileOpenDialog(this, data).Execute() == IDOK) DocumentEdit.SetText(data.FileName);
 }
 
-void DialPri::RunOnDocument(const std::optional<std::string>& program, const char* extension) {
-  if (ResolveDocument() != 0) return;
-  // EDITEUR or VISION undefined or empty: the start-up said so; nothing runs.
-  if (!program || program->empty()) return;
-  const std::string arguments = DocName.empty() ? std::string() : DocName + extension;
-  Runner.Exec(DosWinExec::kDirect, *program, arguments);
+void DialPri::RunOnDocument(const std::optional<std::string>& program, const char* extension)
+{
+    if (ResolveDocument() != 0) return;
+    // EDITEUR or VISION undefined or empty: the start-up said so; nothing runs.
+    if (!program || program->empty()) return;
+    const std::string arguments = DocName.empty() ? std::string() : DocName + extension;
+    Runner.Exec(DosWinExec::kDirect, *program, arguments);
 }
 
 void DialPri::CmEditer() { RunOnDocument(EditorCommand, ".tex"); }
@@ -182,34 +189,37 @@ void DialPri::CmVoirImp() { RunOnDocument(ViewerCommand, ".dvi"); }
 
 void DialPri::CmVoirLog() { RunOnDocument(EditorCommand, ".log"); }
 
-void DialPri::CmComposer() {
-  if (ResolveDocument() != 0) return;
-  const TFormat* format = FindFormat(FormatCode);
-  if (format == nullptr) {
-    Message(texts::ChooseFormat, texts::FormatError);
-    return;
-  }
-  Runner.Exec(DosWinExec::kBatch, FormatCode <= 2 ? "tex" : "tex--xet", FormatArg + " " + DocName);
+void DialPri::CmComposer()
+{
+    if (ResolveDocument() != 0) return;
+    const TFormat* format = FindFormat(FormatCode);
+    if (format == nullptr) {
+        Message(texts::ChooseFormat, texts::FormatError);
+        return;
+    }
+    Runner.Exec(DosWinExec::kBatch, FormatCode <= 2 ? "tex" : "tex--xet",
+                FormatArg + " " + DocName);
 }
 
-void DialPri::CmConfigurer() {
-  if (ResolveDocument() != 0) return;
-  {
-    DialMenu menu(this, FormatCode, LanguageCode, Runner, DocName);
-    // The fields are refreshed however the dialog was closed.
-    menu.Execute();
-  }
-  FormatEdit.Clear();
-  LanguageEdit.Clear();
-  // Unlike the restore at start-up, only 1 shows "Babel" here.
-  if (LanguageCode == kBabel)
-    LanguageEdit.SetText(kBabelName);
-  else if (LanguageCode == kFrench)
-    LanguageEdit.SetText(kFrenchName);
-  if (const TFormat* format = FindFormat(FormatCode)) {
-    FormatEdit.SetText(format->Name);
-    FormatArg = format->Argument;
-  }
+void DialPri::CmConfigurer()
+{
+    if (ResolveDocument() != 0) return;
+    {
+        DialMenu menu(this, FormatCode, LanguageCode, Runner, DocName);
+        // The fields are refreshed however the dialog was closed.
+        menu.Execute();
+    }
+    FormatEdit.Clear();
+    LanguageEdit.Clear();
+    // Unlike the restore at start-up, only 1 shows "Babel" here.
+    if (LanguageCode == kBabel)
+        LanguageEdit.SetText(kBabelName);
+    else if (LanguageCode == kFrench)
+        LanguageEdit.SetText(kFrenchName);
+    if (const TFormat* format = FindFormat(FormatCode)) {
+        FormatEdit.SetText(format->Name);
+        FormatArg = format->Argument;
+    }
 }
 
 void DialPri::CmQuitter() { CloseWindow(IDOK); }

@@ -13,56 +13,56 @@
 #include "platform/TEdit.hpp"
 
 class DialPri : public TDialog {
- public:
-  // The start-up steps: environment, NT detection, history.
-  DialPri();
-  // Saves the history record.
-  ~DialPri() override;
+public:
+    // The start-up steps: environment, NT detection, history.
+    DialPri();
+    // Saves the history record.
+    ~DialPri() override;
 
-  void SetupWindow() override;
-  void SessionEnding() override;
+    void SetupWindow() override;
+    void SessionEnding() override;
 
-  // Makes the document's drive and directory current and reduces DocName to
-  // its base name; 0, or -1 when the action must stop (a message was shown).
-  int ResolveDocument();
+    // Makes the document's drive and directory current and reduces DocName to
+    // its base name; 0, or -1 when the action must stop (a message was shown).
+    int ResolveDocument();
 
-  void CmFichier();
-  void CmEditer();
-  void CmComposer();
-  void CmVoirImp();
-  void CmConfigurer();
-  void CmQuitter();
-  void CmVoirLog();
+    void CmFichier();
+    void CmEditer();
+    void CmComposer();
+    void CmVoirImp();
+    void CmConfigurer();
+    void CmQuitter();
+    void CmVoirLog();
 
-  std::int16_t GetFormatCode() const { return FormatCode; }
-  std::int16_t GetLanguageCode() const { return LanguageCode; }
-  const std::string& GetDocName() const { return DocName; }
-  const std::string& GetDocPath() const { return DocPath; }
-  const std::string& GetFormatArg() const { return FormatArg; }
-  const DosWinExec& GetRunner() const { return Runner; }
-  const std::string& GetHistoryName() const { return History.GetName(); }
+    std::int16_t GetFormatCode() const { return FormatCode; }
+    std::int16_t GetLanguageCode() const { return LanguageCode; }
+    const std::string& GetDocName() const { return DocName; }
+    const std::string& GetDocPath() const { return DocPath; }
+    const std::string& GetFormatArg() const { return FormatArg; }
+    const DosWinExec& GetRunner() const { return Runner; }
+    const std::string& GetHistoryName() const { return History.GetName(); }
 
- private:
-  void RestoreFromHistory();
-  // ResolveDocument, then the program (if defined) on DocName + extension.
-  void RunOnDocument(const std::optional<std::string>& program, const char* extension);
-  void SaveHistory();
-  void Message(const char* text, const char* caption);
+private:
+    void RestoreFromHistory();
+    // ResolveDocument, then the program (if defined) on DocName + extension.
+    void RunOnDocument(const std::optional<std::string>& program, const char* extension);
+    void SaveHistory();
+    void Message(const char* text, const char* caption);
 
-  myfichier History;
-  std::int16_t FormatCode = 100;
-  std::int16_t LanguageCode = 100;
-  std::optional<std::string> EditorCommand;
-  std::optional<std::string> ViewerCommand;
-  std::string FormatArg;
-  std::string DocName;
-  std::string DocPath;
-  TEdit DocumentEdit;
-  TEdit FormatEdit;
-  TEdit LanguageEdit;
-  DosWinExec Runner;
-  // KOLMEX names a directory: the history is read and written.
-  bool HistoryEnabled = false;
-  // A whole history record was read at start-up.
-  bool HistoryLoaded = false;
+    myfichier History;
+    std::int16_t FormatCode = 100;
+    std::int16_t LanguageCode = 100;
+    std::optional<std::string> EditorCommand;
+    std::optional<std::string> ViewerCommand;
+    std::string FormatArg;
+    std::string DocName;
+    std::string DocPath;
+    TEdit DocumentEdit;
+    TEdit FormatEdit;
+    TEdit LanguageEdit;
+    DosWinExec Runner;
+    // KOLMEX names a directory: the history is read and written.
+    bool HistoryEnabled = false;
+    // A whole history record was read at start-up.
+    bool HistoryLoaded = false;
 };

@@ -74,16 +74,16 @@ const std::array kTemplates{
     TDialogTemplate{1, "Initialialisation", kFont, 8, 55, 97, 206, 61, kPopup | ds::ModalFrame,
                     kInitControls},
     TDialogTemplate{2, "Configurer", kFont, 8, 160, 52, 73, 151, kPopup, kMenuControls},
-    TDialogTemplate{3, "DIALOG_3", kFont, 8, 0, 0, 310, 77, kPopup | ws::ThickFrame,
-                    kMainControls},
+    TDialogTemplate{3, "DIALOG_3", kFont, 8, 0, 0, 310, 77, kPopup | ws::ThickFrame, kMainControls},
     TDialogTemplate{5, "Outils", kFont, 8, 208, 66, 78, 137, kPopup | ds::ModalFrame,
                     kToolControls},
 };
 
 }  // namespace
 
-const TDialogTemplate& DialogTemplate(int id) {
-  for (const TDialogTemplate& t : kTemplates)
-    if (t.Id == id) return t;
-  std::abort();
+const TDialogTemplate& DialogTemplate(int id)
+{
+    for (const TDialogTemplate& t : kTemplates)
+        if (t.Id == id) return t;
+    std::abort();
 }

@@ -13,29 +13,29 @@
 struct TCommandLine;
 
 class DosWinExec {
- public:
-  // The command line's buffer: 255 characters and the terminator.
-  static constexpr std::size_t kLineSize = 256;
-  static constexpr std::int16_t kDirect = 1;
-  static constexpr std::int16_t kBatch = 0;
+public:
+    // The command line's buffer: 255 characters and the terminator.
+    static constexpr std::size_t kLineSize = 256;
+    static constexpr std::int16_t kDirect = 1;
+    static constexpr std::int16_t kBatch = 0;
 
-  void SetNT(std::int16_t flag) { IsNT = flag; }
-  void SetLetters(std::string_view language, std::string_view engine);
-  // WinExec's result; a line longer than kLineSize - 1 characters, or a batch
-  // line before any letters were set, is not started (result 0).
-  int Exec(std::int16_t form, std::string_view program, std::string_view arguments);
+    void SetNT(std::int16_t flag) { IsNT = flag; }
+    void SetLetters(std::string_view language, std::string_view engine);
+    // WinExec's result; a line longer than kLineSize - 1 characters, or a batch
+    // line before any letters were set, is not started (result 0).
+    int Exec(std::int16_t form, std::string_view program, std::string_view arguments);
 
-  // The command line Exec starts.
-  TCommandLine BuildLine(std::int16_t form, std::string_view program,
-                         std::string_view arguments) const;
-  bool HasLetters() const { return LettersSet; }
-  std::int16_t GetNT() const { return IsNT; }
-  const std::string& GetLangLetter() const { return LangLetter; }
-  const std::string& GetEngineLetter() const { return EngineLetter; }
+    // The command line Exec starts.
+    TCommandLine BuildLine(std::int16_t form, std::string_view program,
+                           std::string_view arguments) const;
+    bool HasLetters() const { return LettersSet; }
+    std::int16_t GetNT() const { return IsNT; }
+    const std::string& GetLangLetter() const { return LangLetter; }
+    const std::string& GetEngineLetter() const { return EngineLetter; }
 
- private:
-  std::string LangLetter;
-  std::string EngineLetter;
-  std::int16_t IsNT = 0;
-  bool LettersSet = false;
+private:
+    std::string LangLetter;
+    std::string EngineLetter;
+    std::int16_t IsNT = 0;
+    bool LettersSet = false;
 };

@@ -8,11 +8,11 @@
 inline constexpr std::int16_t kNoChoice = 100;
 
 struct TFormat {
-  std::int16_t Code;
-  std::string_view Name;      // shown in the Format field
-  std::string_view Argument;  // FormatArg
-  std::string_view Engine;    // the runner's engine letter
-  std::string_view Program;   // run by Composer
+    std::int16_t Code;
+    std::string_view Name;      // shown in the Format field
+    std::string_view Argument;  // FormatArg
+    std::string_view Engine;    // the runner's engine letter
+    std::string_view Program;   // run by Composer
 };
 
 inline constexpr std::array kFormats{
@@ -23,10 +23,11 @@ inline constexpr std::array kFormats{
 };
 
 // The format with this code, or null for 100 and any other code.
-inline const TFormat* FindFormat(std::int16_t code) {
-  for (const TFormat& f : kFormats)
-    if (f.Code == code) return &f;
-  return nullptr;
+inline const TFormat* FindFormat(std::int16_t code)
+{
+    for (const TFormat& f : kFormats)
+        if (f.Code == code) return &f;
+    return nullptr;
 }
 
 inline constexpr std::int16_t kBabel = 1;
@@ -35,6 +36,7 @@ inline constexpr std::string_view kBabelName = "Babel";
 inline constexpr std::string_view kFrenchName = "French";
 
 // The runner's language letter: "b" for every non-zero code.
-inline constexpr std::string_view LanguageLetter(std::int16_t code) {
-  return code != 0 ? "b" : "f";
+inline constexpr std::string_view LanguageLetter(std::int16_t code)
+{
+    return code != 0 ? "b" : "f";
 }

@@ -5,10 +5,10 @@
 #include "platform/TApplication.hpp"
 
 class TMyApp : public TApplication {
- public:
-  TMyApp(int& argc, char** argv);
-  ~TMyApp() override;
+public:
+    TMyApp(int& argc, char** argv);
+    ~TMyApp() override;
 
- protected:
-  void InitMainWindow() override;
+protected:
+    void InitMainWindow() override;
 };

@@ -12,22 +12,22 @@
 #include "fichier.hpp"
 
 class myfichier : public fichier {
- public:
-  static constexpr std::size_t kPathSize = 255;
-  static constexpr std::size_t kRecordSize = kPathSize + 2 + 2;
-  using TRecord = std::array<unsigned char, kRecordSize>;
+public:
+    static constexpr std::size_t kPathSize = 255;
+    static constexpr std::size_t kRecordSize = kPathSize + 2 + 2;
+    using TRecord = std::array<unsigned char, kRecordSize>;
 
-  // Writes the record into a temporary file beside the history and renames it
-  // over the old one, so a failed write keeps the previous history. A history
-  // that is read-only (or not a file) is never replaced. 1 when written.
-  int SaveRecord(std::string_view path, std::int16_t format, std::int16_t language);
-  // 1 when a whole record was read; then the outputs are set. A short or
-  // unreadable file gives 0 and leaves the outputs unchanged.
-  int LoadRecord(std::string& path, std::int16_t& format, std::int16_t& language);
+    // Writes the record into a temporary file beside the history and renames it
+    // over the old one, so a failed write keeps the previous history. A history
+    // that is read-only (or not a file) is never replaced. 1 when written.
+    int SaveRecord(std::string_view path, std::int16_t format, std::int16_t language);
+    // 1 when a whole record was read; then the outputs are set. A short or
+    // unreadable file gives 0 and leaves the outputs unchanged.
+    int LoadRecord(std::string& path, std::int16_t& format, std::int16_t& language);
 
-  // The record's bytes; the path must hold at most kPathSize - 1 bytes.
-  static TRecord Encode(std::string_view path, std::int16_t format, std::int16_t language);
-  // The path up to its terminator (at most kPathSize - 1 bytes), and the codes.
-  static void Decode(const TRecord& record, std::string& path, std::int16_t& format,
-                     std::int16_t& language);
+    // The record's bytes; the path must hold at most kPathSize - 1 bytes.
+    static TRecord Encode(std::string_view path, std::int16_t format, std::int16_t language);
+    // The path up to its terminator (at most kPathSize - 1 bytes), and the codes.
+    static void Decode(const TRecord& record, std::string& path, std::int16_t& format,
+                       std::int16_t& language);
 };

@@ -18,52 +18,52 @@
 #include "PosixFileServices.hpp"
 
 class LinuxServices : public PosixFileServices {
- public:
-  struct TOptions {
-    // Searched first for a program; empty: not searched.
-    std::string KolmexDirectory;
-    // The installed batch-file stand-ins.
-    std::string ScriptDirectory;
-    // Initial directory of a file-open dialog whose own one does not exist.
-    std::string FormatScriptDirectory;
-    std::string WindowsDirectory;
-    // Whether console programs get a terminal window: decided from the Qt
-    // platform (Auto), or forced.
-    enum class TDisplay { Auto, Real, None } Display = TDisplay::Auto;
-  };
+public:
+    struct TOptions {
+        // Searched first for a program; empty: not searched.
+        std::string KolmexDirectory;
+        // The installed batch-file stand-ins.
+        std::string ScriptDirectory;
+        // Initial directory of a file-open dialog whose own one does not exist.
+        std::string FormatScriptDirectory;
+        std::string WindowsDirectory;
+        // Whether console programs get a terminal window: decided from the Qt
+        // platform (Auto), or forced.
+        enum class TDisplay { Auto, Real, None } Display = TDisplay::Auto;
+    };
 
-  // Options derived from the environment (KOLMEX, made absolute now) and from
-  // the location of the running program (<dir>/../share/kolmex/...).
-  static TOptions DefaultOptions();
+    // Options derived from the environment (KOLMEX, made absolute now) and from
+    // the location of the running program (<dir>/../share/kolmex/...).
+    static TOptions DefaultOptions();
 
-  LinuxServices() : LinuxServices(DefaultOptions()) {}
-  explicit LinuxServices(TOptions options) : Options(std::move(options)) {}
+    LinuxServices() : LinuxServices(DefaultOptions()) {}
+    explicit LinuxServices(TOptions options) : Options(std::move(options)) {}
 
-  std::optional<std::string> GetEnvironment(std::string_view name) override;
-  std::string GetWindowsDirectory() override;
-  std::string GetCurrentDirectory() override;
-  std::string MakeAbsolute(std::string_view path) override;
-  void SelectDrive(int number) override;
-  int ChangeDirectory(std::string_view path) override;
-  int MessageBox(TDialog* owner, std::string_view text, std::string_view caption,
-                 unsigned style) override;
-  int WinExec(const TCommandLine& line, int show) override;
-  int FileOpenDialog(TDialog* parent, TOpenSaveDialog::TData& data) override;
+    std::optional<std::string> GetEnvironment(std::string_view name) override;
+    std::string GetWindowsDirectory() override;
+    std::string GetCurrentDirectory() override;
+    std::string MakeAbsolute(std::string_view path) override;
+    void SelectDrive(int number) override;
+    int ChangeDirectory(std::string_view path) override;
+    int MessageBox(TDialog* owner, std::string_view text, std::string_view caption,
+                   unsigned style) override;
+    int WinExec(const TCommandLine& line, int show) override;
+    int FileOpenDialog(TDialog* parent, TOpenSaveDialog::TData& data) override;
 
-  // The words of a command line with the offset where each begins.
-  struct TWord {
-    std::string Text;
-    std::size_t At;
-  };
-  static std::vector<TWord> SplitWords(std::string_view line);
-  // The absolute path of a program word, or empty when it is not found.
-  std::string FindProgram(const std::string& word) const;
-  // Whether the GUI runs on a real display (not Qt's offscreen platform).
-  static bool HasRealDisplay();
-  // The command that runs a console program: in a terminal window when there
-  // is a display and a terminal (x-terminal-emulator, else xterm) is found.
-  std::vector<std::string> ConsoleCommand(const std::string& program) const;
+    // The words of a command line with the offset where each begins.
+    struct TWord {
+        std::string Text;
+        std::size_t At;
+    };
+    static std::vector<TWord> SplitWords(std::string_view line);
+    // The absolute path of a program word, or empty when it is not found.
+    std::string FindProgram(const std::string& word) const;
+    // Whether the GUI runs on a real display (not Qt's offscreen platform).
+    static bool HasRealDisplay();
+    // The command that runs a console program: in a terminal window when there
+    // is a display and a terminal (x-terminal-emulator, else xterm) is found.
+    std::vector<std::string> ConsoleCommand(const std::string& program) const;
 
- private:
-  TOptions Options;
+private:
+    TOptions Options;
 };

@@ -6,14 +6,16 @@ namespace {
 PlatformServices* installed = nullptr;
 }
 
-PlatformServices& Services() {
-  if (installed != nullptr) return *installed;
-  static LinuxServices own;
-  return own;
+PlatformServices& Services()
+{
+    if (installed != nullptr) return *installed;
+    static LinuxServices own;
+    return own;
 }
 
-PlatformServices* SetServices(PlatformServices* services) {
-  PlatformServices* previous = installed;
-  installed = services;
-  return previous;
+PlatformServices* SetServices(PlatformServices* services)
+{
+    PlatformServices* previous = installed;
+    installed = services;
+    return previous;
 }

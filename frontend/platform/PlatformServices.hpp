@@ -15,41 +15,41 @@ class TDialog;
 struct TCommandLine;
 
 class PlatformServices {
- public:
-  virtual ~PlatformServices() = default;
+public:
+    virtual ~PlatformServices() = default;
 
-  // The value of an environment variable, or nullopt when it is undefined.
-  virtual std::optional<std::string> GetEnvironment(std::string_view name) = 0;
-  // The Windows directory, without a trailing separator.
-  virtual std::string GetWindowsDirectory() = 0;
-  // The current directory of the current drive.
-  virtual std::string GetCurrentDirectory() = 0;
-  // The path made absolute against the current directory.
-  virtual std::string MakeAbsolute(std::string_view path) = 0;
-  // Selects a drive by number (0 = A:); a number naming no drive changes nothing.
-  virtual void SelectDrive(int number) = 0;
-  // Changes the current directory: 0 on success, -1 on failure.
-  virtual int ChangeDirectory(std::string_view path) = 0;
+    // The value of an environment variable, or nullopt when it is undefined.
+    virtual std::optional<std::string> GetEnvironment(std::string_view name) = 0;
+    // The Windows directory, without a trailing separator.
+    virtual std::string GetWindowsDirectory() = 0;
+    // The current directory of the current drive.
+    virtual std::string GetCurrentDirectory() = 0;
+    // The path made absolute against the current directory.
+    virtual std::string MakeAbsolute(std::string_view path) = 0;
+    // Selects a drive by number (0 = A:); a number naming no drive changes nothing.
+    virtual void SelectDrive(int number) = 0;
+    // Changes the current directory: 0 on success, -1 on failure.
+    virtual int ChangeDirectory(std::string_view path) = 0;
 
-  // A modal message box; returns when the user closes it (IDOK).
-  virtual int MessageBox(TDialog* owner, std::string_view text, std::string_view caption,
-                         unsigned style) = 0;
-  // Starts a program and returns at once: >= 32 when started, below otherwise.
-  virtual int WinExec(const TCommandLine& line, int show) = 0;
-  // Runs the file-open dialog; IDOK with data.FileName set, or another value.
-  virtual int FileOpenDialog(TDialog* parent, TOpenSaveDialog::TData& data) = 0;
+    // A modal message box; returns when the user closes it (IDOK).
+    virtual int MessageBox(TDialog* owner, std::string_view text, std::string_view caption,
+                           unsigned style) = 0;
+    // Starts a program and returns at once: >= 32 when started, below otherwise.
+    virtual int WinExec(const TCommandLine& line, int show) = 0;
+    // Runs the file-open dialog; IDOK with data.FileName set, or another value.
+    virtual int FileOpenDialog(TDialog* parent, TOpenSaveDialog::TData& data) = 0;
 
-  // Files. Opening is for reading and writing; -1 is no handle.
-  virtual int FileOpen(std::string_view name) = 0;
-  virtual int FileCreate(std::string_view name) = 0;  // create or truncate
-  virtual long FileRead(int handle, void* buffer, std::size_t size) = 0;
-  virtual long FileWrite(int handle, const void* buffer, std::size_t size) = 0;
-  virtual long FileSeek(int handle, long position, int origin) = 0;
-  virtual int FileClose(int handle) = 0;
-  virtual int FileDelete(std::string_view name) = 0;  // 0 or -1
-  virtual int FileRename(std::string_view from, std::string_view to) = 0;
-  // Whether anything at all bears this name.
-  virtual bool FilePresent(std::string_view name) = 0;
+    // Files. Opening is for reading and writing; -1 is no handle.
+    virtual int FileOpen(std::string_view name) = 0;
+    virtual int FileCreate(std::string_view name) = 0;  // create or truncate
+    virtual long FileRead(int handle, void* buffer, std::size_t size) = 0;
+    virtual long FileWrite(int handle, const void* buffer, std::size_t size) = 0;
+    virtual long FileSeek(int handle, long position, int origin) = 0;
+    virtual int FileClose(int handle) = 0;
+    virtual int FileDelete(std::string_view name) = 0;  // 0 or -1
+    virtual int FileRename(std::string_view from, std::string_view to) = 0;
+    // Whether anything at all bears this name.
+    virtual bool FilePresent(std::string_view name) = 0;
 };
 
 // The services in use. Without an installed object, the platform's own.

@@ -10,19 +10,19 @@
 #include "PlatformServices.hpp"
 
 class PosixFileServices : public PlatformServices {
- public:
-  int FileOpen(std::string_view name) override;
-  int FileCreate(std::string_view name) override;
-  long FileRead(int handle, void* buffer, std::size_t size) override;
-  long FileWrite(int handle, const void* buffer, std::size_t size) override;
-  long FileSeek(int handle, long position, int origin) override;
-  int FileClose(int handle) override;
-  int FileDelete(std::string_view name) override;
-  int FileRename(std::string_view from, std::string_view to) override;
-  bool FilePresent(std::string_view name) override;
+public:
+    int FileOpen(std::string_view name) override;
+    int FileCreate(std::string_view name) override;
+    long FileRead(int handle, void* buffer, std::size_t size) override;
+    long FileWrite(int handle, const void* buffer, std::size_t size) override;
+    long FileSeek(int handle, long position, int origin) override;
+    int FileClose(int handle) override;
+    int FileDelete(std::string_view name) override;
+    int FileRename(std::string_view from, std::string_view to) override;
+    bool FilePresent(std::string_view name) override;
 
-  // The path with every "\" turned into "/".
-  static std::string NativePath(std::string_view path);
-  // Whether the path names a regular file whose owner may not write it.
-  static bool IsReadOnlyFile(const std::string& nativePath);
+    // The path with every "\" turned into "/".
+    static std::string NativePath(std::string_view path);
+    // Whether the path names a regular file whose owner may not write it.
+    static bool IsReadOnlyFile(const std::string& nativePath);
 };

@@ -20,49 +20,52 @@ int signalPipe[2] = {-1, -1};
 // start-up messages are shown) does not start.
 bool endRequested = false;
 
-extern "C" void OnEndSignal(int) {
-  const char byte = 1;
-  const ssize_t ignored = ::write(signalPipe[1], &byte, 1);
-  (void)ignored;
+extern "C" void OnEndSignal(int)
+{
+    const char byte = 1;
+    const ssize_t ignored = ::write(signalPipe[1], &byte, 1);
+    (void)ignored;
 }
 
 // While it lives, the signals that end a session end the message loop, so
 // that the main window is destroyed normally.
 class TEndSignals {
- public:
-  TEndSignals() {
-    endRequested = false;
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    Notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(Notifier.get(), &QSocketNotifier::activated, [] {
-      char bytes[16];
-      while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-      }
-      endRequested = true;
-      QCoreApplication::exit(0);
-    });
-    struct sigaction action {};
-    action.sa_handler = OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t k = 0; k < kEndSignals.size(); ++k)
-      ::sigaction(kEndSignals[k], &action, &Previous[k]);
-  }
-  ~TEndSignals() {
-    if (!Notifier) return;
-    for (std::size_t k = 0; k < kEndSignals.size(); ++k)
-      ::sigaction(kEndSignals[k], &Previous[k], nullptr);
-    Notifier.reset();
-    ::close(signalPipe[0]);
-    ::close(signalPipe[1]);
-    signalPipe[0] = signalPipe[1] = -1;
-  }
-  TEndSignals(const TEndSignals&) = delete;
-  TEndSignals& operator=(const TEndSignals&) = delete;
+public:
+    TEndSignals()
+    {
+        endRequested = false;
+        if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        Notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(Notifier.get(), &QSocketNotifier::activated, [] {
+            char bytes[16];
+            while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            endRequested = true;
+            QCoreApplication::exit(0);
+        });
+        struct sigaction action {};
+        action.sa_handler = OnEndSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t k = 0; k < kEndSignals.size(); ++k)
+            ::sigaction(kEndSignals[k], &action, &Previous[k]);
+    }
+    ~TEndSignals()
+    {
+        if (!Notifier) return;
+        for (std::size_t k = 0; k < kEndSignals.size(); ++k)
+            ::sigaction(kEndSignals[k], &Previous[k], nullptr);
+        Notifier.reset();
+        ::close(signalPipe[0]);
+        ::close(signalPipe[1]);
+        signalPipe[0] = signalPipe[1] = -1;
+    }
+    TEndSignals(const TEndSignals&) = delete;
+    TEndSignals& operator=(const TEndSignals&) = delete;
 
- private:
-  std::unique_ptr<QSocketNotifier> Notifier;
-  std::array<struct sigaction, kEndSignals.size()> Previous{};
+private:
+    std::unique_ptr<QSocketNotifier> Notifier;
+    std::array<struct sigaction, kEndSignals.size()> Previous{};
 };
 
 }  // namespace
@@ -70,34 +73,41 @@ class TEndSignals {
 bool TApplication::Ending() { return endRequested; }
 
 TApplication::TApplication(std::string_view name, int& argc, char** argv)
-    : Name(name), Argc(argc), Argv(argv) {}
+    : Name(name), Argc(argc), Argv(argv)
+{
+}
 
 TApplication::~TApplication() = default;
 
-void TApplication::SetMainWindow(std::unique_ptr<TFrameWindow> window) {
-  MainWindow = std::move(window);
+void TApplication::SetMainWindow(std::unique_ptr<TFrameWindow> window)
+{
+    MainWindow = std::move(window);
 }
 
-int TApplication::Run() {
-  if (QApplication::instance() == nullptr) OwnApplication = std::make_unique<QApplication>(Argc, Argv);
-  QCoreApplication::setApplicationName(QString::fromStdString(Name));
-  int result = 0;
-  {
-    TEndSignals endSignals;
-    InitMainWindow();
-    if (MainWindow) {
-      auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-      QMetaObject::Connection session;
-      if (app != nullptr) {
-        session = QObject::connect(app, &QGuiApplication::commitDataRequest, [this](QSessionManager&) {
-          if (MainWindow && MainWindow->GetClient()) MainWindow->GetClient()->SessionEnding();
-        });
-      }
-      MainWindow->Show();
-      if (!endRequested) result = QCoreApplication::exec();
-      QObject::disconnect(session);
+int TApplication::Run()
+{
+    if (QApplication::instance() == nullptr)
+        OwnApplication = std::make_unique<QApplication>(Argc, Argv);
+    QCoreApplication::setApplicationName(QString::fromStdString(Name));
+    int result = 0;
+    {
+        TEndSignals endSignals;
+        InitMainWindow();
+        if (MainWindow) {
+            auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+            QMetaObject::Connection session;
+            if (app != nullptr) {
+                session = QObject::connect(app, &QGuiApplication::commitDataRequest,
+                                           [this](QSessionManager&) {
+                                               if (MainWindow && MainWindow->GetClient())
+                                                   MainWindow->GetClient()->SessionEnding();
+                                           });
+            }
+            MainWindow->Show();
+            if (!endRequested) result = QCoreApplication::exec();
+            QObject::disconnect(session);
+        }
+        MainWindow.reset();
     }
-    MainWindow.reset();
-  }
-  return result;
+    return result;
 }

@@ -12,29 +12,29 @@ class QApplication;
 class TFrameWindow;
 
 class TApplication {
- public:
-  TApplication(std::string_view name, int& argc, char** argv);
-  TApplication(const TApplication&) = delete;
-  TApplication& operator=(const TApplication&) = delete;
-  virtual ~TApplication();
+public:
+    TApplication(std::string_view name, int& argc, char** argv);
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+    virtual ~TApplication();
 
-  // Runs the application; returns the exit code of its message loop.
-  int Run();
-  TFrameWindow* GetMainWindow() const { return MainWindow.get(); }
-  // Whether a signal asked the running application to end: message boxes
-  // shown from then on return at once.
-  static bool Ending();
-  const std::string& GetName() const { return Name; }
+    // Runs the application; returns the exit code of its message loop.
+    int Run();
+    TFrameWindow* GetMainWindow() const { return MainWindow.get(); }
+    // Whether a signal asked the running application to end: message boxes
+    // shown from then on return at once.
+    static bool Ending();
+    const std::string& GetName() const { return Name; }
 
- protected:
-  // Called by Run: creates the main window and hands it over (SetMainWindow).
-  virtual void InitMainWindow() = 0;
-  void SetMainWindow(std::unique_ptr<TFrameWindow> window);
+protected:
+    // Called by Run: creates the main window and hands it over (SetMainWindow).
+    virtual void InitMainWindow() = 0;
+    void SetMainWindow(std::unique_ptr<TFrameWindow> window);
 
- private:
-  std::string Name;
-  int& Argc;
-  char** Argv;
-  std::unique_ptr<QApplication> OwnApplication;
-  std::unique_ptr<TFrameWindow> MainWindow;
+private:
+    std::string Name;
+    int& Argc;
+    char** Argv;
+    std::unique_ptr<QApplication> OwnApplication;
+    std::unique_ptr<TFrameWindow> MainWindow;
 };

@@ -7,8 +7,8 @@
 #include <string>
 
 struct TCommandLine {
-  std::string Text;
-  // Offset in Text where the arguments given by the caller begin.
-  std::size_t ArgumentsAt = 0;
-  bool Direct = false;
+    std::string Text;
+    // Offset in Text where the arguments given by the caller begin.
+    std::size_t ArgumentsAt = 0;
+    bool Direct = false;
 };

@@ -18,48 +18,49 @@
 class QWidget;
 
 class TDialog {
- public:
-  TDialog(TDialog* parent, const TDialogTemplate& dialogTemplate);
-  TDialog(const TDialog&) = delete;
-  TDialog& operator=(const TDialog&) = delete;
-  virtual ~TDialog();
+public:
+    TDialog(TDialog* parent, const TDialogTemplate& dialogTemplate);
+    TDialog(const TDialog&) = delete;
+    TDialog& operator=(const TDialog&) = delete;
+    virtual ~TDialog();
 
-  // Runs the dialog modally; returns the result it was closed with.
-  int Execute();
-  // Creates the dialog's window as a child of parentWidget and shows it.
-  void Create(QWidget* parentWidget);
-  // Called once the dialog's window and its controls exist.
-  virtual void SetupWindow() {}
-  // The OK action (or another result): ends a modal run; a child dialog's
-  // window goes away and whoever holds it is told (SetOnClosed).
-  void CloseWindow(int result = IDOK);
-  // What a press of the button with this id does: runs its handler, if any.
-  void Command(int id);
-  // The end of the desktop session was announced.
-  virtual void SessionEnding() {}
+    // Runs the dialog modally; returns the result it was closed with.
+    int Execute();
+    // Creates the dialog's window as a child of parentWidget and shows it.
+    void Create(QWidget* parentWidget);
+    // Called once the dialog's window and its controls exist.
+    virtual void SetupWindow() {}
+    // The OK action (or another result): ends a modal run; a child dialog's
+    // window goes away and whoever holds it is told (SetOnClosed).
+    void CloseWindow(int result = IDOK);
+    // What a press of the button with this id does: runs its handler, if any.
+    void Command(int id);
+    // The end of the desktop session was announced.
+    virtual void SessionEnding() {}
 
-  TDialog* GetParent() const { return Parent; }
-  const TDialogTemplate& GetTemplate() const { return Template; }
-  // The dialog's window (null when it does not exist) and one of its controls.
-  QWidget* Window() const;
-  QWidget* Control(int id) const;
-  void SetOnClosed(std::function<void()> onClosed) { OnClosed = std::move(onClosed); }
+    TDialog* GetParent() const { return Parent; }
+    const TDialogTemplate& GetTemplate() const { return Template; }
+    // The dialog's window (null when it does not exist) and one of its controls.
+    QWidget* Window() const;
+    QWidget* Control(int id) const;
+    void SetOnClosed(std::function<void()> onClosed) { OnClosed = std::move(onClosed); }
 
- protected:
-  // Fills the command table: control id -> handler of the derived dialog.
-  template <class D>
-  void SetCommandTable(std::initializer_list<std::pair<int, void (D::*)()>> table) {
-    for (const auto& [id, handler] : table)
-      Commands.emplace_back(id, [this, h = handler] { (static_cast<D*>(this)->*h)(); });
-  }
+protected:
+    // Fills the command table: control id -> handler of the derived dialog.
+    template <class D>
+    void SetCommandTable(std::initializer_list<std::pair<int, void (D::*)()>> table)
+    {
+        for (const auto& [id, handler] : table)
+            Commands.emplace_back(id, [this, h = handler] { (static_cast<D*>(this)->*h)(); });
+    }
 
- private:
-  struct Impl;
-  void Render(QWidget* window, bool child);
+private:
+    struct Impl;
+    void Render(QWidget* window, bool child);
 
-  TDialog* Parent;
-  const TDialogTemplate& Template;
-  std::vector<std::pair<int, std::function<void()>>> Commands;
-  std::function<void()> OnClosed;
-  std::unique_ptr<Impl> I;
+    TDialog* Parent;
+    const TDialogTemplate& Template;
+    std::vector<std::pair<int, std::function<void()>>> Commands;
+    std::function<void()> OnClosed;
+    std::unique_ptr<Impl> I;
 };

@@ -4,18 +4,18 @@
 // one vertical unit an eighth of its height.
 
 class TDialogUnits {
- public:
-  TDialogUnits(int baseX, int baseY) : BaseX(baseX), BaseY(baseY) {}
+public:
+    TDialogUnits(int baseX, int baseY) : BaseX(baseX), BaseY(baseY) {}
 
-  int ToPixelsX(int units) const { return MulDiv(units, BaseX, 4); }
-  int ToPixelsY(int units) const { return MulDiv(units, BaseY, 8); }
-  int GetBaseX() const { return BaseX; }
-  int GetBaseY() const { return BaseY; }
+    int ToPixelsX(int units) const { return MulDiv(units, BaseX, 4); }
+    int ToPixelsY(int units) const { return MulDiv(units, BaseY, 8); }
+    int GetBaseX() const { return BaseX; }
+    int GetBaseY() const { return BaseY; }
 
-  // a * b / c rounded to the nearest integer, halves away from zero.
-  static int MulDiv(int a, int b, int c);
+    // a * b / c rounded to the nearest integer, halves away from zero.
+    static int MulDiv(int a, int b, int c);
 
- private:
-  int BaseX;
-  int BaseY;
+private:
+    int BaseX;
+    int BaseY;
 };

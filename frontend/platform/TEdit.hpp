@@ -7,19 +7,19 @@
 class TDialog;
 
 class TEdit {
- public:
-  TEdit(TDialog* parent, int id) : Parent(parent), Id(id) {}
+public:
+    TEdit(TDialog* parent, int id) : Parent(parent), Id(id) {}
 
-  // The whole text of the field (empty when the window does not exist).
-  std::string GetText() const;
-  void Clear();
-  // Inserts at the caret, replacing a selection.
-  void Insert(std::string_view text);
-  // Empties the field, then inserts the text: the field shows exactly it.
-  void SetText(std::string_view text);
-  int GetId() const { return Id; }
+    // The whole text of the field (empty when the window does not exist).
+    std::string GetText() const;
+    void Clear();
+    // Inserts at the caret, replacing a selection.
+    void Insert(std::string_view text);
+    // Empties the field, then inserts the text: the field shows exactly it.
+    void SetText(std::string_view text);
+    int GetId() const { return Id; }
 
- private:
-  TDialog* Parent;
-  int Id;
+private:
+    TDialog* Parent;
+    int Id;
 };

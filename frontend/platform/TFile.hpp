@@ -6,40 +6,40 @@
 #include <string_view>
 
 class TFile {
- public:
-  static constexpr int FileNull = -1;
-  // Open modes.
-  static constexpr std::uint16_t ReadWrite = 0x0002u;
-  static constexpr std::uint16_t Create = 0x0100u;  // create or truncate
-  // Permission of a created file.
-  static constexpr std::uint16_t PermReadWrite = 0x0180u;
-  // Seek origins.
-  static constexpr int Begin = 0;
-  static constexpr int Current = 1;
-  static constexpr int End = 2;
+public:
+    static constexpr int FileNull = -1;
+    // Open modes.
+    static constexpr std::uint16_t ReadWrite = 0x0002u;
+    static constexpr std::uint16_t Create = 0x0100u;  // create or truncate
+    // Permission of a created file.
+    static constexpr std::uint16_t PermReadWrite = 0x0180u;
+    // Seek origins.
+    static constexpr int Begin = 0;
+    static constexpr int Current = 1;
+    static constexpr int End = 2;
 
-  TFile() = default;
-  TFile(int handle, bool shouldClose) : Handle(handle), ShouldClose(shouldClose) {}
-  TFile(const TFile&) = delete;
-  TFile& operator=(const TFile&) = delete;
-  virtual ~TFile();
+    TFile() = default;
+    TFile(int handle, bool shouldClose) : Handle(handle), ShouldClose(shouldClose) {}
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+    virtual ~TFile();
 
-  // Opens the file for reading and writing (with Create: created or truncated).
-  bool Open(std::string_view name, std::uint16_t mode, std::uint16_t permission);
-  bool IsOpen() const { return Handle != FileNull; }
-  // Bytes read or written.
-  std::uint32_t Read(void* buffer, std::uint32_t size);
-  std::uint32_t Write(const void* buffer, std::uint32_t size);
-  long Seek(long offset, int origin);
-  // Closes the handle if one is open; true when a file was closed.
-  bool Close();
+    // Opens the file for reading and writing (with Create: created or truncated).
+    bool Open(std::string_view name, std::uint16_t mode, std::uint16_t permission);
+    bool IsOpen() const { return Handle != FileNull; }
+    // Bytes read or written.
+    std::uint32_t Read(void* buffer, std::uint32_t size);
+    std::uint32_t Write(const void* buffer, std::uint32_t size);
+    long Seek(long offset, int origin);
+    // Closes the handle if one is open; true when a file was closed.
+    bool Close();
 
-  static bool Remove(std::string_view name);
-  static bool Rename(std::string_view from, std::string_view to);
-  // Whether anything bears the name (a file, a directory, a link).
-  static bool IsPresent(std::string_view name);
+    static bool Remove(std::string_view name);
+    static bool Rename(std::string_view from, std::string_view to);
+    // Whether anything bears the name (a file, a directory, a link).
+    static bool IsPresent(std::string_view name);
 
- protected:
-  int Handle = FileNull;
-  bool ShouldClose = false;
+protected:
+    int Handle = FileNull;
+    bool ShouldClose = false;
 };

@@ -6,12 +6,12 @@
 class TDialog;
 
 class TFileOpenDialog : public TOpenSaveDialog {
- public:
-  TFileOpenDialog(TDialog* parent, TData& data) : Parent(parent), Data(data) {}
-  // IDOK with Data.FileName set to the chosen path, or another value.
-  int Execute();
+public:
+    TFileOpenDialog(TDialog* parent, TData& data) : Parent(parent), Data(data) {}
+    // IDOK with Data.FileName set to the chosen path, or another value.
+    int Execute();
 
- private:
-  TDialog* Parent;
-  TData& Data;
+private:
+    TDialog* Parent;
+    TData& Data;
 };

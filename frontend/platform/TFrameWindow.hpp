@@ -11,20 +11,20 @@ class QWidget;
 class TDialog;
 
 class TFrameWindow {
- public:
-  TFrameWindow(std::string_view title, std::unique_ptr<TDialog> client, int x, int y);
-  TFrameWindow(const TFrameWindow&) = delete;
-  TFrameWindow& operator=(const TFrameWindow&) = delete;
-  // Destroys the client first, then the frame's window.
-  ~TFrameWindow();
+public:
+    TFrameWindow(std::string_view title, std::unique_ptr<TDialog> client, int x, int y);
+    TFrameWindow(const TFrameWindow&) = delete;
+    TFrameWindow& operator=(const TFrameWindow&) = delete;
+    // Destroys the client first, then the frame's window.
+    ~TFrameWindow();
 
-  void SetIcon(int resourceId);
-  void Show();
-  void Close();
-  TDialog* GetClient() const;
-  QWidget* Window() const;
+    void SetIcon(int resourceId);
+    void Show();
+    void Close();
+    TDialog* GetClient() const;
+    QWidget* Window() const;
 
- private:
-  struct Impl;
-  std::unique_ptr<Impl> I;
+private:
+    struct Impl;
+    std::unique_ptr<Impl> I;
 };

@@ -13,14 +13,16 @@
 inline int WinExec(const TCommandLine& line, int show) { return Services().WinExec(line, show); }
 
 inline int MessageBox(TDialog* owner, std::string_view text, std::string_view caption,
-                      unsigned style) {
-  return Services().MessageBox(owner, text, caption, style);
+                      unsigned style)
+{
+    return Services().MessageBox(owner, text, caption, style);
 }
 
 inline std::string GetWindowsDirectory() { return Services().GetWindowsDirectory(); }
 
-inline std::optional<std::string> GetEnvironment(std::string_view name) {
-  return Services().GetEnvironment(name);
+inline std::optional<std::string> GetEnvironment(std::string_view name)
+{
+    return Services().GetEnvironment(name);
 }
 
 inline void SelectDrive(int number) { Services().SelectDrive(number); }

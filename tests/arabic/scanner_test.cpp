@@ -8,9 +8,9 @@
 #include <ostream>
 #include <poll.h>
 #include <signal.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "tavrelin_harness.hpp"
@@ -28,10 +28,7 @@ struct scan_case {
     int status = 0;
 };
 
-void PrintTo(const scan_case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const scan_case& c, std::ostream* os) { *os << c.name; }
 
 class program : public testing::TestWithParam<scan_case> {};
 
@@ -44,92 +41,163 @@ TEST_P(program, writes_exactly)
     EXPECT_EQ(r.status, c.status);
 }
 
-std::string case_name(const testing::TestParamInfo<scan_case>& info)
-{
-    return info.param.name;
-}
+std::string case_name(const testing::TestParamInfo<scan_case>& info) { return info.param.name; }
 
 const std::string nul(1, '\0');
 
-INSTANTIATE_TEST_SUITE_P(directives, program, testing::Values(
-    scan_case{"urdu_at_line_start", "#URDU_MODE\n\xCF" "bh\xCF", "\n\\arab{b1h/3}"},
-    scan_case{"urdu_mid_line_is_text", "x #URDU_MODE\n\xCF" "bh\xCF", "x #URDU_MODE\n\\arab{b1h3}"},
-    scan_case{"directive_in_arabic_mode_ends_word_keeps_line_feed",
-              "\xCF\xCF" "kitAb\n#NO_KESHIDEH_MODE\nkitAb\xCF\xCF",
-              "\\arabpar{k1i\\kesh{}t\\kesh{}Ab0\n\nk1itAb0}"},
-    scan_case{"directive_in_latin_insertion", "\xCF\xF5\n#URDU_MODE\n\xF5" "bh\xCF",
-              "\\arab{\\latin{\n\n}b1h/3}"},
-    scan_case{"define_arabic_rest_of_line_is_text", "#DEFINE ARABIC  \xA7 x\n\xA7" "bb\xA7\xCF",
-              " x\n\\arab{b0+}\xCF"},
-    scan_case{"define_arabic_without_character_is_copied",
-              "#DEFINE ARABIC   \n#DEFINE ARABIC\n\xCF" "b\xCF",
-              "#DEFINE ARABIC   \n#DEFINE ARABIC\n\\arab{b0}"},
-    scan_case{"define_latin_at_line_end", "#DEFINE LATIN \xA8\n\xCF" "b\xA8x\xA8" "b\xCF",
-              "\n\\arab{b0\\latin{x}b0}"},
-    // With more text after the character the whole line is dropped and the
-    // Latin escape stays; the unknown byte comes out ahead of the word.
-    scan_case{"define_latin_with_more_text_is_dropped", "#DEFINE LATIN \xA8 more\n\xCF" "b\xA8\xCF",
-              "\n\\arab{\xA8" "b0}"},
-    scan_case{"define_other_is_dropped", "#DEFINE FOO bar\nx", "\nx"},
-    scan_case{"define_space_only_swallows_next_line", "#DEFINE \nnext line\nthird", "\nthird"},
-    scan_case{"comment_line_protects_escapes", "% \xCF" "b\n\xCF\n% \xCF kitAb\nb\xCF",
-              "% \xCF" "b\n\\arab{\n% \xCF kitAb\nb0}"},
-    scan_case{"percent_mid_line_does_not_protect", "x % \xCF" "b % kitAb\xCF",
-              "x % \\arab{b0 % k1itAb0}"}),
+INSTANTIATE_TEST_SUITE_P(
+    directives, program,
+    testing::Values(scan_case{"urdu_at_line_start",
+                              "#URDU_MODE\n\xCF"
+                              "bh\xCF",
+                              "\n\\arab{b1h/3}"},
+                    scan_case{"urdu_mid_line_is_text",
+                              "x #URDU_MODE\n\xCF"
+                              "bh\xCF",
+                              "x #URDU_MODE\n\\arab{b1h3}"},
+                    scan_case{"directive_in_arabic_mode_ends_word_keeps_line_feed",
+                              "\xCF\xCF"
+                              "kitAb\n#NO_KESHIDEH_MODE\nkitAb\xCF\xCF",
+                              "\\arabpar{k1i\\kesh{}t\\kesh{}Ab0\n\nk1itAb0}"},
+                    scan_case{"directive_in_latin_insertion",
+                              "\xCF\xF5\n#URDU_MODE\n\xF5"
+                              "bh\xCF",
+                              "\\arab{\\latin{\n\n}b1h/3}"},
+                    scan_case{"define_arabic_rest_of_line_is_text",
+                              "#DEFINE ARABIC  \xA7 x\n\xA7"
+                              "bb\xA7\xCF",
+                              " x\n\\arab{b0+}\xCF"},
+                    scan_case{"define_arabic_without_character_is_copied",
+                              "#DEFINE ARABIC   \n#DEFINE ARABIC\n\xCF"
+                              "b\xCF",
+                              "#DEFINE ARABIC   \n#DEFINE ARABIC\n\\arab{b0}"},
+                    scan_case{"define_latin_at_line_end",
+                              "#DEFINE LATIN \xA8\n\xCF"
+                              "b\xA8x\xA8"
+                              "b\xCF",
+                              "\n\\arab{b0\\latin{x}b0}"},
+                    // With more text after the character the whole line is dropped and the
+                    // Latin escape stays; the unknown byte comes out ahead of the word.
+                    scan_case{"define_latin_with_more_text_is_dropped",
+                              "#DEFINE LATIN \xA8 more\n\xCF"
+                              "b\xA8\xCF",
+                              "\n\\arab{\xA8"
+                              "b0}"},
+                    scan_case{"define_other_is_dropped", "#DEFINE FOO bar\nx", "\nx"},
+                    scan_case{"define_space_only_swallows_next_line", "#DEFINE \nnext line\nthird",
+                              "\nthird"},
+                    scan_case{"comment_line_protects_escapes",
+                              "% \xCF"
+                              "b\n\xCF\n% \xCF kitAb\nb\xCF",
+                              "% \xCF"
+                              "b\n\\arab{\n% \xCF kitAb\nb0}"},
+                    scan_case{"percent_mid_line_does_not_protect",
+                              "x % \xCF"
+                              "b % kitAb\xCF",
+                              "x % \\arab{b0 % k1itAb0}"}),
     case_name);
 
-INSTANTIATE_TEST_SUITE_P(escapes, program, testing::Values(
-    scan_case{"three_arabic_escapes", "\xCF\xCF\xCF" "x", "\\arabpar{}x"},
-    scan_case{"other_high_byte_then_two_escapes", "\xE9\xCF\xCF", "\xE9\\arab{}"},
-    scan_case{"doubled_other_high_bytes_are_copied", "\xE9\xE9\xE9", "\xE9\xE9\xE9"},
-    scan_case{"escape_then_other_high_byte", "\xCF\xE9" "b\xCF", "\\arab{\xE9" "b0}"},
-    scan_case{"byte_ff_in_every_mode", "\xFF\x0C\xFF\xFF\xCF" "b\xFF\xFF\xFF$\xFF$\xF5\xFF\xF5\xCF",
-              "\xFF\x0C\xFF\xFF\\arab{\xFF\xFF\xFF" "b0$\xFF$\\latin{\xFF}}"},
-    scan_case{"latin_escape_means_nothing_in_latin_text", "a\xF5" "b\xF5\xF5", "a\xF5" "b\xF5\xF5"},
-    scan_case{"latin_pair_in_arabic_mode_is_copied_and_keeps_the_word", "\xCF" "b\xF5\xF5t\xCF",
-              "\\arab{\xF5\xF5" "b1t3}"},
-    scan_case{"latin_insertion", "\xCF" "kitAb \xF5" "word\xF5 b\xCF",
-              "\\arab{k1itAb0 \\latin{word} b0}"},
-    scan_case{"latin_pair_closes_insertion", "\xCF\xF5x\xF5\xF5\xCF", "\\arab{\\latin{x}}"},
-    scan_case{"arabic_pair_in_insertion_opens_paragraph", "\xCF\xF5\xCF\xCF" "b\xCF\xF5\xCF",
-              "\\arab{\\latin{\\arabpar{b0}}}"},
-    scan_case{"same_escapes_act_as_arabic", "\xCF" "b\xCFx", "\\arab{b0}x", {"-latin", "\xCF"}},
-    scan_case{"arabic_escape_from_option", "\xA4" "b\xA4\xCF", "\\arab{b0}\xCF", {"-arabic", "\xA4"}},
-    scan_case{"escape_below_0x80_never_switches", "@b@", "@b@", {"-arabic", "@"}},
-    scan_case{"doubled_escape_closes_once", "\xCF" "b\xCF\xCF" "x", "\\arab{b0}x"}),
+INSTANTIATE_TEST_SUITE_P(
+    escapes, program,
+    testing::Values(
+        scan_case{"three_arabic_escapes",
+                  "\xCF\xCF\xCF"
+                  "x",
+                  "\\arabpar{}x"},
+        scan_case{"other_high_byte_then_two_escapes", "\xE9\xCF\xCF", "\xE9\\arab{}"},
+        scan_case{"doubled_other_high_bytes_are_copied", "\xE9\xE9\xE9", "\xE9\xE9\xE9"},
+        scan_case{"escape_then_other_high_byte",
+                  "\xCF\xE9"
+                  "b\xCF",
+                  "\\arab{\xE9"
+                  "b0}"},
+        scan_case{"byte_ff_in_every_mode",
+                  "\xFF\x0C\xFF\xFF\xCF"
+                  "b\xFF\xFF\xFF$\xFF$\xF5\xFF\xF5\xCF",
+                  "\xFF\x0C\xFF\xFF\\arab{\xFF\xFF\xFF"
+                  "b0$\xFF$\\latin{\xFF}}"},
+        scan_case{"latin_escape_means_nothing_in_latin_text",
+                  "a\xF5"
+                  "b\xF5\xF5",
+                  "a\xF5"
+                  "b\xF5\xF5"},
+        scan_case{"latin_pair_in_arabic_mode_is_copied_and_keeps_the_word",
+                  "\xCF"
+                  "b\xF5\xF5t\xCF",
+                  "\\arab{\xF5\xF5"
+                  "b1t3}"},
+        scan_case{"latin_insertion",
+                  "\xCF"
+                  "kitAb \xF5"
+                  "word\xF5 b\xCF",
+                  "\\arab{k1itAb0 \\latin{word} b0}"},
+        scan_case{"latin_pair_closes_insertion", "\xCF\xF5x\xF5\xF5\xCF", "\\arab{\\latin{x}}"},
+        scan_case{"arabic_pair_in_insertion_opens_paragraph",
+                  "\xCF\xF5\xCF\xCF"
+                  "b\xCF\xF5\xCF",
+                  "\\arab{\\latin{\\arabpar{b0}}}"},
+        scan_case{"same_escapes_act_as_arabic",
+                  "\xCF"
+                  "b\xCFx",
+                  "\\arab{b0}x",
+                  {"-latin", "\xCF"}},
+        scan_case{"arabic_escape_from_option",
+                  "\xA4"
+                  "b\xA4\xCF",
+                  "\\arab{b0}\xCF",
+                  {"-arabic", "\xA4"}},
+        scan_case{"escape_below_0x80_never_switches", "@b@", "@b@", {"-arabic", "@"}},
+        scan_case{"doubled_escape_closes_once",
+                  "\xCF"
+                  "b\xCF\xCF"
+                  "x",
+                  "\\arab{b0}x"}),
     case_name);
 
-INSTANTIATE_TEST_SUITE_P(arabic_mode, program, testing::Values(
-    scan_case{"math_is_copied_with_its_comments", "\xCF$x\xCF% $ y\n$b\xCF",
-              "\\arab{$x\xCF% $ y\n$b0}"},
-    scan_case{"display_math", "\xCF" "b$$ab$$b\xCF", "\\arab{b0$$ab$$b0}"},
-    scan_case{"begin_with_letters_is_copied", "\xCF\\begin{table}b\xCF", "\\arab{\\begin{table}b0}"},
-    scan_case{"begin_with_star_is_transliterated", "\xCF\\begin{table*}\xCF",
-              "\\arab{\\begin{t1able*}}"},
-    scan_case{"references_are_copied", "\xCF\\ref{s:1}\\cite[p. 2]{ibn}\\label{x}b\\\\t\xCF",
-              "\\arab{\\ref{s:1}\\cite[p. 2]{ibn}\\label{x}b0\\\\t}"},
-    scan_case{"numbers", "\xCF" "7 12 1,2,3 +5 -12 .5 b3.25\xCF",
-              "\\arab{7 \\beginL12\\endL{} \\beginL1,2\\endL{},3 +5 \\beginL-12\\endL{} .5 "
-              "b0\\beginL3.25\\endL{}}"},
-    scan_case{"nul_bytes_are_ordinary", "a" + nul + "\xCF" "b" + nul + "b\xCF",
-              "a" + nul + "\\arab{b0" + nul + "b0}"},
-    scan_case{"open_modes_are_not_closed_at_end", "\xCF" "b \xF5x", "\\arab{b0 \\latin{x"},
-    scan_case{"empty_input", "", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    arabic_mode, program,
+    testing::Values(
+        scan_case{"math_is_copied_with_its_comments", "\xCF$x\xCF% $ y\n$b\xCF",
+                  "\\arab{$x\xCF% $ y\n$b0}"},
+        scan_case{"display_math",
+                  "\xCF"
+                  "b$$ab$$b\xCF",
+                  "\\arab{b0$$ab$$b0}"},
+        scan_case{"begin_with_letters_is_copied", "\xCF\\begin{table}b\xCF",
+                  "\\arab{\\begin{table}b0}"},
+        scan_case{"begin_with_star_is_transliterated", "\xCF\\begin{table*}\xCF",
+                  "\\arab{\\begin{t1able*}}"},
+        scan_case{"references_are_copied", "\xCF\\ref{s:1}\\cite[p. 2]{ibn}\\label{x}b\\\\t\xCF",
+                  "\\arab{\\ref{s:1}\\cite[p. 2]{ibn}\\label{x}b0\\\\t}"},
+        scan_case{"numbers",
+                  "\xCF"
+                  "7 12 1,2,3 +5 -12 .5 b3.25\xCF",
+                  "\\arab{7 \\beginL12\\endL{} \\beginL1,2\\endL{},3 +5 \\beginL-12\\endL{} .5 "
+                  "b0\\beginL3.25\\endL{}}"},
+        scan_case{"nul_bytes_are_ordinary",
+                  "a" + nul +
+                      "\xCF"
+                      "b" +
+                      nul + "b\xCF",
+                  "a" + nul + "\\arab{b0" + nul + "b0}"},
+        scan_case{"open_modes_are_not_closed_at_end",
+                  "\xCF"
+                  "b \xF5x",
+                  "\\arab{b0 \\latin{x"},
+        scan_case{"empty_input", "", ""}),
     case_name);
 
 std::string openings(int count)
 {
     std::string text;
-    for (int i = 0; i < count; ++i)
-        text += i % 2 == 0 ? "\xCF" : "\xF5";
+    for (int i = 0; i < count; ++i) text += i % 2 == 0 ? "\xCF" : "\xF5";
     return text;
 }
 
 std::string opened(int count)
 {
     std::string text;
-    for (int i = 0; i < count; ++i)
-        text += i % 2 == 0 ? "\\arab{" : "\\latin{";
+    for (int i = 0; i < count; ++i) text += i % 2 == 0 ? "\\arab{" : "\\latin{";
     return text;
 }
 
@@ -143,7 +211,11 @@ TEST(mode_stack, thirty_two_openings_are_accepted)
 
 TEST(mode_stack, thirty_third_opening_ends_the_run_with_failure)
 {
-    const auto r = run_program("a\xCF" "b " + openings(32).substr(1) + "\xCF" "rest");
+    const auto r = run_program("a\xCF"
+                               "b " +
+                               openings(32).substr(1) +
+                               "\xCF"
+                               "rest");
     EXPECT_EQ(r.out, "a\\arab{b0 " + opened(32).substr(6));
     EXPECT_EQ(r.err, "ERROR: The stack of states is full!! I quit...");
     EXPECT_EQ(r.status, 1);
@@ -173,8 +245,10 @@ TEST(scanner, very_long_token_passes_whole_in_linear_time)
     // rescanning the token after each refill would take minutes (the
     // test's timeout catches that).
     const std::string comment = "%" + std::string(16u << 20, 'x') + "\n";
-    const auto r = run_program(comment + "\xCF" "b\xCF");
-    EXPECT_TRUE(r.out == comment + "\\arab{b0}") << "output of " << r.out.size() << " bytes differs";
+    const auto r = run_program(comment + "\xCF"
+                                         "b\xCF");
+    EXPECT_TRUE(r.out == comment + "\\arab{b0}")
+        << "output of " << r.out.size() << " bytes differs";
     EXPECT_EQ(r.status, 0);
 }
 
@@ -182,7 +256,9 @@ TEST(scanner, input_past_several_buffers_is_kept_whole)
 {
     std::string input, expected;
     for (int i = 0; i < 4000; ++i) {
-        input += "line " + std::to_string(i) + " \xCF" "kitAb 12\xCF\n";
+        input += "line " + std::to_string(i) +
+                 " \xCF"
+                 "kitAb 12\xCF\n";
         expected += "line " + std::to_string(i) + " \\arab{k1itAb0 \\beginL12\\endL{}}\n";
     }
     const auto r = run_program(input);
@@ -190,7 +266,7 @@ TEST(scanner, input_past_several_buffers_is_kept_whole)
     EXPECT_EQ(r.status, 0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -201,12 +277,10 @@ std::string read_until(int fd, const std::string& wanted, int seconds)
     std::string got;
     while (got.find(wanted) == std::string::npos) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, seconds * 1000) <= 0)
-            break;
+        if (poll(&p, 1, seconds * 1000) <= 0) break;
         char buf[4096];
         const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         got.append(buf, static_cast<std::size_t>(n));
     }
     return got;
@@ -240,18 +314,18 @@ TEST(scanner, terminal_input_is_answered_line_by_line)
 
     // The first line's words come out while the program waits for the next
     // line (the line feed itself waits for one more character of look-ahead).
-    const std::string line = "x \xCF" "kitAb\xCF y\n";
+    const std::string line = "x \xCF"
+                             "kitAb\xCF y\n";
     ASSERT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     const std::string first = read_until(out[0], "x \\arab{k1itAb0} y", 20);
     EXPECT_EQ(first.substr(0, 18), "x \\arab{k1itAb0} y");
 
-    const char eof = 4; // end of input on a terminal in canonical mode
+    const char eof = 4;  // end of input on a terminal in canonical mode
     ASSERT_EQ(write(master, &eof, 1), 1);
     const std::string rest = read_until(out[0], "\x01never", 20);
     int status = 0;
     pid_t done = 0;
-    for (int i = 0; i < 200 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i)
-        usleep(50000);
+    for (int i = 0; i < 200 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(50000);
     if (done == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
@@ -262,4 +336,4 @@ TEST(scanner, terminal_input_is_answered_line_by_line)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-} // namespace
+}  // namespace

@@ -15,11 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // fmemopen wants at least one byte; an empty input reads /dev/null.
     std::vector<char> bytes(data, data + size);
     std::FILE* in = size == 0 ? std::fopen("/dev/null", "rb") : fmemopen(bytes.data(), size, "rb");
-    if (in == nullptr)
-        return 0;
+    if (in == nullptr) return 0;
     std::vector<std::string_view> args;
-    if (size > 0 && (data[0] & 1) != 0)
-        args.push_back("-d");
+    if (size > 0 && (data[0] & 1) != 0) args.push_back("-d");
 
     tavrelin::output_buffer out;
     tavrelin::output_buffer err;
@@ -31,9 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& message = err.collected();
     if (status == 1 && message != "ERROR: The stack of states is full!! I quit...")
         __builtin_trap();
-    if (status != 0 && status != 1)
-        __builtin_trap();
-    if (status == 0 && !message.empty())
-        __builtin_trap();
+    if (status != 0 && status != 1) __builtin_trap();
+    if (status == 0 && !message.empty()) __builtin_trap();
     return 0;
 }

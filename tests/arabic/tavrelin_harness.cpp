@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sys/resource.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,16 +34,14 @@ public:
     temp_dir()
     {
         std::string pattern = "/tmp/tavrelin-test-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
     temp_dir(const temp_dir&) = delete;
     temp_dir& operator=(const temp_dir&) = delete;
     ~temp_dir()
     {
-        for (const char* name : {"/in", "/out", "/err"})
-            unlink((path_ + name).c_str());
+        for (const char* name : {"/in", "/out", "/err"}) unlink((path_ + name).c_str());
         rmdir(path_.c_str());
     }
     std::string file(const char* name) const { return path_ + "/" + name; }
@@ -52,7 +50,7 @@ private:
     std::string path_;
 };
 
-} // namespace
+}  // namespace
 
 outcome filter(std::string_view input, const std::vector<std::string>& args)
 {
@@ -60,8 +58,7 @@ outcome filter(std::string_view input, const std::vector<std::string>& args)
     std::string data(input);
     std::unique_ptr<std::FILE, file_closer> in(
         data.empty() ? std::fopen("/dev/null", "rb") : fmemopen(data.data(), data.size(), "rb"));
-    if (!in)
-        throw std::runtime_error("cannot open the memory stream");
+    if (!in) throw std::runtime_error("cannot open the memory stream");
     const std::vector<std::string_view> views(args.begin(), args.end());
     tavrelin::output_buffer out;
     tavrelin::output_buffer err;
@@ -81,13 +78,11 @@ outcome run_program_with(const child_setup& setup, const std::vector<std::string
     std::vector<std::string> words{TAVRELIN_PROGRAM};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
+    for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
     const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
+    if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         const int in = open(setup.stdin_path.c_str(), O_RDONLY);
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -106,8 +101,7 @@ outcome run_program_with(const child_setup& setup, const std::vector<std::string
 
     outcome result;
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    if (setup.stdout_path.empty())
-        result.out = read_file(out_path);
+    if (setup.stdout_path.empty()) result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
 }
@@ -138,16 +132,10 @@ std::string between(std::string_view escapes, std::string_view passage)
     return text;
 }
 
-} // namespace
+}  // namespace
 
-std::string arab(std::string_view passage)
-{
-    return between("\xCF", passage);
-}
+std::string arab(std::string_view passage) { return between("\xCF", passage); }
 
-std::string arabpar(std::string_view passage)
-{
-    return between("\xCF\xCF", passage);
-}
+std::string arabpar(std::string_view passage) { return between("\xCF\xCF", passage); }
 
-} // namespace tavrelin_test
+}  // namespace tavrelin_test

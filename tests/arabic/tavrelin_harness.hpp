@@ -23,9 +23,9 @@ outcome run_program(std::string_view input, const std::vector<std::string>& args
 
 /// How a child run differs from the plain one.
 struct child_setup {
-    std::string stdin_path;      // standard input opened on this path
-    std::string stdout_path;     // if not empty, standard output goes here (and out stays empty)
-    unsigned long address_space = 0; // if not 0, RLIMIT_AS for the child, in bytes
+    std::string stdin_path;   // standard input opened on this path
+    std::string stdout_path;  // if not empty, standard output goes here (and out stays empty)
+    unsigned long address_space = 0;  // if not 0, RLIMIT_AS for the child, in bytes
 };
 
 /// Runs the built program as `setup` says.
@@ -36,7 +36,7 @@ outcome run_program_with(const child_setup& setup, const std::vector<std::string
 outcome run_program_on(std::string_view input, child_setup setup);
 
 /// Helpers for table-driven tests.
-std::string arab(std::string_view passage);    // "\xCF" passage "\xCF"
-std::string arabpar(std::string_view passage); // "\xCF\xCF" passage "\xCF\xCF"
+std::string arab(std::string_view passage);     // "\xCF" passage "\xCF"
+std::string arabpar(std::string_view passage);  // "\xCF\xCF" passage "\xCF\xCF"
 
-} // namespace tavrelin_test
+}  // namespace tavrelin_test

@@ -103,16 +103,16 @@ TEST_F(ByteInputTest, FirstParameters)
     };
     std::vector<Case> cases = {
         {65, "", 65, 0},
-        {129, "\x01\x2C", 300, 2},               // set2
-        {143, "\xFF", -1, 1},                    // right1
-        {176, "", 5, 0},                         // fnt_num_5
-        {131, "\xFF\xFF\xFF\xFE", -2, 4},        // set4
+        {129, "\x01\x2C", 300, 2},                       // set2
+        {143, "\xFF", -1, 1},                            // right1
+        {176, "", 5, 0},                                 // fnt_num_5
+        {131, "\xFF\xFF\xFF\xFE", -2, 4},                // set4
         {145, std::string("\x80\0\0", 3), -8388608, 3},  // right3
         {130, std::string("\x80\0\0", 3), 8388608, 3},   // set3 is unsigned
-        {158, std::string("\xFF\0", 2), -256, 2},         // down2
-        {147, "", 11, 0},                        // w0
-        {166, "", -3, 0},                        // z0
-        {239, "\xC8", 200, 1},                   // xxx1
+        {158, std::string("\xFF\0", 2), -256, 2},        // down2
+        {147, "", 11, 0},                                // w0
+        {166, "", -3, 0},                                // z0
+        {239, "\xC8", 200, 1},                           // xxx1
         {246, std::string("\0\0\x01\0", 4), 256, 4},     // fnt_def4
         {141, "", 0, 0},
         {250, "", 0, 0},

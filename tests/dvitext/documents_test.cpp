@@ -11,7 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 // The pages of a .doc file, each as its non-empty rows with the blanks
 // taken out (the grid's columns are coarser than the letters).
@@ -29,7 +32,8 @@ std::vector<std::vector<std::string>> pages_of(const std::string& doc)
     return pages;
 }
 
-RunResult convert_fixture(const TempDir& dir, const std::string& name, std::vector<std::string> options)
+RunResult convert_fixture(const TempDir& dir, const std::string& name,
+                          std::vector<std::string> options)
 {
     return convert(dir, read_file(data_dir() + "/" + name), std::move(options));
 }
@@ -99,21 +103,23 @@ TEST(Documents, TexItselfEndToEnd)
 {
     if (std::system("command -v tex >/dev/null 2>&1") != 0) GTEST_SKIP() << "tex is not installed";
     TempDir dir;
-    write_file(dir / "note.tex",
-               "\\hsize=4in \\parindent=0pt \\nopagenumbers\n"
-               "Alpha beta.\\par\\vskip 24pt Gamma delta.\n"
-               "\\vfill\\eject\\count0=42 Omega.\n\\bye\n");
-    std::string command = "cd '" + dir.path() + "' && tex -interaction=batchmode note.tex >/dev/null 2>&1";
+    write_file(dir / "note.tex", "\\hsize=4in \\parindent=0pt \\nopagenumbers\n"
+                                 "Alpha beta.\\par\\vskip 24pt Gamma delta.\n"
+                                 "\\vfill\\eject\\count0=42 Omega.\n\\bye\n");
+    std::string command =
+        "cd '" + dir.path() + "' && tex -interaction=batchmode note.tex >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::string tfm_root = "/usr/share/texlive/texmf-dist/fonts/tfm//";
-    if (!fs::exists("/usr/share/texlive/texmf-dist/fonts/tfm/public/cm/cmr10.tfm")) tfm_root = tfm_dir();
+    if (!fs::exists("/usr/share/texlive/texmf-dist/fonts/tfm/public/cm/cmr10.tfm"))
+        tfm_root = tfm_dir();
     ProcessResult p = run_pelkar({"-s42", "note"}, "", dir.path(), {{"TeXfonts", tfm_root}});
     EXPECT_EQ(p.exit_code, 0) << p.out << p.err;
     std::string msg = read_file(dir / "note.msg");
     EXPECT_TRUE(contains(msg, "Font 0: cmr10---loaded at size 655360 DVI units \r\n")) << msg;
     EXPECT_TRUE(contains(msg, ": beginning of page 42 \r\n"));
     EXPECT_FALSE(contains(msg, "beginning of page 1 "));
-    EXPECT_EQ(pages_of(read_file(dir / "note.doc")), (std::vector<std::vector<std::string>>{{"Omega."}}));
+    EXPECT_EQ(pages_of(read_file(dir / "note.doc")),
+              (std::vector<std::vector<std::string>>{{"Omega."}}));
 
     p = run_pelkar({"-p1", "note"}, "", dir.path(), {{"TeXfonts", tfm_root}});
     EXPECT_EQ(p.exit_code, 0);

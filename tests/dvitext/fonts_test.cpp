@@ -11,7 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 // A file with the postamble fonts `fonts` and one page with `page` in it.
 std::string file_with(std::function<void(DviWriter&)> fonts,
@@ -28,13 +31,15 @@ std::string file_with(std::function<void(DviWriter&)> fonts,
 
 RunResult run_in(const TempDir& dir, const std::string& file, std::string fonts_path = "")
 {
-    return convert(dir, file, {"-s*"}, {{"TeXfonts", fonts_path.empty() ? dir.path() + "/" : fonts_path}});
+    return convert(dir, file, {"-s*"},
+                   {{"TeXfonts", fonts_path.empty() ? dir.path() + "/" : fonts_path}});
 }
 
 TEST(Fonts, ScaledFontReportsItsScaleAndMagnification)
 {
     TempDir dir;
-    RunResult r = convert(dir, file_with([](DviWriter& d) { d.post_font(0, "cmr10", 786432, 655360); }));
+    RunResult r =
+        convert(dir, file_with([](DviWriter& d) { d.post_font(0, "cmr10", 786432, 655360); }));
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(contains(r.msg, "maxstackdepth=10, totalpages=1\r\n"
                                 "Font 0: cmr10 scaled 1200---loaded at size 786432 DVI units \r\n"
@@ -60,12 +65,16 @@ TEST(Fonts, CheckSumAndDesignSizeWarnings)
         {12345, 655360, loaded},
         {999, 655360, "---beware: check sums do not agree!\r\n   (999 vs. 12345)\r\n   " + loaded},
         {0, 655362, loaded},
-        {0, 655363, "---beware: design sizes do not agree!\r\n   (655363 vs. 655360)\r\n   " + loaded},
+        {0, 655363,
+         "---beware: design sizes do not agree!\r\n   (655363 vs. 655360)\r\n   " + loaded},
     };
     for (const Case& c : cases) {
-        RunResult r = run_in(dir, file_with([&](DviWriter& d) { d.post_font(0, "testfont", 655360, c.d, c.s); }));
+        RunResult r = run_in(
+            dir, file_with([&](DviWriter& d) { d.post_font(0, "testfont", 655360, c.d, c.s); }));
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_TRUE(contains(r.msg, "\r\nFont 0: testfont" + c.expected + " \r\n")) << c.s << " " << c.d << "\n" << r.msg;
+        EXPECT_TRUE(contains(r.msg, "\r\nFont 0: testfont" + c.expected + " \r\n"))
+            << c.s << " " << c.d << "\n"
+            << r.msg;
     }
 }
 
@@ -101,13 +110,15 @@ TEST(Fonts, BadScaleAndTfmChecksLeaveTheFontUnloaded)
         {"nw 257", nw257, 655360, "---not loaded, TFM file is bad\r\n \r\n"},
         {"nw 256", nw256, 655360, "---loaded at size 655360 DVI units \r\n"},
         {"first width", first_width, 655360, "---not loaded, TFM file is bad\r\n \r\n"},
-        {"width table", huge_range, 655360, "---not loaded, PELKAR needs larger width table\r\n \r\n"},
+        {"width table", huge_range, 655360,
+         "---not loaded, PELKAR needs larger width table\r\n \r\n"},
         {"design size sign", bad_design, 655360, "---not loaded, TFM file is bad\r\n \r\n"},
     };
     for (const Case& c : cases) {
         write_file(dir / "testfont.tfm", make_tfm(c.layout));
-        RunResult r = run_in(dir, file_with([&](DviWriter& d) { d.post_font(0, "testfont", c.q, c.q); },
-                                            [](DviWriter& d) { d.fnt(0); }));
+        RunResult r =
+            run_in(dir, file_with([&](DviWriter& d) { d.post_font(0, "testfont", c.q, c.q); },
+                                  [](DviWriter& d) { d.fnt(0); }));
         EXPECT_EQ(r.exit_code, 0) << c.name;
         EXPECT_TRUE(contains(r.msg, "Font 0: testfont" + c.expected)) << c.name << "\n" << r.msg;
         bool loaded = contains(c.expected, "loaded at size");
@@ -126,8 +137,9 @@ TEST(Fonts, AbsentCharacterHasNoWidth)
     layout.width_index.assign(96, 1);
     layout.width_index['B' - 32] = 0;
     write_file(dir / "testfont.tfm", make_tfm(layout));
-    RunResult r = run_in(dir, file_with([](DviWriter& d) { d.post_font(0, "testfont"); },
-                                        [](DviWriter& d) { d.fnt(0).set_char('A').set_char('B').set_char('C'); }));
+    RunResult r = run_in(
+        dir, file_with([](DviWriter& d) { d.post_font(0, "testfont"); },
+                       [](DviWriter& d) { d.fnt(0).set_char('A').set_char('B').set_char('C'); }));
     EXPECT_TRUE(contains(r.msg, ": character 66 invalid in font testfont! \r\n")) << r.msg;
     EXPECT_EQ(r.doc, "AC\r\n") << "B takes no room";
     EXPECT_EQ(pelkar::font_table.tfm_widths[static_cast<std::size_t>('B' - 32)], pelkar::no_width);
@@ -141,28 +153,29 @@ TEST(Fonts, RedefinitionsAreComparedWithTheFirstDefinition)
     write_file(dir / "testfont.tfm", make_tfm(TfmLayout{}));
     write_file(dir / "other.tfm", make_tfm(TfmLayout{}));
     RunResult r = run_in(dir, file_with(
-        [](DviWriter& d) {
-            d.post_font(5, "testfont");
-            d.post_font(5, "testfont", 655360, 655360, 7);
-        },
-        [](DviWriter& d) {
-            d.fnt_def(5, "testfont").fnt(5).set_char('A');
-            d.fnt_def(5, "testfont", 655360, 786432).set_char('B');
-            d.fnt_def(5, "other", 786432, 655360);
-            d.fnt_def(6, "other");
-        }));
+                                  [](DviWriter& d) {
+                                      d.post_font(5, "testfont");
+                                      d.post_font(5, "testfont", 655360, 655360, 7);
+                                  },
+                                  [](DviWriter& d) {
+                                      d.fnt_def(5, "testfont").fnt(5).set_char('A');
+                                      d.fnt_def(5, "testfont", 655360, 786432).set_char('B');
+                                      d.fnt_def(5, "other", 786432, 655360);
+                                      d.fnt_def(6, "other");
+                                  }));
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(contains(r.msg, "Font 5: testfont---this font was already defined!\r\n"
                                 "---check sum doesn't match previous definition!\r\n \r\n"))
         << r.msg;
     // Same values: the line stays open. Different design size: one line.
-    EXPECT_TRUE(contains(r.msg, "22: beginning of page 1 \r\nFont 5: testfontFont 5: testfont scaled 833"
-                                "---design size doesn't match previous definition!\r\n"
-                                "Font 5: other scaled 1200"
-                                "---scaled size doesn't match previous definition!\r\n"
-                                "---font name doesn't match previous definition!\r\n"
-                                "Font 6: other---this font wasn't loaded before!\r\n"
-                                "---loaded at size 655360 DVI units \r\n"))
+    EXPECT_TRUE(contains(r.msg,
+                         "22: beginning of page 1 \r\nFont 5: testfontFont 5: testfont scaled 833"
+                         "---design size doesn't match previous definition!\r\n"
+                         "Font 5: other scaled 1200"
+                         "---scaled size doesn't match previous definition!\r\n"
+                         "---font name doesn't match previous definition!\r\n"
+                         "Font 6: other---this font wasn't loaded before!\r\n"
+                         "---loaded at size 655360 DVI units \r\n"))
         << r.msg;
     EXPECT_EQ(pelkar::font_table.font_count, 2);
     EXPECT_EQ(r.doc, "AB\r\n");
@@ -173,9 +186,11 @@ TEST(Fonts, NameLengthAndTableCapacities)
     TempDir dir;
     write_file(dir / "testfont.tfm", make_tfm(TfmLayout{}));
     // 75 bytes are accepted (the file is simply not there); 76 stop the run.
-    RunResult r = run_in(dir, file_with([](DviWriter& d) { d.post_font(0, std::string(75, 'n')); }));
+    RunResult r =
+        run_in(dir, file_with([](DviWriter& d) { d.post_font(0, std::string(75, 'n')); }));
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(contains(r.msg, "Font 0: " + std::string(75, 'n') + "---not loaded, TFM file can't be opened! \r\n"));
+    EXPECT_TRUE(contains(r.msg, "Font 0: " + std::string(75, 'n') +
+                                    "---not loaded, TFM file can't be opened! \r\n"));
     r = run_in(dir, file_with([](DviWriter& d) { d.post_font(0, std::string(76, 'n')); }));
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.msg.ends_with("Font 0: " + std::string(76, 'n') +
@@ -183,8 +198,8 @@ TEST(Fonts, NameLengthAndTableCapacities)
         << r.msg;
 
     r = run_in(dir, file_with([](DviWriter& d) {
-        for (int k = 0; k <= 100; ++k) d.post_font(k, "testfont");
-    }));
+                   for (int k = 0; k <= 100; ++k) d.post_font(k, "testfont");
+               }));
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.msg.ends_with("Font 99: testfont---loaded at size 655360 DVI units \r\n \r\n"
                                 " PELKAR capacity exceeded (max fonts=100)!"))
@@ -198,10 +213,11 @@ TEST(Fonts, NameLengthAndTableCapacities)
     std::string name = area + "testfont";
     ASSERT_EQ(name.size(), 75u);
     r = run_in(dir, file_with([&](DviWriter& d) {
-        for (int k = 0; k < 14; ++k) d.post_font(k, name);
-    }));
+                   for (int k = 0; k < 14; ++k) d.post_font(k, name);
+               }));
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(r.msg.ends_with("DVI units \r\n \r\n PELKAR capacity exceeded (name size=1000)!")) << r.msg;
+    EXPECT_TRUE(r.msg.ends_with("DVI units \r\n \r\n PELKAR capacity exceeded (name size=1000)!"))
+        << r.msg;
 }
 
 struct SearchCase {
@@ -242,18 +258,23 @@ TEST(Fonts, SearchAlongTeXfonts)
         {"tilde", "flat", {{"TeXfonts", "~/fonts/"}, {"TeXroot", "@"}}, true},
         {"upper-case variable", "flat", {{"TEXFONTS", "@/fonts/"}}, true},
         {"TeXfonts wins", "flat", {{"TeXfonts", "@/fonts/"}, {"TEXFONTS", "@/nothing/"}}, true},
-        {"TeXfonts wins over a good TEXFONTS", "flat", {{"TeXfonts", "@/nothing/"}, {"TEXFONTS", "@/fonts/"}}, false},
+        {"TeXfonts wins over a good TEXFONTS",
+         "flat",
+         {{"TeXfonts", "@/nothing/"}, {"TEXFONTS", "@/fonts/"}},
+         false},
         {"area given", "@/fonts/a/b/deep", {{"TeXfonts", "@/nothing/"}}, true},
     };
     for (SearchCase c : cases) {
         auto fill = [&](std::string s) {
-            for (std::size_t at; (at = s.find('@')) != std::string::npos;) s.replace(at, 1, dir.path());
+            for (std::size_t at; (at = s.find('@')) != std::string::npos;)
+                s.replace(at, 1, dir.path());
             return s;
         };
         std::map<std::string, std::string> env;
         for (auto& [k, v] : c.env) env[k] = fill(v);
         std::string font = fill(c.font);
-        RunResult r = convert(dir, file_with([&](DviWriter& d) { d.post_font(0, font); }), {"-s*"}, env);
+        RunResult r =
+            convert(dir, file_with([&](DviWriter& d) { d.post_font(0, font); }), {"-s*"}, env);
         EXPECT_EQ(contains(r.msg, "---loaded at size"), c.found) << c.name << "\n" << r.msg;
         if (!c.found) {
             EXPECT_TRUE(contains(r.msg, "---not loaded, TFM file can't be opened! \r\n")) << c.name;

@@ -12,11 +12,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string banner = "This is PELKAR, Version 3.5/DOS-VX 1.0\n";
-const std::string usage =
-    "Usage:  PELKAR [options] [<dvi> [<doc> [<msg>]]]\n"
-    "Valid options and defaults:\n"
-    "  -s<start_count>  *\n"
-    "  -p<max_pages>    1000000\n";
+const std::string usage = "Usage:  PELKAR [options] [<dvi> [<doc> [<msg>]]]\n"
+                          "Valid options and defaults:\n"
+                          "  -s<start_count>  *\n"
+                          "  -p<max_pages>    1000000\n";
 const std::string questions =
     "Starting page (default=*): Maximum number of pages (default=1000000): ";
 
@@ -36,8 +35,8 @@ struct CliCase {
     std::vector<std::string> args;
     std::string input;
     int exit_code;
-    std::string out;                     // the whole standard output
-    std::vector<std::string> msg_parts;  // in paper.msg (or the file named in `msg_file`)
+    std::string out;                      // the whole standard output
+    std::vector<std::string> msg_parts;   // in paper.msg (or the file named in `msg_file`)
     std::vector<std::string> files = {};  // that must exist afterwards
     std::string msg_file = "paper.msg";
 };
@@ -51,21 +50,49 @@ TEST(CommandLine, OptionsNamesAndDialog)
     const std::string retype =
         "Type, e.g., 1.*.-5 to specify the first page with \\count0=1, \\count2=-5.\n";
     std::vector<CliCase> cases = {
-        {"both options", {"-s1.*.-5", "-p3", "paper"}, "", 0, banner,
-         {start_1 + "  Maximum number of pages = 3\r\n"}, {"paper.doc"}},
-        {"page option only", {"-p5", "paper"}, "", 0, banner,
+        {"both options",
+         {"-s1.*.-5", "-p3", "paper"},
+         "",
+         0,
+         banner,
+         {start_1 + "  Maximum number of pages = 3\r\n"},
+         {"paper.doc"}},
+        {"page option only",
+         {"-p5", "paper"},
+         "",
+         0,
+         banner,
          {start_default + "  Maximum number of pages = 5\r\n"}},
-        {"no options: both questions", {"paper"}, "\n\n", 0, banner + questions,
+        {"no options: both questions",
+         {"paper"},
+         "\n\n",
+         0,
+         banner + questions,
          {start_default + all_pages}},
-        {"typed answers", {"paper"}, "1.*.-5\n7\n", 0, banner + questions,
+        {"typed answers",
+         {"paper"},
+         "1.*.-5\n7\n",
+         0,
+         banner + questions,
          {start_1 + "  Maximum number of pages = 7\r\n"}},
-        {"answer starting with a blank is empty", {"paper"}, " 5\n\x01" "3\n", 0, banner + questions,
+        {"answer starting with a blank is empty",
+         {"paper"},
+         " 5\n\x01"
+         "3\n",
+         0,
+         banner + questions,
          {start_default + all_pages}},
-        {"bad typed start asked again", {"paper"}, "x\n1.y\n*\n\n", 0,
+        {"bad typed start asked again",
+         {"paper"},
+         "x\n1.y\n*\n\n",
+         0,
          banner + "Starting page (default=*): " + retype + "Starting page (default=*): " + retype +
              questions,
          {start_default}},
-        {"bad typed page count asked again", {"paper"}, "\n0\n-4\n2\n", 0,
+        {"bad typed page count asked again",
+         {"paper"},
+         "\n0\n-4\n2\n",
+         0,
          banner + questions + "Please type a positive number.\n" +
              "Maximum number of pages (default=1000000): Please type a positive number.\n" +
              "Maximum number of pages (default=1000000): ",
@@ -73,54 +100,147 @@ TEST(CommandLine, OptionsNamesAndDialog)
         {"unknown option", {"-S1", "paper"}, "", 1, "Unknown option: -S1\n" + usage, {}},
         {"lone dash", {"-", "paper"}, "", 1, "Unknown option: -\n" + usage, {}},
         {"duplicate option", {"-s1", "-s2", "paper"}, "", 1, "Duplicate option\n", {}},
-        {"ten components", {"-s*.*.*.*.*.*.*.*.*.*", "paper"}, "", 0, banner,
+        {"ten components",
+         {"-s*.*.*.*.*.*.*.*.*.*", "paper"},
+         "",
+         0,
+         banner,
          {"  Starting page = *.*.*.*.*.*.*.*.*.* \r\n"}},
-        {"eleven components", {"-s1.2.3.4.5.6.7.8.9.10.11", "paper"}, "", 1, banner,
+        {"eleven components",
+         {"-s1.2.3.4.5.6.7.8.9.10.11", "paper"},
+         "",
+         1,
+         banner,
          {"DOS-VX 1.0\r\n Bad option: <start_count> must be, e.g., 1.*.-5"}},
-        {"start x", {"-sx", "paper"}, "", 1, banner, {" Bad option: <start_count> must be, e.g., 1.*.-5"}},
-        {"start dash alone is 0", {"-s-", "paper"}, "", 1, banner,
+        {"start x",
+         {"-sx", "paper"},
+         "",
+         1,
+         banner,
+         {" Bad option: <start_count> must be, e.g., 1.*.-5"}},
+        {"start dash alone is 0",
+         {"-s-", "paper"},
+         "",
+         1,
+         banner,
          {"  Starting page = 0 \r\n", " starting page number could not be found!"}},
-        {"page count 0", {"-p0", "paper"}, "", 1, banner,
+        {"page count 0",
+         {"-p0", "paper"},
+         "",
+         1,
+         banner,
          {" Bad option: <max_pages> must be a positive number"}},
-        {"page count -4", {"-p-4", "paper"}, "", 1, banner,
+        {"page count -4",
+         {"-p-4", "paper"},
+         "",
+         1,
+         banner,
          {" Bad option: <max_pages> must be a positive number"}},
-        {"page count 12abc", {"-p12abc", "paper"}, "", 0, banner, {"  Maximum number of pages = 12\r\n"}},
-        {"names typed", {}, "paper\n\n\n\n\n", 0,
-         "Input file [.DVI]: Document file [paper.DOC]: Message file [paper.MSG]: " + banner + questions,
-         {start_default}, {"paper.doc"}},
-        {"names typed with answers", {}, "paper\nout/x\nlog.txt\n\n\n", 0,
-         "Input file [.DVI]: Document file [paper.DOC]: Message file [paper.MSG]: " + banner + questions,
-         {start_default}, {"out/x.doc"}, "log.txt"},
+        {"page count 12abc",
+         {"-p12abc", "paper"},
+         "",
+         0,
+         banner,
+         {"  Maximum number of pages = 12\r\n"}},
+        {"names typed",
+         {},
+         "paper\n\n\n\n\n",
+         0,
+         "Input file [.DVI]: Document file [paper.DOC]: Message file [paper.MSG]: " + banner +
+             questions,
+         {start_default},
+         {"paper.doc"}},
+        {"names typed with answers",
+         {},
+         "paper\nout/x\nlog.txt\n\n\n",
+         0,
+         "Input file [.DVI]: Document file [paper.DOC]: Message file [paper.MSG]: " + banner +
+             questions,
+         {start_default},
+         {"out/x.doc"},
+         "log.txt"},
         {"empty file name typed", {}, "\n", 1, "Input file [.DVI]: " + usage, {}},
-        {"directory and extension kept", {"-s*", "sub/paper.tfx", "out/"}, "", 0, banner, {start_default},
+        {"directory and extension kept",
+         {"-s*", "sub/paper.tfx", "out/"},
+         "",
+         0,
+         banner,
+         {start_default},
          {"out/paper.doc"}},
-        {"name cut to eight characters", {"-s*", "paperlong9"}, "", 0, banner, {start_default},
-         {"paperlon.doc"}, "paperlon.msg"},
+        {"name cut to eight characters",
+         {"-s*", "paperlong9"},
+         "",
+         0,
+         banner,
+         {start_default},
+         {"paperlon.doc"},
+         "paperlon.msg"},
         {"name a.b.c", {"-s*", "a.b.c"}, "", 0, banner, {start_default}, {"a.doc"}, "a.msg"},
-        {"case of the DVI name", {"-s*", "CASE"}, "", 0, banner, {start_default}, {"CASE.doc"}, "CASE.msg"},
-        {"DVI file missing", {"-s*", "nothere"}, "", 4, banner + "! File nothere.dvi not found\n",
-         {start_default + all_pages}, {"nothere.doc"}, "nothere.msg"},
-        {"typed, DVI file missing", {"nothere"}, "\n\n", 4,
-         banner + questions + "! File nothere.dvi not found\n", {start_default}, {}, "nothere.msg"},
-        {"message file in a missing directory", {"-s*", "paper", "x", "nodir/m"}, "", 4,
-         "! Unable to open output file nodir/m.msg\n", {}},
-        {"document file in a missing directory", {"-s*", "paper", "nodir/d"}, "", 4,
-         "! Unable to open output file nodir/d.doc\n", {banner_line}},
-        {"document file would replace the DVI file", {"-s*", "paper", "paper.dvi"}, "", 4,
-         "! Unable to open output file paper.dvi\n", {banner_line}},
-        {"typed name longer than a line", {}, std::string(85, 'p') + "\n\n\n\n\n", 4,
+        {"case of the DVI name",
+         {"-s*", "CASE"},
+         "",
+         0,
+         banner,
+         {start_default},
+         {"CASE.doc"},
+         "CASE.msg"},
+        {"DVI file missing",
+         {"-s*", "nothere"},
+         "",
+         4,
+         banner + "! File nothere.dvi not found\n",
+         {start_default + all_pages},
+         {"nothere.doc"},
+         "nothere.msg"},
+        {"typed, DVI file missing",
+         {"nothere"},
+         "\n\n",
+         4,
+         banner + questions + "! File nothere.dvi not found\n",
+         {start_default},
+         {},
+         "nothere.msg"},
+        {"message file in a missing directory",
+         {"-s*", "paper", "x", "nodir/m"},
+         "",
+         4,
+         "! Unable to open output file nodir/m.msg\n",
+         {}},
+        {"document file in a missing directory",
+         {"-s*", "paper", "nodir/d"},
+         "",
+         4,
+         "! Unable to open output file nodir/d.doc\n",
+         {banner_line}},
+        {"document file would replace the DVI file",
+         {"-s*", "paper", "paper.dvi"},
+         "",
+         4,
+         "! Unable to open output file paper.dvi\n",
+         {banner_line}},
+        {"typed name longer than a line",
+         {},
+         std::string(85, 'p') + "\n\n\n\n\n",
+         4,
          "Input file [.DVI]: Document file [pppppppp.DOC]: Message file [pppppppp.MSG]: " + banner +
              questions + "! File " + std::string(85, 'p') + " not found\n",
-         {}, {}, "pppppppp.msg"},
-        {"directory too long", {"-s*", "paper", std::string(70, 'd') + "/x"}, "", 4,
-         "! Unable to open output file " + std::string(70, 'd') + "/x.doc\n", {banner_line}},
+         {},
+         {},
+         "pppppppp.msg"},
+        {"directory too long",
+         {"-s*", "paper", std::string(70, 'd') + "/x"},
+         "",
+         4,
+         "! Unable to open output file " + std::string(70, 'd') + "/x.doc\n",
+         {banner_line}},
     };
     for (const CliCase& c : cases) {
         TempDir dir;
         fs::create_directories(dir / "sub");
         fs::create_directories(dir / "out");
         fs::create_directories(dir / std::string(70, 'd'));
-        for (const char* name : {"paper.dvi", "sub/paper.tfx", "paperlong9.dvi", "a.b.c", "case.DVI"})
+        for (const char* name :
+             {"paper.dvi", "sub/paper.tfx", "paperlong9.dvi", "a.b.c", "case.DVI"})
             write_file(dir / name, paper());
         ProcessResult r = run_pelkar(c.args, c.input, dir.path(), {{"TeXfonts", tfm_dir()}});
         EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.out << r.err;
@@ -131,7 +251,8 @@ TEST(CommandLine, OptionsNamesAndDialog)
         if (c.msg_parts.empty() && c.exit_code != 0) {
             EXPECT_FALSE(file_exists(dir / "paper.msg")) << c.name;
         }
-        for (const std::string& f : c.files) EXPECT_TRUE(file_exists(dir / f)) << c.name << ": " << f;
+        for (const std::string& f : c.files)
+            EXPECT_TRUE(file_exists(dir / f)) << c.name << ": " << f;
         EXPECT_EQ(read_file(dir / "paper.dvi"), paper()) << c.name << ": the DVI file is untouched";
     }
 }

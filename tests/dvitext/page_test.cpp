@@ -91,16 +91,16 @@ TEST_F(Page, CharactersAndCells)
 TEST_F(Page, InvalidCharactersAndFonts)
 {
     PageRun p = run([](DviWriter& d) {
-        d.set_char('A');                       // no font selected yet
+        d.set_char('A');                         // no font selected yet
         d.fnt(0).u8(128).u8(200).set_char('C');  // code 200 is absent: no cell, no advance
-        d.fnt(5).set_char('D');                // never defined
+        d.fnt(5).set_char('D');                  // never defined
         d.fnt(0).set_char('E');
     });
     std::int64_t b = p.body;
-    EXPECT_EQ(p.page_msg, at(b) + "character 65 invalid in font UNDEFINED! \r\n" +
-                              at(b + 2) + "character 200 invalid in font testfont! \r\n" +
-                              at(b + 5) + "invalid font selection: font 5 was never defined! \r\n" +
-                              at(b + 6) + "character 68 invalid in font UNDEFINED! \r\n"
+    EXPECT_EQ(p.page_msg, at(b) + "character 65 invalid in font UNDEFINED! \r\n" + at(b + 2) +
+                              "character 200 invalid in font testfont! \r\n" + at(b + 5) +
+                              "invalid font selection: font 5 was never defined! \r\n" + at(b + 6) +
+                              "character 68 invalid in font UNDEFINED! \r\n"
                               " \r\n");
     EXPECT_EQ(p.r.doc, "CE\r\n");
 }
@@ -142,7 +142,8 @@ TEST_F(Page, RulesAndTheGrid)
 
     // A rule reaching below row 88 is cut there: all 88 rows are written.
     p = run([](DviWriter& d) { d.down4(100 * row).u8(137).s32(20 * row - 10).s32(col); });
-    EXPECT_NE(p.page_msg.find("Rule at cols 1,1 and rows 82,101 truncated to\r\n"), std::string::npos);
+    EXPECT_NE(p.page_msg.find("Rule at cols 1,1 and rows 82,101 truncated to\r\n"),
+              std::string::npos);
     std::vector<std::string> lines = crlf_lines(p.r.doc);
     ASSERT_EQ(lines.size(), 88u);
     EXPECT_EQ(lines[80], "");
@@ -180,16 +181,16 @@ TEST_F(Page, StackReports)
 {
     PageRun p = run([](DviWriter& d) { d.u8(142).fnt(0).set_char('A').u8(141).u8(141); });
     std::int64_t b = p.body;
-    EXPECT_EQ(p.page_msg, at(b) + "(illegal at level zero)! \r\n" +
-                              at(b + 5) + "stack not empty at end of page (level 2)! \r\n");
+    EXPECT_EQ(p.page_msg, at(b) + "(illegal at level zero)! \r\n" + at(b + 5) +
+                              "stack not empty at end of page (level 2)! \r\n");
     EXPECT_EQ(p.r.doc, "A\r\n") << "the page is still written";
 
     p = run([](DviWriter& d) {
         for (int i = 0; i < 101; ++i) d.u8(141);
     });
     b = p.body;
-    EXPECT_EQ(p.page_msg, at(b + 10) + "deeper than claimed in postamble! \r\n" +
-                              at(b + 100) + "PELKAR capacity exceeded (stack size=100)!\r\n"
+    EXPECT_EQ(p.page_msg, at(b + 10) + "deeper than claimed in postamble! \r\n" + at(b + 100) +
+                              "PELKAR capacity exceeded (stack size=100)!\r\n"
                               " Bad DVI file: page ended unexpectedly!");
     EXPECT_EQ(p.r.exit_code, 1);
     EXPECT_EQ(p.r.doc, "") << "an abandoned page is not written";
@@ -202,14 +203,14 @@ TEST_F(Page, OverflowAndExtremePositions)
                               "arithmetic overflow! parameter changed from 2147483647 to 2147483637"
                               " warning: |h|>1000! \r\n \r\n");
     // The same downwards and to the left; raised extremes are not reported again.
-    p = run([](DviWriter& d) {
-        d.down4(-10).down4(-2147483647).down4(5).down4(-5).right4(-2000);
-    }, 1000);
+    p = run([](DviWriter& d) { d.down4(-10).down4(-2147483647).down4(5).down4(-5).right4(-2000); },
+            1000);
     std::int64_t b = p.body;
-    EXPECT_EQ(p.page_msg, at(b + 5) +
-                              "arithmetic overflow! parameter changed from -2147483647 to -2147483637"
-                              " warning: |v|>43725786! \r\n" +
-                              at(b + 20) + "warning: |h|>1000! \r\n \r\n");
+    EXPECT_EQ(p.page_msg,
+              at(b + 5) +
+                  "arithmetic overflow! parameter changed from -2147483647 to -2147483637"
+                  " warning: |v|>43725786! \r\n" +
+                  at(b + 20) + "warning: |h|>1000! \r\n \r\n");
     EXPECT_EQ(pelkar::page.v, -2147483647);
     // -2^31 from 0 is no overflow; the position's magnitude saturates.
     p = run([](DviWriter& d) { d.down4(-2147483647 - 1); }, 1000);
@@ -228,11 +229,11 @@ TEST_F(Page, SpecialsAndUndefinedCommands)
         d.u8(247);
     });
     std::int64_t b = p.body;
-    EXPECT_EQ(p.page_msg, at(b + 12) + "non-ASCII character in xxx command! \r\n" +
-                              at(b + 17) + "string of negative length! \r\n" +
-                              at(b + 22) + "undefined command 250! \r\n" +
-                              at(b + 23) + "undefined command 255! \r\n" +
-                              at(b + 24) + "preamble command within a page!!\r\n"
+    EXPECT_EQ(p.page_msg, at(b + 12) + "non-ASCII character in xxx command! \r\n" + at(b + 17) +
+                              "string of negative length! \r\n" + at(b + 22) +
+                              "undefined command 250! \r\n" + at(b + 23) +
+                              "undefined command 255! \r\n" + at(b + 24) +
+                              "preamble command within a page!!\r\n"
                               " Bad DVI file: page ended unexpectedly!");
     p = run([](DviWriter& d) { d.u8(248); });
     EXPECT_EQ(p.page_msg, at(p.body) + "postamble command within a page!!\r\n"

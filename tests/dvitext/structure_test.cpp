@@ -11,14 +11,13 @@ using namespace pelkar_test;
 
 namespace {
 
-const std::string head =
-    "This is PELKAR, Version 3.5/DOS-VX 1.0\r\n"
-    "Options selected:\r\n"
-    "  Starting page = * \r\n"
-    "  Maximum number of pages = 1000000\r\n"
-    "numerator/denominator=25400000/473628672\r\n"
-    "magnification=1000;       0.00000291 pixels per DVI unit\r\n"
-    "'crafted'\r\n";
+const std::string head = "This is PELKAR, Version 3.5/DOS-VX 1.0\r\n"
+                         "Options selected:\r\n"
+                         "  Starting page = * \r\n"
+                         "  Maximum number of pages = 1000000\r\n"
+                         "numerator/denominator=25400000/473628672\r\n"
+                         "magnification=1000;       0.00000291 pixels per DVI unit\r\n"
+                         "'crafted'\r\n";
 
 using Body = std::function<void(DviWriter&, int page)>;
 
@@ -31,8 +30,10 @@ DviWriter make_file(int pages = 1, Body body = {}, int totalpages = -1, int sign
     d.post_font(0, "cmr10");
     for (int i = 1; i <= pages; ++i) {
         d.bop(i);
-        if (body) body(d, i);
-        else d.fnt(0).set_char('A');
+        if (body)
+            body(d, i);
+        else
+            d.fnt(0).set_char('A');
         d.eop();
     }
     d.post(43725786, 30000000, 10, totalpages).post_post(signature);
@@ -57,8 +58,8 @@ TEST(Structure, WholeMessageFileOfASimpleDocument)
     DviWriter d = make_file();
     RunResult r = convert(dir, d.bytes());
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.msg, head +
-                         "Postamble starts at byte " + std::to_string(d.post_at()) + ".\r\n"
+    EXPECT_EQ(r.msg, head + "Postamble starts at byte " + std::to_string(d.post_at()) +
+                         ".\r\n"
                          "maxv=43725786, maxh=30000000, maxstackdepth=10, totalpages=1\r\n"
                          "Font 0: cmr10---loaded at size 655360 DVI units \r\n"
                          " \r\n"
@@ -78,7 +79,8 @@ TEST(Structure, MagnificationScalesColumnsButNotRows)
     RunResult r = convert(dir, d.bytes());
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_NE(r.msg.find("magnification=2000;       0.00000581 pixels per DVI unit\r\n"),
-              std::string::npos) << r.msg;
+              std::string::npos)
+        << r.msg;
     EXPECT_DOUBLE_EQ(pelkar::h_conv, 2 * pelkar::true_h_conv);
     EXPECT_DOUBLE_EQ(pelkar::v_conv, 100 * 6.0225 / 473628672);
 }
@@ -113,9 +115,9 @@ TEST(Structure, FatalErrorsEndTheMessageFileAndTheRunWithExitCodeOne)
         s[0] = 0;
         add("first byte", s, " Bad DVI file: First byte isn't start of preamble!!");
     }
-    for (auto [field, value, text] : {std::tuple{2, 0, "numerator is 0"},
-                                      std::tuple{6, -5, "denominator is -5"},
-                                      std::tuple{10, 0, "magnification is 0"}}) {
+    for (auto [field, value, text] :
+         {std::tuple{2, 0, "numerator is 0"}, std::tuple{6, -5, "denominator is -5"},
+          std::tuple{10, 0, "magnification is 0"}}) {
         std::string s = g;
         put_s32(s, field, value);
         add(text, s, std::string(" Bad DVI file: ") + text + "!");
@@ -129,7 +131,8 @@ TEST(Structure, FatalErrorsEndTheMessageFileAndTheRunWithExitCodeOne)
         std::string s = g;
         put_s32(s, n - 9, n);
         add("post pointer", s,
-            " Bad DVI file: post pointer " + std::to_string(n) + " at byte " + std::to_string(n - 9) + "!");
+            " Bad DVI file: post pointer " + std::to_string(n) + " at byte " +
+                std::to_string(n - 9) + "!");
         put_s32(s, n - 9, 42);
         add("not post", s, " Bad DVI file: byte 42 is not post!");
     }
@@ -137,7 +140,8 @@ TEST(Structure, FatalErrorsEndTheMessageFileAndTheRunWithExitCodeOne)
         std::string s = g;
         put_s32(s, post + 1, post - 45);
         add("page link", s,
-            " Bad DVI file: page link " + std::to_string(post - 45) + " after byte " + std::to_string(post) + "!");
+            " Bad DVI file: page link " + std::to_string(post - 45) + " after byte " +
+                std::to_string(post) + "!");
         put_s32(s, post + 1, 0);
         add("not bop", s, " Bad DVI file: byte 0 is not bop!");
     }
@@ -154,24 +158,28 @@ TEST(Structure, FatalErrorsEndTheMessageFileAndTheRunWithExitCodeOne)
             put_s32(s, d.last_bop() + 41, -1);
             return s;
         };
-        add("premature end while passing over",
-            broken_chain([](DviWriter& w, int page) { if (page == 1) w.u8(242).s32(2000000000); }),
+        add("premature end while passing over", broken_chain([](DviWriter& w, int page) {
+                if (page == 1) w.u8(242).s32(2000000000);
+            }),
             " Bad DVI file: the file ended prematurely!", {"-s2"});
-        add("illegal command while passing over",
-            broken_chain([](DviWriter& w, int page) { if (page == 1) w.nop().u8(250); }),
+        add("illegal command while passing over", broken_chain([](DviWriter& w, int page) {
+                if (page == 1) w.nop().u8(250);
+            }),
             " Bad DVI file: illegal command at byte 68!", {"-s2"});
     }
     {
         DviWriter d = make_file(1, [](DviWriter& w, int) { w.u8(242).s32(2000000000); });
-        add("premature end in a converted page", d.bytes(), " Bad DVI file: the file ended prematurely!");
+        add("premature end in a converted page", d.bytes(),
+            " Bad DVI file: the file ended prematurely!");
         DviWriter e = make_file(1, [](DviWriter& w, int) { w.u8(139); });
         add("bop inside a page", e.bytes(),
             "67: bop occurred before eop!!\r\n Bad DVI file: page ended unexpectedly!");
     }
-    add("start page not found", g, "totalpages=2\r\n"
-                                   "Font 0: cmr10---loaded at size 655360 DVI units \r\n"
-                                   " \r\n"
-                                   " starting page number could not be found!",
+    add("start page not found", g,
+        "totalpages=2\r\n"
+        "Font 0: cmr10---loaded at size 655360 DVI units \r\n"
+        " \r\n"
+        " starting page number could not be found!",
         {"-s5"});
 
     for (const FatalCase& c : cases) {
@@ -207,15 +215,16 @@ TEST(Structure, WarningsAreReportedAndTheRunGoesOn)
     }
     cases.push_back({"three signature bytes", make_file(1, {}, -1, 3).bytes(),
                      "not enough signature bytes at end of file (3)\r\n"});
-    cases.push_back({"totalpages", make_file(1, {}, 5).bytes(), "there are really 1 pages, not 5!\r\n"});
+    cases.push_back(
+        {"totalpages", make_file(1, {}, 5).bytes(), "there are really 1 pages, not 5!\r\n"});
     {
         // The second page's back-pointer is lost: the walk finds one page,
         // and reading page 2 after page 1 reports the pointer.
         std::string s = good.bytes();
         put_s32(s, good.last_bop() + 41, -1);
-        cases.push_back({"backpointer", s,
-                         "backpointer in byte " + std::to_string(good.last_bop() + 41) +
-                             " should be 22!\r\n"});
+        cases.push_back(
+            {"backpointer", s,
+             "backpointer in byte " + std::to_string(good.last_bop() + 41) + " should be 22!\r\n"});
     }
     {
         std::string s = good.bytes();

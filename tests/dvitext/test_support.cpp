@@ -60,7 +60,10 @@ DviWriter& DviWriter::u24(int v) { return u8(v >> 16).u8(v >> 8).u8(v); }
 DviWriter& DviWriter::s32(std::int64_t v)
 {
     auto u = static_cast<std::uint32_t>(v);
-    return u8(static_cast<int>(u >> 24)).u8(static_cast<int>(u >> 16)).u8(static_cast<int>(u >> 8)).u8(static_cast<int>(u));
+    return u8(static_cast<int>(u >> 24))
+        .u8(static_cast<int>(u >> 16))
+        .u8(static_cast<int>(u >> 8))
+        .u8(static_cast<int>(u));
 }
 DviWriter& DviWriter::text(const std::string& s)
 {
@@ -68,7 +71,8 @@ DviWriter& DviWriter::text(const std::string& s)
     return *this;
 }
 
-DviWriter& DviWriter::pre(std::int32_t n, std::int32_t d, std::int32_t m, const std::string& comment)
+DviWriter& DviWriter::pre(std::int32_t n, std::int32_t d, std::int32_t m,
+                          const std::string& comment)
 {
     num = n;
     den = d;
@@ -91,8 +95,10 @@ DviWriter& DviWriter::fnt_def(std::int32_t k, const std::string& name, std::int3
                               std::int32_t d, std::uint32_t check_sum)
 {
     DviWriter w;
-    if (k >= 0 && k < 256) w.u8(243).u8(k);
-    else w.u8(246).s32(k);
+    if (k >= 0 && k < 256)
+        w.u8(243).u8(k);
+    else
+        w.u8(246).s32(k);
     w.s32(check_sum).s32(q).s32(d).u8(0).u8(static_cast<int>(name.size())).text(name);
     bytes_ += w.bytes();
     return *this;
@@ -137,9 +143,12 @@ std::string make_tfm(const TfmLayout& t)
     w.u16(0).u16(0);
     w.u16(0).u16(0);
     for (int i = 0; i < t.lh; ++i) {
-        if (i == 0) w.s32(t.check_sum);
-        else if (i == 1) w.s32(t.design_size);
-        else w.s32(0);
+        if (i == 0)
+            w.s32(t.check_sum);
+        else if (i == 1)
+            w.s32(t.design_size);
+        else
+            w.s32(0);
     }
     for (int c = 0; c < chars; ++c) {
         int index = t.width_index.empty() ? 1 : t.width_index[static_cast<std::size_t>(c)];
@@ -181,8 +190,8 @@ RunResult run_args(std::vector<std::string> args, std::map<std::string, std::str
     return r;
 }
 
-RunResult convert(const TempDir& dir, const std::string& dvi_bytes, std::vector<std::string> options,
-                  std::map<std::string, std::string> env)
+RunResult convert(const TempDir& dir, const std::string& dvi_bytes,
+                  std::vector<std::string> options, std::map<std::string, std::string> env)
 {
     write_file(dir / "in.dvi", dvi_bytes);
     std::filesystem::remove(dir / "out.doc");
@@ -225,7 +234,8 @@ ProcessResult run_pelkar(const std::vector<std::string>& args, const std::string
         ::dup2(fd2, 2);
         if (file_size_limit >= 0) {
             std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG
-            rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+            rlimit limit{static_cast<rlim_t>(file_size_limit),
+                         static_cast<rlim_t>(file_size_limit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         ::execve(program.c_str(), argv.data(), envp.data());

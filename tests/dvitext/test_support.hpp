@@ -63,7 +63,10 @@ public:
     DviWriter& set_char(int c) { return u8(c); }
     DviWriter& right4(std::int32_t q) { return u8(146).s32(q); }
     DviWriter& down4(std::int32_t q) { return u8(160).s32(q); }
-    DviWriter& special(const std::string& s) { return u8(239).u8(static_cast<int>(s.size())).text(s); }
+    DviWriter& special(const std::string& s)
+    {
+        return u8(239).u8(static_cast<int>(s.size())).text(s);
+    }
 
     // post p num den mag l u s t <font definitions> post_post q 2 223 x 4+.
     // The font definitions are those given to post_font; totalpages is the
@@ -93,7 +96,7 @@ private:
 // width index, and the width table (fix_words, width[0] = 0).
 struct TfmLayout {
     int first = 32, last = 127;
-    std::vector<int> width_index;     // per character; empty = all 1
+    std::vector<int> width_index;                 // per character; empty = all 1
     std::vector<std::int32_t> widths{0, 550496};  // at 10 pt: 344060 DVI units, one column
     std::uint32_t check_sum = 0;
     std::int32_t design_size = 10 << 20;  // fix_word, 10 pt

@@ -7,7 +7,8 @@
 
 namespace eolconv_test {
 
-inline std::string show(const std::string& bytes) {
+inline std::string show(const std::string& bytes)
+{
     std::string out;
     for (const unsigned char c : bytes) {
         if (c == '\r') {
@@ -26,7 +27,8 @@ inline std::string show(const std::string& bytes) {
 }
 
 // "" when got equals want; else where they first differ and what is there.
-inline std::string difference(const std::string& got, const std::string& want) {
+inline std::string difference(const std::string& got, const std::string& want)
+{
     if (got == want) {
         return "";
     }

@@ -7,7 +7,8 @@ namespace {
 
 using eolconv::dos_name;
 
-std::string normalised(std::string_view argument) {
+std::string normalised(std::string_view argument)
+{
     dos_name buffer{};
     eolconv::make_dos_name(buffer, argument);
     return buffer.data();
@@ -18,7 +19,8 @@ struct name_case {
     const char* expected;
 };
 
-TEST(MakeDosName, NormalisesToLowerCase83) {
+TEST(MakeDosName, NormalisesToLowerCase83)
+{
     const name_case cases[] = {
         {"README.TXT", "readme.txt"},
         {"LongFileName.Text", "longfile.tex"},
@@ -43,14 +45,16 @@ TEST(MakeDosName, NormalisesToLowerCase83) {
     }
 }
 
-TEST(MakeDosName, ResultFitsTheFixedBuffer) {
+TEST(MakeDosName, ResultFitsTheFixedBuffer)
+{
     dos_name buffer{};
     eolconv::make_dos_name(buffer, "ABCDEFGHIJKLMNOP.QRSTUVW.XYZ");
     EXPECT_EQ(std::string(buffer.data()), "abcdefgh.qrs");
     EXPECT_EQ(buffer.back(), '\0');
 }
 
-TEST(MakeDosName, RefusesANameThatBeginsWithADot) {
+TEST(MakeDosName, RefusesANameThatBeginsWithADot)
+{
     dos_name buffer{};
     for (const char* argument : {".profile", ".", "..", ".TXT"}) {
         testing::internal::CaptureStdout();
@@ -60,7 +64,8 @@ TEST(MakeDosName, RefusesANameThatBeginsWithADot) {
     }
 }
 
-TEST(ProgramName, TakesTheInvocationNameWithoutDirectoryAndExtension) {
+TEST(ProgramName, TakesTheInvocationNameWithoutDirectoryAndExtension)
+{
     const name_case cases[] = {
         {"c:/tools/eolconv.exe", "eolconv"},
         {"eolconv", "eolconv"},

@@ -22,7 +22,8 @@ using eolconv_test::show;
 class string_source final : public byte_source {
 public:
     string_source(std::string bytes, std::size_t block) : bytes_(std::move(bytes)), block_(block) {}
-    std::size_t read(std::span<unsigned char> buffer) override {
+    std::size_t read(std::span<unsigned char> buffer) override
+    {
         const std::size_t count = std::min({buffer.size(), block_, bytes_.size() - at_});
         std::memcpy(buffer.data(), bytes_.data() + at_, count);
         at_ += count;
@@ -37,7 +38,8 @@ private:
 
 class string_sink final : public byte_sink {
 public:
-    void write(std::span<const unsigned char> bytes) override {
+    void write(std::span<const unsigned char> bytes) override
+    {
         bytes_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     std::string bytes_;
@@ -45,7 +47,8 @@ public:
 
 using conversion = void (*)(byte_source&, byte_sink&);
 
-std::string convert(conversion conv, const std::string& in, std::size_t block) {
+std::string convert(conversion conv, const std::string& in, std::size_t block)
+{
     string_source source(in, block);
     string_sink sink;
     conv(source, sink);
@@ -78,9 +81,10 @@ const line_end_case cases[] = {
      std::string("x\0\x1a\xff\r\x1ay", 7), std::string("x\0\x1a\xff\n\x1ay", 7)},
 };
 
-TEST(LineEnds, EachOptionOnEachEdgeCaseAtEveryBlockSize) {
-    for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3},
-                                    eolconv::conv_block_size}) {
+TEST(LineEnds, EachOptionOnEachEdgeCaseAtEveryBlockSize)
+{
+    for (const std::size_t block :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, eolconv::conv_block_size}) {
         for (const auto& c : cases) {
             SCOPED_TRACE("input " + show(c.in) + ", blocks of " + std::to_string(block));
             EXPECT_EQ(show(convert(eolconv::conv_to_dos, c.in, block)), show(c.dos)) << "-d";
@@ -90,7 +94,8 @@ TEST(LineEnds, EachOptionOnEachEdgeCaseAtEveryBlockSize) {
     }
 }
 
-TEST(LineEnds, ConvertedTextConvertsBackUnchanged) {
+TEST(LineEnds, ConvertedTextConvertsBackUnchanged)
+{
     for (const auto& c : cases) {
         EXPECT_EQ(convert(eolconv::conv_to_dos, c.dos, 2), c.dos) << show(c.in);
         EXPECT_EQ(convert(eolconv::conv_to_mac, c.mac, 2), c.mac) << show(c.in);
@@ -100,7 +105,8 @@ TEST(LineEnds, ConvertedTextConvertsBackUnchanged) {
 
 // Full-sized blocks, as the converter reads a file: the boundary falls
 // between the CR and what follows it.
-TEST(LineEnds, CarriageReturnAtTheEndOfAFullBlock) {
+TEST(LineEnds, CarriageReturnAtTheEndOfAFullBlock)
+{
     const std::string head(eolconv::conv_block_size - 1, 'x');
     const std::size_t whole = eolconv::conv_block_size;
     struct boundary_case {
@@ -122,7 +128,8 @@ TEST(LineEnds, CarriageReturnAtTheEndOfAFullBlock) {
     }
 }
 
-TEST(LineEnds, LargeInputAcrossManyBlocks) {
+TEST(LineEnds, LargeInputAcrossManyBlocks)
+{
     std::string in, dos, mac, unix_text;
     for (int i = 0; in.size() < 3 * eolconv::conv_block_size + 17; ++i) {
         const std::string line = "line " + std::to_string(i);
@@ -148,7 +155,8 @@ TEST(LineEnds, LargeInputAcrossManyBlocks) {
 
 class failing_source final : public byte_source {
 public:
-    std::size_t read(std::span<unsigned char> buffer) override {
+    std::size_t read(std::span<unsigned char> buffer) override
+    {
         if (reads_++ > 0) {
             throw eolconv::read_error(EIO);
         }
@@ -165,7 +173,8 @@ public:
     void write(std::span<const unsigned char>) override { throw eolconv::write_error(ENOSPC); }
 };
 
-TEST(LineEnds, ReadAndWriteErrorsReachTheCaller) {
+TEST(LineEnds, ReadAndWriteErrorsReachTheCaller)
+{
     failing_source bad_input;
     string_sink sink;
     EXPECT_THROW(eolconv::conv_to_unix(bad_input, sink), eolconv::read_error);

@@ -41,7 +41,8 @@ struct launch {
 };
 
 // Runs l in dir and collects its standard output.
-outcome run_in(const fs::path& dir, const launch& l) {
+outcome run_in(const fs::path& dir, const launch& l)
+{
     int pipe_ends[2];
     if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe failed";
@@ -90,7 +91,8 @@ outcome run_in(const fs::path& dir, const launch& l) {
 }
 
 // Runs command in a mount namespace of its own.
-launch unshare(std::vector<std::string> command) {
+launch unshare(std::vector<std::string> command)
+{
     launch l;
     l.file = "unshare";
     l.argv = {"unshare", "-m"};
@@ -98,11 +100,18 @@ launch unshare(std::vector<std::string> command) {
     return l;
 }
 
-std::string usage(const std::string& name) {
+std::string usage(const std::string& name)
+{
     return "\nConvert various types of ASCII files i.e. from/to DOS, MAC, and UNIX.\n\n"
-           "  usage: " + name + " -d <file name> --- MAC/UNIX ASCII to  DOS ASCII\n"
-           "  usage: " + name + " -m <file name> --- DOS/UNIX ASCII to  MAC ASCII\n"
-           "  usage: " + name + " -u <file name> --- DOS/MAC  ASCII to UNIX ASCII\n\n"
+           "  usage: " +
+           name +
+           " -d <file name> --- MAC/UNIX ASCII to  DOS ASCII\n"
+           "  usage: " +
+           name +
+           " -m <file name> --- DOS/UNIX ASCII to  MAC ASCII\n"
+           "  usage: " +
+           name +
+           " -u <file name> --- DOS/MAC  ASCII to UNIX ASCII\n\n"
            "End-of-line of DOS ASCII  = Carriage Return & Line Feed\n"
            "End-of-line of MAC ASCII  = Carriage Return\n"
            "End-of-line of UNIX ASCII = Line Feed\n";
@@ -113,36 +122,42 @@ const std::string mixed_unix = "one\ntwo\nthree\nfour\x1a\n";
 
 class Eolconv : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (fs::temp_directory_path() / "eolconv-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
 
     fs::path path(const std::string& name) const { return dir_ / name; }
 
-    void write(const std::string& name, const std::string& bytes, mode_t mode = 0644) const {
+    void write(const std::string& name, const std::string& bytes, mode_t mode = 0644) const
+    {
         std::ofstream(path(name), std::ios::binary) << bytes;
         ::chmod(path(name).c_str(), mode);
     }
 
-    std::string read(const std::string& name) const {
+    std::string read(const std::string& name) const
+    {
         std::ifstream file(path(name), std::ios::binary);
         std::ostringstream bytes;
         bytes << file.rdbuf();
         return bytes.str();
     }
 
-    bool exists(const std::string& name) const {
+    bool exists(const std::string& name) const
+    {
         struct stat status {};
         return ::lstat(path(name).c_str(), &status) == 0;
     }
 
-    outcome eolconv(std::vector<std::string> args, launch l = {}) const {
+    outcome eolconv(std::vector<std::string> args, launch l = {}) const
+    {
         l.argv = {program};
         l.argv.insert(l.argv.end(), args.begin(), args.end());
         return run_in(dir_, l);
@@ -150,14 +165,14 @@ protected:
 
     // Whether this machine lets the tests bind-mount, and remount read-only,
     // inside a mount namespace of their own.
-    bool can_unshare() const {
+    bool can_unshare() const
+    {
         static const bool possible = [this] {
             fs::create_directory(path("probe"));
-            const bool bound =
-                run_in(dir_, unshare({"sh", "-c",
-                                      "mount --bind probe probe && "
-                                      "mount -o remount,bind,ro probe"}))
-                    .status == 0;
+            const bool bound = run_in(dir_, unshare({"sh", "-c",
+                                                     "mount --bind probe probe && "
+                                                     "mount -o remount,bind,ro probe"}))
+                                   .status == 0;
             fs::remove(path("probe"));
             return bound;
         }();
@@ -167,7 +182,8 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(Eolconv, ConvertsInPlaceAndPrintsNothing) {
+TEST_F(Eolconv, ConvertsInPlaceAndPrintsNothing)
+{
     struct conversion_case {
         const char* option;
         std::string expected;
@@ -187,9 +203,11 @@ TEST_F(Eolconv, ConvertsInPlaceAndPrintsNothing) {
     }
 }
 
-TEST_F(Eolconv, ReplacesEvenAnEmptyFile) {
+TEST_F(Eolconv, ReplacesEvenAnEmptyFile)
+{
     write("empty.txt", "");
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ::stat(path("empty.txt").c_str(), &before);
     const outcome result = eolconv({"-d", "empty.txt"});
     ::stat(path("empty.txt").c_str(), &after);
@@ -198,14 +216,16 @@ TEST_F(Eolconv, ReplacesEvenAnEmptyFile) {
     EXPECT_NE(before.st_ino, after.st_ino) << "the empty file is replaced by a new one";
 }
 
-TEST_F(Eolconv, CrLfSplitByTheReadBlock) {
+TEST_F(Eolconv, CrLfSplitByTheReadBlock)
+{
     const std::string head(eolconv::conv_block_size - 1, 'x');
     write("split.txt", head + "\r\n" + "y\r");
     EXPECT_EQ(eolconv({"-u", "split.txt"}).status, 0);
     EXPECT_EQ(eolconv_test::difference(read("split.txt"), head + "\ny\n"), "");
 }
 
-TEST_F(Eolconv, ConvertsTheFirstNameAndIgnoresTheRest) {
+TEST_F(Eolconv, ConvertsTheFirstNameAndIgnoresTheRest)
+{
     write("first.txt", "a\r\n");
     write("second.txt", "b\r\n");
     const outcome result = eolconv({"-u", "first.txt", "second.txt", "more"});
@@ -214,16 +234,17 @@ TEST_F(Eolconv, ConvertsTheFirstNameAndIgnoresTheRest) {
     EXPECT_EQ(read("second.txt"), "b\r\n");
 }
 
-TEST_F(Eolconv, FindsTheFileUnderItsDosName) {
+TEST_F(Eolconv, FindsTheFileUnderItsDosName)
+{
     struct lookup_case {
         std::vector<std::string> files;  // what is in the directory
         std::string typed;
-        std::string converted;           // the host file that is converted
+        std::string converted;  // the host file that is converted
     };
     const lookup_case cases[] = {
-        {{"README.TXT"}, "README.TXT", "README.TXT"},        // the name as typed
+        {{"README.TXT"}, "README.TXT", "README.TXT"},  // the name as typed
         {{"LongFileName.Text"}, "LongFileName.Text", "LongFileName.Text"},
-        {{"README.TXT"}, "readme.txt", "README.TXT"},        // the one entry of that DOS name
+        {{"README.TXT"}, "readme.txt", "README.TXT"},  // the one entry of that DOS name
         {{"LongFileName.Text"}, "LONGFILE.TEX", "LongFileName.Text"},
         {{"notes.tex", "Notes.Text"}, "NOTES.TEXT", "notes.tex"},  // the normalised name first
         {{"abcdefgh.txt"}, "abcdefghijk.txt", "abcdefgh.txt"},     // long name, same DOS file
@@ -244,7 +265,8 @@ TEST_F(Eolconv, FindsTheFileUnderItsDosName) {
     }
 }
 
-TEST_F(Eolconv, ConvertsAFileInASubdirectory) {
+TEST_F(Eolconv, ConvertsAFileInASubdirectory)
+{
     // "/" is an ordinary character of the DOS name, so sub/file.txt is a
     // path; the temporary file is made in the current directory and renamed
     // into the subdirectory.
@@ -257,7 +279,8 @@ TEST_F(Eolconv, ConvertsAFileInASubdirectory) {
     EXPECT_FALSE(exists(eolconv::temp_file_name));
 }
 
-TEST_F(Eolconv, KeepsThePermissionBitsWhateverTheUmask) {
+TEST_F(Eolconv, KeepsThePermissionBitsWhateverTheUmask)
+{
     for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0755}}) {
         write("private.txt", "secret\r\n", mode);
         launch l;
@@ -270,11 +293,19 @@ TEST_F(Eolconv, KeepsThePermissionBitsWhateverTheUmask) {
     }
 }
 
-TEST_F(Eolconv, UsageForMissingArgumentsAndUnknownOptions) {
+TEST_F(Eolconv, UsageForMissingArgumentsAndUnknownOptions)
+{
     write("text.txt", mixed);
     const std::vector<std::vector<std::string>> argument_lists = {
-        {}, {"-u"}, {"-D", "text.txt"}, {"-U", "text.txt"}, {"-x", "text.txt"},
-        {"-uu", "text.txt"}, {"u", "text.txt"}, {"", "text.txt"}, {"text.txt", "-u"},
+        {},
+        {"-u"},
+        {"-D", "text.txt"},
+        {"-U", "text.txt"},
+        {"-x", "text.txt"},
+        {"-uu", "text.txt"},
+        {"u", "text.txt"},
+        {"", "text.txt"},
+        {"text.txt", "-u"},
     };
     for (const auto& args : argument_lists) {
         const outcome result = eolconv(args);
@@ -284,7 +315,8 @@ TEST_F(Eolconv, UsageForMissingArgumentsAndUnknownOptions) {
     EXPECT_EQ(read("text.txt"), mixed);
 }
 
-TEST_F(Eolconv, UsageNamesTheProgramAsInvoked) {
+TEST_F(Eolconv, UsageNamesTheProgramAsInvoked)
+{
     for (const auto& [argv0, name] : std::vector<std::pair<std::string, std::string>>{
              {"c:/tools/eolconv.exe", "eolconv"}, {"/opt/bin/EolConv.x.y", "EolConv"}}) {
         launch l;
@@ -297,7 +329,8 @@ TEST_F(Eolconv, UsageNamesTheProgramAsInvoked) {
 
 // One row per refusal that needs only files: what is in the directory, the
 // arguments, the exact output. The input is checked byte for byte afterwards.
-TEST_F(Eolconv, RefusalsLeaveEverythingAsItWas) {
+TEST_F(Eolconv, RefusalsLeaveEverythingAsItWas)
+{
     struct refusal_case {
         std::string name;
         std::vector<std::string> args;
@@ -309,37 +342,69 @@ TEST_F(Eolconv, RefusalsLeaveEverythingAsItWas) {
     };
     const std::string temp = eolconv::temp_file_name;
     const refusal_case cases[] = {
-        {"dot name", {"-u", ".profile"}, "Invalid Filename: .<ext> is not allowed.\n",
+        {"dot name",
+         {"-u", ".profile"},
+         "Invalid Filename: .<ext> is not allowed.\n",
          {{".profile", 0644}}},
-        {"temporary name", {"-u", "ZTMPZTMP.TMP"},
-         "File name must be something else than ztmpztmp.tmp.\n", {{"ZTMPZTMP.TMP", 0644}}},
-        {"temporary name once normalised", {"-u", "ztmpztmpxyz.tmpq"},
-         "File name must be something else than ztmpztmp.tmp.\n", {{"ztmpztmpxyz.tmpq", 0644}}},
-        {"temporary file present", {"-u", "text.txt"},
-         "Delete ztmpztmp.tmp and run eolconv again.\n", {{"text.txt", 0644}, {temp, 0644}}},
-        {"temporary name is a dangling link", {"-d", "text.txt"},
-         "Delete ztmpztmp.tmp and run eolconv again.\n", {{"text.txt", 0644}}, {},
+        {"temporary name",
+         {"-u", "ZTMPZTMP.TMP"},
+         "File name must be something else than ztmpztmp.tmp.\n",
+         {{"ZTMPZTMP.TMP", 0644}}},
+        {"temporary name once normalised",
+         {"-u", "ztmpztmpxyz.tmpq"},
+         "File name must be something else than ztmpztmp.tmp.\n",
+         {{"ztmpztmpxyz.tmpq", 0644}}},
+        {"temporary file present",
+         {"-u", "text.txt"},
+         "Delete ztmpztmp.tmp and run eolconv again.\n",
+         {{"text.txt", 0644}, {temp, 0644}}},
+        {"temporary name is a dangling link",
+         {"-d", "text.txt"},
+         "Delete ztmpztmp.tmp and run eolconv again.\n",
+         {{"text.txt", 0644}},
+         {},
          {{temp, "nowhere/at/all"}}},
-        {"temporary name is a directory", {"-d", "text.txt"},
-         "Delete ztmpztmp.tmp and run eolconv again.\n", {{"text.txt", 0644}}, {temp}},
-        {"missing input", {"-u", "Missing.TXT"},
-         "missing.txt does not exist or can't open missing.txt.\n", {{"other.txt", 0644}}},
-        {"input is a directory", {"-u", "folder.txt"},
-         "folder.txt does not exist or can't open folder.txt.\n", {}, {"folder.txt"}},
-        {"input is a device", {"-u", "/dev/tty"},
-         "/dev/tty does not exist or can't open /dev/tty.\n", {}},
-        {"input is a FIFO (opening it must not wait for a writer)", {"-u", "fifo.txt"},
-         "fifo.txt does not exist or can't open fifo.txt.\n", {}, {}, {}, {"fifo.txt"}},
-        {"input is a symbolic link", {"-u", "link.txt"},
-         "link.txt does not exist or can't open link.txt.\n", {{"target.txt", 0644}}, {},
+        {"temporary name is a directory",
+         {"-d", "text.txt"},
+         "Delete ztmpztmp.tmp and run eolconv again.\n",
+         {{"text.txt", 0644}},
+         {temp}},
+        {"missing input",
+         {"-u", "Missing.TXT"},
+         "missing.txt does not exist or can't open missing.txt.\n",
+         {{"other.txt", 0644}}},
+        {"input is a directory",
+         {"-u", "folder.txt"},
+         "folder.txt does not exist or can't open folder.txt.\n",
+         {},
+         {"folder.txt"}},
+        {"input is a device",
+         {"-u", "/dev/tty"},
+         "/dev/tty does not exist or can't open /dev/tty.\n",
+         {}},
+        {"input is a FIFO (opening it must not wait for a writer)",
+         {"-u", "fifo.txt"},
+         "fifo.txt does not exist or can't open fifo.txt.\n",
+         {},
+         {},
+         {},
+         {"fifo.txt"}},
+        {"input is a symbolic link",
+         {"-u", "link.txt"},
+         "link.txt does not exist or can't open link.txt.\n",
+         {{"target.txt", 0644}},
+         {},
          {{"link.txt", "target.txt"}}},
-        {"two entries share the DOS name", {"-u", "Readme.Txt"},
+        {"two entries share the DOS name",
+         {"-u", "Readme.Txt"},
          "readme.txt does not exist or can't open readme.txt.\n",
          {{"README.TXT", 0644}, {"ReadMe.txt", 0644}}},
-        {"read-only input", {"-u", "Locked.Txt"},
+        {"read-only input",
+         {"-u", "Locked.Txt"},
          "locked.txt is a read-only or/and system file. Operation aborted.\n",
          {{"Locked.Txt", 0444}}},
-        {"read-only for its owner only", {"-d", "locked.txt"},
+        {"read-only for its owner only",
+         {"-d", "locked.txt"},
          "locked.txt is a read-only or/and system file. Operation aborted.\n",
          {{"locked.txt", 0577}}},
     };
@@ -375,15 +440,15 @@ TEST_F(Eolconv, RefusalsLeaveEverythingAsItWas) {
     }
 }
 
-TEST_F(Eolconv, TemporaryFileCannotBeCreatedOnAReadOnlyMount) {
+TEST_F(Eolconv, TemporaryFileCannotBeCreatedOnAReadOnlyMount)
+{
     if (!can_unshare()) {
         GTEST_SKIP() << "unshare -m is not possible on this machine, so the directory cannot "
                         "be made read-only for root: this case is NOT tested here";
     }
     write("text.txt", mixed);
-    const std::string script =
-        "mount --bind . . && mount -o remount,bind,ro . && cd \"$PWD\" && "
-        "exec \"$0\" -u text.txt";
+    const std::string script = "mount --bind . . && mount -o remount,bind,ro . && cd \"$PWD\" && "
+                               "exec \"$0\" -u text.txt";
     const outcome result = run_in(dir_, unshare({"sh", "-c", script, program}));
     EXPECT_EQ(result.out, "Can't create the temp file ztmpztmp.tmp.\n");
     EXPECT_EQ(result.status, 1);
@@ -397,7 +462,8 @@ constexpr bool sanitized = true;
 constexpr bool sanitized = false;
 #endif
 
-TEST_F(Eolconv, TemporaryFileCannotBeCreatedWithNoDescriptorLeft) {
+TEST_F(Eolconv, TemporaryFileCannotBeCreatedWithNoDescriptorLeft)
+{
     if (sanitized) {
         GTEST_SKIP() << "the sanitizer runtime needs spare descriptors of its own, so the "
                         "open-files limit case runs in the plain builds only";
@@ -415,7 +481,8 @@ TEST_F(Eolconv, TemporaryFileCannotBeCreatedWithNoDescriptorLeft) {
     EXPECT_FALSE(exists(eolconv::temp_file_name));
 }
 
-TEST_F(Eolconv, FullDiskLeavesTheInputUnchanged) {
+TEST_F(Eolconv, FullDiskLeavesTheInputUnchanged)
+{
     // RLIMIT_FSIZE with SIGXFSZ ignored makes every write beyond the limit
     // fail with EFBIG, as a full disk would, whoever runs the test.
     std::string big;
@@ -435,7 +502,8 @@ TEST_F(Eolconv, FullDiskLeavesTheInputUnchanged) {
     }
 }
 
-TEST_F(Eolconv, ReadErrorLeavesNoTemporaryFile) {
+TEST_F(Eolconv, ReadErrorLeavesNoTemporaryFile)
+{
     if (!can_unshare()) {
         GTEST_SKIP() << "unshare -m is not possible on this machine, so no file with a read "
                         "error can be mounted: the read-error path is NOT tested here";
@@ -444,15 +512,15 @@ TEST_F(Eolconv, ReadErrorLeavesNoTemporaryFile) {
     // file: it opens as a regular file and its first read fails with EIO.
     write("file.txt", mixed);
     const std::string script = "mount --bind /proc/$$/mem file.txt && exec \"$0\" -u file.txt";
-    const outcome result =
-        run_in(dir_, unshare({"sh", "-c", script, program}));
+    const outcome result = run_in(dir_, unshare({"sh", "-c", script, program}));
     EXPECT_EQ(result.out, "Can't read file.txt. Operation aborted.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(read("file.txt"), mixed);
     EXPECT_FALSE(exists(eolconv::temp_file_name));
 }
 
-TEST_F(Eolconv, FailedRenameLeavesTheInputUnchanged) {
+TEST_F(Eolconv, FailedRenameLeavesTheInputUnchanged)
+{
     if (!can_unshare()) {
         GTEST_SKIP() << "unshare -m is not possible on this machine, so no rename can be made "
                         "to fail: the rename-failure path is NOT tested here";
@@ -462,8 +530,7 @@ TEST_F(Eolconv, FailedRenameLeavesTheInputUnchanged) {
     fs::create_directory(path("d"));
     write("d/file.txt", mixed);
     const std::string script = "mount --bind d d && exec \"$0\" -u d/file.txt";
-    const outcome result =
-        run_in(dir_, unshare({"sh", "-c", script, program}));
+    const outcome result = run_in(dir_, unshare({"sh", "-c", script, program}));
     EXPECT_EQ(result.out, "Can't rename ztmpztmp.tmp to d/file.txt. Operation aborted.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(read("d/file.txt"), mixed);

@@ -21,11 +21,11 @@ namespace {
 using Lines = std::vector<std::string>;
 
 struct MenuCase {
-  const char* Name;
-  std::int16_t Format, Language;
-  int Button;
-  std::int16_t NewFormat, NewLanguage;
-  const char* Letters;
+    const char* Name;
+    std::int16_t Format, Language;
+    int Button;
+    std::int16_t NewFormat, NewLanguage;
+    const char* Letters;
 };
 
 const MenuCase kMenu[] = {
@@ -43,31 +43,32 @@ void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.Name; }
 
 class MenuButtons : public ::testing::TestWithParam<MenuCase> {};
 
-TEST_P(MenuButtons, SetOneCodeAndStoreLettersFollowingBoth) {
-  const MenuCase& c = GetParam();
-  RecordingServices services;
-  ScopedServices installed(services);
-  std::int16_t format = c.Format, language = c.Language;
-  std::string docName = "FOO";
-  DosWinExec runner;
-  DialMenu menu(nullptr, format, language, runner, docName);
-  menu.Command(c.Button);
-  EXPECT_EQ(format, c.NewFormat);
-  EXPECT_EQ(language, c.NewLanguage);
-  ASSERT_TRUE(runner.HasLetters());
-  EXPECT_EQ(runner.GetLangLetter() + runner.GetEngineLetter(), c.Letters);
-  EXPECT_TRUE(services.Execs.empty());
+TEST_P(MenuButtons, SetOneCodeAndStoreLettersFollowingBoth)
+{
+    const MenuCase& c = GetParam();
+    RecordingServices services;
+    ScopedServices installed(services);
+    std::int16_t format = c.Format, language = c.Language;
+    std::string docName = "FOO";
+    DosWinExec runner;
+    DialMenu menu(nullptr, format, language, runner, docName);
+    menu.Command(c.Button);
+    EXPECT_EQ(format, c.NewFormat);
+    EXPECT_EQ(language, c.NewLanguage);
+    ASSERT_TRUE(runner.HasLetters());
+    EXPECT_EQ(runner.GetLangLetter() + runner.GetEngineLetter(), c.Letters);
+    EXPECT_TRUE(services.Execs.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(All, MenuButtons, ::testing::ValuesIn(kMenu),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 struct ToolCase {
-  const char* Name;
-  bool NT;
-  std::int16_t Format;
-  int Button;
-  const char* Line;  // "" when nothing starts and a message is shown
+    const char* Name;
+    bool NT;
+    std::int16_t Format;
+    int Button;
+    const char* Line;  // "" when nothing starts and a message is shown
 };
 
 const ToolCase kTools[] = {
@@ -89,183 +90,197 @@ void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.Name; }
 
 class ToolButtons : public ::testing::TestWithParam<ToolCase> {};
 
-TEST_P(ToolButtons, StartTheirBatchLine) {
-  const ToolCase& c = GetParam();
-  RecordingServices services;
-  ScopedServices installed(services);
-  DosWinExec runner;
-  runner.SetNT(c.NT ? 1 : 0);
-  runner.SetLetters("f", "t");
-  const std::string docName = "FOO";
-  DialMenu2 tools(nullptr, docName, c.Format, runner);
-  tools.Command(c.Button);
-  if (*c.Line != '\0') {
-    ASSERT_EQ(services.Execs.size(), 1u);
-    EXPECT_EQ(services.Execs[0].Line, c.Line);
-    EXPECT_FALSE(services.Execs[0].Direct);
-    EXPECT_TRUE(services.Boxes.empty());
-  } else {
-    EXPECT_TRUE(services.Execs.empty());
-    ASSERT_EQ(services.Boxes.size(), 1u);
-    EXPECT_EQ(services.Boxes[0].Caption, "Erreur Format");
-  }
+TEST_P(ToolButtons, StartTheirBatchLine)
+{
+    const ToolCase& c = GetParam();
+    RecordingServices services;
+    ScopedServices installed(services);
+    DosWinExec runner;
+    runner.SetNT(c.NT ? 1 : 0);
+    runner.SetLetters("f", "t");
+    const std::string docName = "FOO";
+    DialMenu2 tools(nullptr, docName, c.Format, runner);
+    tools.Command(c.Button);
+    if (*c.Line != '\0') {
+        ASSERT_EQ(services.Execs.size(), 1u);
+        EXPECT_EQ(services.Execs[0].Line, c.Line);
+        EXPECT_FALSE(services.Execs[0].Direct);
+        EXPECT_TRUE(services.Boxes.empty());
+    } else {
+        EXPECT_TRUE(services.Execs.empty());
+        ASSERT_EQ(services.Boxes.size(), 1u);
+        EXPECT_EQ(services.Boxes[0].Caption, "Erreur Format");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ToolButtons, ::testing::ValuesIn(kTools),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(ToolButtons, NoLettersYetMeansNoToolStarts) {
-  RecordingServices services;
-  ScopedServices installed(services);
-  DosWinExec runner;
-  const std::string docName = "FOO";
-  DialMenu2 tools(nullptr, docName, 100, runner);
-  tools.Command(105);
-  EXPECT_TRUE(services.Execs.empty());
-  EXPECT_EQ(services.Boxes.size(), 1u);
-}
-
-TEST(CleanUps, DeleteExactlyTheListedFilesInOrder) {
-  const Lines partial{"FOO.log", "FOO.aux", "FOO.toc", "FOO.lof", "FOO.lot", "FOO.idx"};
-  Lines complete = partial;
-  complete.insert(complete.end(), {"FOO.dvi", "FOO.ind"});
-  for (const auto& [button, expected] : {std::pair{108, partial}, std::pair{109, complete}}) {
+TEST(ToolButtons, NoLettersYetMeansNoToolStarts)
+{
     RecordingServices services;
     ScopedServices installed(services);
     DosWinExec runner;
-    std::string docName = "FOO";
-    DialMenu2 tools(nullptr, docName, 2, runner);
-    tools.Command(button);
-    EXPECT_EQ(services.DosDeleted, expected);
-    EXPECT_TRUE(services.Boxes.empty());
-    // Without a document name nothing is deleted.
-    services.DosDeleted.clear();
-    docName.clear();
-    tools.Command(button);
-    EXPECT_TRUE(services.DosDeleted.empty());
-  }
+    const std::string docName = "FOO";
+    DialMenu2 tools(nullptr, docName, 100, runner);
+    tools.Command(105);
+    EXPECT_TRUE(services.Execs.empty());
+    EXPECT_EQ(services.Boxes.size(), 1u);
+}
+
+TEST(CleanUps, DeleteExactlyTheListedFilesInOrder)
+{
+    const Lines partial{"FOO.log", "FOO.aux", "FOO.toc", "FOO.lof", "FOO.lot", "FOO.idx"};
+    Lines complete = partial;
+    complete.insert(complete.end(), {"FOO.dvi", "FOO.ind"});
+    for (const auto& [button, expected] : {std::pair{108, partial}, std::pair{109, complete}}) {
+        RecordingServices services;
+        ScopedServices installed(services);
+        DosWinExec runner;
+        std::string docName = "FOO";
+        DialMenu2 tools(nullptr, docName, 2, runner);
+        tools.Command(button);
+        EXPECT_EQ(services.DosDeleted, expected);
+        EXPECT_TRUE(services.Boxes.empty());
+        // Without a document name nothing is deleted.
+        services.DosDeleted.clear();
+        docName.clear();
+        tools.Command(button);
+        EXPECT_TRUE(services.DosDeleted.empty());
+    }
 }
 
 class Init : public ::testing::Test {
- protected:
-  std::string Param() {
-    return qobject_cast<QLineEdit*>(Dialog->Control(102))->text().toStdString();
-  }
-  RecordingServices Services;
-  ScopedServices Installed{Services};
-  DosWinExec Runner;
-  std::unique_ptr<DialInit> Dialog;
+protected:
+    std::string Param()
+    {
+        return qobject_cast<QLineEdit*>(Dialog->Control(102))->text().toStdString();
+    }
+    RecordingServices Services;
+    ScopedServices Installed{Services};
+    DosWinExec Runner;
+    std::unique_ptr<DialInit> Dialog;
 };
 
-TEST_F(Init, FichierFillsTheFieldAndOkRunsTheBatchFileByName) {
-  for (const bool nt : {false, true}) {
-    Services.Execs.clear();
-    Services.FileOpenRequests.clear();
-    Runner.SetNT(nt ? 1 : 0);
-    Runner.SetLetters("f", "t");
-    Services.FileOpenAnswers = {{IDOK, "C:\\TEX\\TEXMF\\GEN_FRM\\PLAIN.BAT"},
-                                {IDOK, "C:\\TEX\\TEXMF\\GEN_FRM\\LATEX.BAT"},
-                                {IDCANCEL, ""}};
-    Dialog = std::make_unique<DialInit>(nullptr, Runner);
-    Dialog->Create(nullptr);
-    EXPECT_TRUE(qobject_cast<QLineEdit*>(Dialog->Control(102))->isReadOnly());
-    for (int k = 0; k < 3; ++k) Dialog->Command(104);
-    EXPECT_EQ(Param(), "C:\\TEX\\TEXMF\\GEN_FRM\\LATEX.BAT");
-    ASSERT_EQ(Services.FileOpenRequests.size(), 3u);
-    EXPECT_EQ(Services.FileOpenRequests[0].Filter,
-              "fichiers bat (*.bat) | *.bat|tous fichiers (*.*)|*.*|");
-    EXPECT_EQ(Services.FileOpenRequests[0].InitialDir, "c:\\tex\\texmf\\gen_frm");
-    EXPECT_EQ(Services.FileOpenRequests[0].Flags, 0x0804u);
-    EXPECT_EQ(Services.FileOpenRequests[0].DefExt, "*");
-    EXPECT_TRUE(Services.Execs.empty());
-    Dialog->Command(1);
-    ASSERT_EQ(Services.Execs.size(), 1u);
-    EXPECT_EQ(Services.Execs[0].Line, nt ? "km_exnt.bat ft LATEX.BAT " : "km_exec.bat ft LATEX.BAT ");
-  }
+TEST_F(Init, FichierFillsTheFieldAndOkRunsTheBatchFileByName)
+{
+    for (const bool nt : {false, true}) {
+        Services.Execs.clear();
+        Services.FileOpenRequests.clear();
+        Runner.SetNT(nt ? 1 : 0);
+        Runner.SetLetters("f", "t");
+        Services.FileOpenAnswers = {{IDOK, "C:\\TEX\\TEXMF\\GEN_FRM\\PLAIN.BAT"},
+                                    {IDOK, "C:\\TEX\\TEXMF\\GEN_FRM\\LATEX.BAT"},
+                                    {IDCANCEL, ""}};
+        Dialog = std::make_unique<DialInit>(nullptr, Runner);
+        Dialog->Create(nullptr);
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(Dialog->Control(102))->isReadOnly());
+        for (int k = 0; k < 3; ++k) Dialog->Command(104);
+        EXPECT_EQ(Param(), "C:\\TEX\\TEXMF\\GEN_FRM\\LATEX.BAT");
+        ASSERT_EQ(Services.FileOpenRequests.size(), 3u);
+        EXPECT_EQ(Services.FileOpenRequests[0].Filter,
+                  "fichiers bat (*.bat) | *.bat|tous fichiers (*.*)|*.*|");
+        EXPECT_EQ(Services.FileOpenRequests[0].InitialDir, "c:\\tex\\texmf\\gen_frm");
+        EXPECT_EQ(Services.FileOpenRequests[0].Flags, 0x0804u);
+        EXPECT_EQ(Services.FileOpenRequests[0].DefExt, "*");
+        EXPECT_TRUE(Services.Execs.empty());
+        Dialog->Command(1);
+        ASSERT_EQ(Services.Execs.size(), 1u);
+        EXPECT_EQ(Services.Execs[0].Line,
+                  nt ? "km_exnt.bat ft LATEX.BAT " : "km_exec.bat ft LATEX.BAT ");
+    }
 }
 
-TEST_F(Init, OverlongPathsAreRefusedAndAnEmptyFieldRunsNothing) {
-  Runner.SetLetters("b", "x");
-  const std::string longPath = "/" + std::string(240, 'd') + "/a.bat";  // 247 bytes
-  const std::string fits = "/" + std::string(238, 'd') + "/a.bat";      // 245 bytes
-  Services.FileOpenAnswers = {{IDOK, fits}, {IDOK, longPath}};
-  Dialog = std::make_unique<DialInit>(nullptr, Runner);
-  Dialog->Create(nullptr);
-  Dialog->Command(1);
-  EXPECT_TRUE(Services.Execs.empty());
-  Dialog->Command(104);
-  Dialog->Command(104);
-  EXPECT_EQ(Param(), fits);
-  ASSERT_EQ(Services.Boxes.size(), 1u);
-  EXPECT_EQ(Services.Boxes[0].Caption, "Erreur Nom du Fichier");
-  Dialog->Command(1);
-  ASSERT_EQ(Services.Execs.size(), 1u);
-  EXPECT_EQ(Services.Execs[0].Line, "km_exec.bat bx a.bat ");
+TEST_F(Init, OverlongPathsAreRefusedAndAnEmptyFieldRunsNothing)
+{
+    Runner.SetLetters("b", "x");
+    const std::string longPath = "/" + std::string(240, 'd') + "/a.bat";  // 247 bytes
+    const std::string fits = "/" + std::string(238, 'd') + "/a.bat";      // 245 bytes
+    Services.FileOpenAnswers = {{IDOK, fits}, {IDOK, longPath}};
+    Dialog = std::make_unique<DialInit>(nullptr, Runner);
+    Dialog->Create(nullptr);
+    Dialog->Command(1);
+    EXPECT_TRUE(Services.Execs.empty());
+    Dialog->Command(104);
+    Dialog->Command(104);
+    EXPECT_EQ(Param(), fits);
+    ASSERT_EQ(Services.Boxes.size(), 1u);
+    EXPECT_EQ(Services.Boxes[0].Caption, "Erreur Nom du Fichier");
+    Dialog->Command(1);
+    ASSERT_EQ(Services.Execs.size(), 1u);
+    EXPECT_EQ(Services.Execs[0].Line, "km_exec.bat bx a.bat ");
 }
 
 // CmConfigurer with the real modal dialog, answered by pressing its buttons.
 class Configurer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Services.Environment = {{"EDITEUR", "EDIT"}, {"VISION", "VIEW"}};
-    Services.Directories = {"C:\\TEX"};
-    Main = std::make_unique<DialPri>();
-    Main->Create(nullptr);
-    Services.Boxes.clear();  // "Variable KOLMEX non définit !": no history here
-    Edit(106)->setText(QStringLiteral("C:\\TEX\\FOO.TEX"));
-  }
-  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(Main->Control(id)); }
-  std::string Text(int id) { return Edit(id)->text().toStdString(); }
-  // Presses Configurer, then the given button in it (0: its close box).
-  bool Visit(int button) {
-    GuiDriver driver;
-    driver.OnModal([button](QWidget* modal) {
-      if (button == 0)
-        modal->close();
-      else
-        PressIn(modal, button);
-    });
-    driver.Then([this] {
-      qobject_cast<QPushButton*>(Main->Control(105))->click();
-      return true;
-    });
-    return driver.Run([&] { QEventLoop loop; QTimer::singleShot(200, &loop, &QEventLoop::quit); loop.exec(); }) &&
-           driver.ModalActionsDone();
-  }
+protected:
+    void SetUp() override
+    {
+        Services.Environment = {{"EDITEUR", "EDIT"}, {"VISION", "VIEW"}};
+        Services.Directories = {"C:\\TEX"};
+        Main = std::make_unique<DialPri>();
+        Main->Create(nullptr);
+        Services.Boxes.clear();  // "Variable KOLMEX non définit !": no history here
+        Edit(106)->setText(QStringLiteral("C:\\TEX\\FOO.TEX"));
+    }
+    QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(Main->Control(id)); }
+    std::string Text(int id) { return Edit(id)->text().toStdString(); }
+    // Presses Configurer, then the given button in it (0: its close box).
+    bool Visit(int button)
+    {
+        GuiDriver driver;
+        driver.OnModal([button](QWidget* modal) {
+            if (button == 0)
+                modal->close();
+            else
+                PressIn(modal, button);
+        });
+        driver.Then([this] {
+            qobject_cast<QPushButton*>(Main->Control(105))->click();
+            return true;
+        });
+        return driver.Run([&] {
+            QEventLoop loop;
+            QTimer::singleShot(200, &loop, &QEventLoop::quit);
+            loop.exec();
+        }) && driver.ModalActionsDone();
+    }
 
-  RecordingServices Services;
-  ScopedServices Installed{Services};
-  std::unique_ptr<DialPri> Main;
+    RecordingServices Services;
+    ScopedServices Installed{Services};
+    std::unique_ptr<DialPri> Main;
 };
 
-TEST_F(Configurer, TwoVisitsSetFormatThenLanguageAndTheFieldsFollow) {
-  ASSERT_TRUE(Visit(0));
-  EXPECT_EQ(Text(107), "");
-  EXPECT_EQ(Text(109), "");
-  EXPECT_FALSE(Main->GetRunner().HasLetters());
-  ASSERT_TRUE(Visit(102));  // Latex-xet
-  EXPECT_EQ(Text(107), "latex-xet");
-  EXPECT_EQ(Text(109), "");  // 100 shows nothing here
-  EXPECT_EQ(Main->GetFormatArg(), "&latex");
-  ASSERT_TRUE(Visit(112));  // French
-  EXPECT_EQ(Text(109), "French");
-  EXPECT_EQ(Main->GetRunner().GetLangLetter() + Main->GetRunner().GetEngineLetter(), "fx");
-  ASSERT_TRUE(Visit(0));
-  EXPECT_EQ(Main->GetFormatCode(), 4);
-  EXPECT_EQ(Main->GetLanguageCode(), 0);
-  EXPECT_EQ(Text(107), "latex-xet");
-  qobject_cast<QPushButton*>(Main->Control(103))->click();
-  ASSERT_EQ(Services.Execs.size(), 1u);
-  EXPECT_EQ(Services.Execs[0].Line, "km_exec.bat fx tex--xet &latex FOO");
-  EXPECT_EQ(Services.Execs[0].Directory, "C:\\TEX");
+TEST_F(Configurer, TwoVisitsSetFormatThenLanguageAndTheFieldsFollow)
+{
+    ASSERT_TRUE(Visit(0));
+    EXPECT_EQ(Text(107), "");
+    EXPECT_EQ(Text(109), "");
+    EXPECT_FALSE(Main->GetRunner().HasLetters());
+    ASSERT_TRUE(Visit(102));  // Latex-xet
+    EXPECT_EQ(Text(107), "latex-xet");
+    EXPECT_EQ(Text(109), "");  // 100 shows nothing here
+    EXPECT_EQ(Main->GetFormatArg(), "&latex");
+    ASSERT_TRUE(Visit(112));  // French
+    EXPECT_EQ(Text(109), "French");
+    EXPECT_EQ(Main->GetRunner().GetLangLetter() + Main->GetRunner().GetEngineLetter(), "fx");
+    ASSERT_TRUE(Visit(0));
+    EXPECT_EQ(Main->GetFormatCode(), 4);
+    EXPECT_EQ(Main->GetLanguageCode(), 0);
+    EXPECT_EQ(Text(107), "latex-xet");
+    qobject_cast<QPushButton*>(Main->Control(103))->click();
+    ASSERT_EQ(Services.Execs.size(), 1u);
+    EXPECT_EQ(Services.Execs[0].Line, "km_exec.bat fx tex--xet &latex FOO");
+    EXPECT_EQ(Services.Execs[0].Directory, "C:\\TEX");
 }
 
-TEST_F(Configurer, MissingDirectoryOpensNoDialog) {
-  Edit(106)->setText(QStringLiteral("C:\\NOPE\\FOO.TEX"));
-  EXPECT_FALSE(Visit(104));  // the action for the dialog is never used
-  ASSERT_EQ(Services.Boxes.size(), 1u);
-  EXPECT_EQ(Services.Boxes[0].Text, "Catalogue inexistant !");
-  EXPECT_EQ(Main->GetFormatCode(), 100);
+TEST_F(Configurer, MissingDirectoryOpensNoDialog)
+{
+    Edit(106)->setText(QStringLiteral("C:\\NOPE\\FOO.TEX"));
+    EXPECT_FALSE(Visit(104));  // the action for the dialog is never used
+    ASSERT_EQ(Services.Boxes.size(), 1u);
+    EXPECT_EQ(Services.Boxes[0].Text, "Catalogue inexistant !");
+    EXPECT_EQ(Main->GetFormatCode(), 100);
 }
 
 }  // namespace

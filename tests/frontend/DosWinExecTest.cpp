@@ -8,19 +8,20 @@
 namespace {
 
 struct LineCase {
-  const char* Name;
-  int NT;
-  std::int16_t Form;
-  const char* Program;
-  const char* Arguments;
-  const char* Line;
+    const char* Name;
+    int NT;
+    std::int16_t Form;
+    const char* Program;
+    const char* Arguments;
+    const char* Line;
 };
 
 const LineCase kLines[] = {
     {"batch", 0, 0, "tex", "&latex foo", "km_exec.bat ft tex &latex foo"},
     {"batch_nt_caret", 1, 0, "tex", "&latex foo", "km_exnt.bat ft tex ^&latex foo"},
     {"xet", 0, 0, "tex--xet", "&plain foo", "km_exec.bat ft tex--xet &plain foo"},
-    {"doarab", 0, 0, "doarab.bat", "&latex xxxxxxx FOO", "km_exec.bat ft doarab.bat &latex xxxxxxx FOO"},
+    {"doarab", 0, 0, "doarab.bat", "&latex xxxxxxx FOO",
+     "km_exec.bat ft doarab.bat &latex xxxxxxx FOO"},
     {"doarab_nt", 1, 0, "doarab.bat", "&latex xxxxxxx FOO",
      "km_exnt.bat ft doarabnt.bat ^&latex xxxxxxx FOO"},
     {"doarab_capitals_nt_kept", 1, 0, "DOARAB.BAT", "FOO", "km_exnt.bat ft DOARAB.BAT FOO"},
@@ -36,57 +37,60 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.Name; }
 
 class DosWinExecLines : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(DosWinExecLines, BuildsAndStartsTheLineWithShowMode5) {
-  const LineCase& c = GetParam();
-  RecordingServices services;
-  ScopedServices installed(services);
-  DosWinExec runner;
-  runner.SetNT(static_cast<std::int16_t>(c.NT));
-  runner.SetLetters("f", "t");
-  const std::string program = c.Program;
-  const std::string arguments = c.Arguments;
-  EXPECT_EQ(runner.Exec(c.Form, program, arguments), 33);
-  ASSERT_EQ(services.Execs.size(), 1u);
-  EXPECT_EQ(services.Execs[0].Line, c.Line);
-  EXPECT_EQ(services.Execs[0].Show, 5);
-  EXPECT_EQ(services.Execs[0].Direct, c.Form != 0);
-  EXPECT_EQ(services.Execs[0].Line.substr(services.Execs[0].ArgumentsAt), arguments);
-  // The texts given are left unchanged.
-  EXPECT_EQ(program, c.Program);
-  EXPECT_EQ(arguments, c.Arguments);
+TEST_P(DosWinExecLines, BuildsAndStartsTheLineWithShowMode5)
+{
+    const LineCase& c = GetParam();
+    RecordingServices services;
+    ScopedServices installed(services);
+    DosWinExec runner;
+    runner.SetNT(static_cast<std::int16_t>(c.NT));
+    runner.SetLetters("f", "t");
+    const std::string program = c.Program;
+    const std::string arguments = c.Arguments;
+    EXPECT_EQ(runner.Exec(c.Form, program, arguments), 33);
+    ASSERT_EQ(services.Execs.size(), 1u);
+    EXPECT_EQ(services.Execs[0].Line, c.Line);
+    EXPECT_EQ(services.Execs[0].Show, 5);
+    EXPECT_EQ(services.Execs[0].Direct, c.Form != 0);
+    EXPECT_EQ(services.Execs[0].Line.substr(services.Execs[0].ArgumentsAt), arguments);
+    // The texts given are left unchanged.
+    EXPECT_EQ(program, c.Program);
+    EXPECT_EQ(arguments, c.Arguments);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, DosWinExecLines, ::testing::ValuesIn(kLines),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(DosWinExec, LinesOver255CharactersAndBatchLinesWithoutLettersAreNotStarted) {
-  RecordingServices services;
-  ScopedServices installed(services);
-  DosWinExec runner;
-  runner.SetNT(0);
-  EXPECT_EQ(runner.Exec(DosWinExec::kBatch, "pelkar.bat", "FOO"), 0);
-  runner.SetLetters("b", "x");
-  const std::string program = "edit";
-  // "edit " is 5 characters: 250 more make 255, one more is too long.
-  EXPECT_EQ(runner.Exec(DosWinExec::kDirect, program, std::string(251, 'a')), 0);
-  EXPECT_TRUE(services.Execs.empty());
-  EXPECT_EQ(runner.Exec(DosWinExec::kDirect, program, std::string(250, 'a')), 33);
-  ASSERT_EQ(services.Execs.size(), 1u);
-  EXPECT_EQ(services.Execs[0].Line.size(), 255u);
-  runner.Exec(DosWinExec::kBatch, "bibtex.exe", "FOO");
-  EXPECT_EQ(services.Execs.back().Line, "km_exec.bat bx bibtex.exe FOO");
+TEST(DosWinExec, LinesOver255CharactersAndBatchLinesWithoutLettersAreNotStarted)
+{
+    RecordingServices services;
+    ScopedServices installed(services);
+    DosWinExec runner;
+    runner.SetNT(0);
+    EXPECT_EQ(runner.Exec(DosWinExec::kBatch, "pelkar.bat", "FOO"), 0);
+    runner.SetLetters("b", "x");
+    const std::string program = "edit";
+    // "edit " is 5 characters: 250 more make 255, one more is too long.
+    EXPECT_EQ(runner.Exec(DosWinExec::kDirect, program, std::string(251, 'a')), 0);
+    EXPECT_TRUE(services.Execs.empty());
+    EXPECT_EQ(runner.Exec(DosWinExec::kDirect, program, std::string(250, 'a')), 33);
+    ASSERT_EQ(services.Execs.size(), 1u);
+    EXPECT_EQ(services.Execs[0].Line.size(), 255u);
+    runner.Exec(DosWinExec::kBatch, "bibtex.exe", "FOO");
+    EXPECT_EQ(services.Execs.back().Line, "km_exec.bat bx bibtex.exe FOO");
 }
 
-TEST(DosWinExec, ANotStartedProgramChangesNothing) {
-  RecordingServices services;
-  services.ExecResult = 2;
-  ScopedServices installed(services);
-  DosWinExec runner;
-  runner.SetLetters("f", "t");
-  EXPECT_EQ(runner.Exec(DosWinExec::kBatch, "tex", "&plain a"), 2);
-  EXPECT_EQ(runner.GetLangLetter(), "f");
-  EXPECT_EQ(runner.GetEngineLetter(), "t");
-  EXPECT_TRUE(services.Boxes.empty());
+TEST(DosWinExec, ANotStartedProgramChangesNothing)
+{
+    RecordingServices services;
+    services.ExecResult = 2;
+    ScopedServices installed(services);
+    DosWinExec runner;
+    runner.SetLetters("f", "t");
+    EXPECT_EQ(runner.Exec(DosWinExec::kBatch, "tex", "&plain a"), 2);
+    EXPECT_EQ(runner.GetLangLetter(), "f");
+    EXPECT_EQ(runner.GetEngineLetter(), "t");
+    EXPECT_TRUE(services.Boxes.empty());
 }
 
 }  // namespace

@@ -20,59 +20,62 @@
 #include "platform/TFrameWindow.hpp"
 
 namespace {
-bool Save(QWidget* widget, const std::filesystem::path& file) {
-  QApplication::processEvents();
-  const bool ok = widget->grab().save(QString::fromStdString(file.string()), "PNG");
-  std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
-  return ok;
+bool Save(QWidget* widget, const std::filesystem::path& file)
+{
+    QApplication::processEvents();
+    const bool ok = widget->grab().save(QString::fromStdString(file.string()), "PNG");
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
+    return ok;
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kolmex_screenshots DIRECTORY\n");
-    return 2;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  ::unsetenv("QT_QPA_PLATFORMTHEME");
-  QApplication app(argc, argv);
-  const std::filesystem::path out = argv[1];
-  std::string pattern = "/tmp/kolmex-shots-XXXXXX";
-  const std::filesystem::path kolmex = ::mkdtemp(pattern.data());
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kolmex_screenshots DIRECTORY\n");
+        return 2;
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::unsetenv("QT_QPA_PLATFORMTHEME");
+    QApplication app(argc, argv);
+    const std::filesystem::path out = argv[1];
+    std::string pattern = "/tmp/kolmex-shots-XXXXXX";
+    const std::filesystem::path kolmex = ::mkdtemp(pattern.data());
 
-  RecordingServices services;
-  ScopedServices installed(services);
-  services.Environment = {{"EDITEUR", "editeur"}, {"VISION", "xdvi"}, {"KOLMEX", kolmex.string()}};
-  myfichier history;
-  history.SetName((kolmex / "kolmex.his").string());
-  history.SaveRecord("/home/amina/textes/article.tex", 2, 0);
+    RecordingServices services;
+    ScopedServices installed(services);
+    services.Environment = {
+        {"EDITEUR", "editeur"}, {"VISION", "xdvi"}, {"KOLMEX", kolmex.string()}};
+    myfichier history;
+    history.SetName((kolmex / "kolmex.his").string());
+    history.SaveRecord("/home/amina/textes/article.tex", 2, 0);
 
-  bool ok = true;
-  {
-    TFrameWindow frame("Kolmex 1.4", std::make_unique<DialPri>(), 100, 50);
-    frame.Show();
-    ok &= Save(frame.Window(), out / "kolmex-main.png");
-  }
-  std::int16_t format = 2, language = 0;
-  std::string docName = "article";
-  DosWinExec runner;
-  {
-    DialMenu menu(nullptr, format, language, runner, docName);
-    menu.Create(nullptr);
-    ok &= Save(menu.Window(), out / "kolmex-configurer.png");
-  }
-  {
-    DialMenu2 tools(nullptr, docName, format, runner);
-    tools.Create(nullptr);
-    ok &= Save(tools.Window(), out / "kolmex-outils.png");
-  }
-  {
-    DialInit init(nullptr, runner);
-    init.Create(nullptr);
-    qobject_cast<QLineEdit*>(init.Control(102))
-        ->setText(QStringLiteral("/usr/share/kolmex/gen_frm/latex.bat"));
-    ok &= Save(init.Window(), out / "kolmex-initialisation.png");
-  }
-  std::filesystem::remove_all(kolmex);
-  return ok ? 0 : 1;
+    bool ok = true;
+    {
+        TFrameWindow frame("Kolmex 1.4", std::make_unique<DialPri>(), 100, 50);
+        frame.Show();
+        ok &= Save(frame.Window(), out / "kolmex-main.png");
+    }
+    std::int16_t format = 2, language = 0;
+    std::string docName = "article";
+    DosWinExec runner;
+    {
+        DialMenu menu(nullptr, format, language, runner, docName);
+        menu.Create(nullptr);
+        ok &= Save(menu.Window(), out / "kolmex-configurer.png");
+    }
+    {
+        DialMenu2 tools(nullptr, docName, format, runner);
+        tools.Create(nullptr);
+        ok &= Save(tools.Window(), out / "kolmex-outils.png");
+    }
+    {
+        DialInit init(nullptr, runner);
+        init.Create(nullptr);
+        qobject_cast<QLineEdit*>(init.Control(102))
+            ->setText(QStringLiteral("/usr/share/kolmex/gen_frm/latex.bat"));
+        ok &= Save(init.Window(), out / "kolmex-initialisation.png");
+    }
+    std::filesystem::remove_all(kolmex);
+    return ok ? 0 : 1;
 }

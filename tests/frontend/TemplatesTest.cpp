@@ -15,64 +15,67 @@
 
 namespace {
 
-TEST(DialogUnits, MulDivRoundsHalvesAwayFromZero) {
-  const struct {
-    int A, B, C, Result;
-  } rows[] = {{310, 6, 4, 465}, {77, 13, 8, 125}, {3, 6, 4, 5}, {-1, 13, 8, -2},
-              {-3, 6, 4, -5},   {0, 7, 4, 0},     {1, 7, 4, 2}};
-  for (const auto& r : rows) EXPECT_EQ(TDialogUnits::MulDiv(r.A, r.B, r.C), r.Result) << r.A;
-  const TDialogUnits units(6, 13);
-  EXPECT_EQ(units.ToPixelsX(48), 72);
-  EXPECT_EQ(units.ToPixelsY(18), 29);
+TEST(DialogUnits, MulDivRoundsHalvesAwayFromZero)
+{
+    const struct {
+        int A, B, C, Result;
+    } rows[] = {{310, 6, 4, 465}, {77, 13, 8, 125}, {3, 6, 4, 5}, {-1, 13, 8, -2},
+                {-3, 6, 4, -5},   {0, 7, 4, 0},     {1, 7, 4, 2}};
+    for (const auto& r : rows) EXPECT_EQ(TDialogUnits::MulDiv(r.A, r.B, r.C), r.Result) << r.A;
+    const TDialogUnits units(6, 13);
+    EXPECT_EQ(units.ToPixelsX(48), 72);
+    EXPECT_EQ(units.ToPixelsY(18), 29);
 }
 
 class Rendered : public ::testing::TestWithParam<int> {};
 
-TEST_P(Rendered, EveryControlOfTheTemplateIsThereAtItsPlace) {
-  const TDialogTemplate& t = DialogTemplate(GetParam());
-  TDialog dialog(nullptr, t);
-  dialog.Create(nullptr);
-  QWidget* window = dialog.Window();
-  ASSERT_NE(window, nullptr);
-  const QFontMetrics metrics(window->font());
-  EXPECT_EQ(window->font().pointSize(), 8);
-  const int width = metrics.horizontalAdvance(
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  const TDialogUnits units((width / 26 + 1) / 2, metrics.height());
-  EXPECT_EQ(window->size(), QSize(units.ToPixelsX(t.Cx), units.ToPixelsY(t.Cy)));
-  for (const TControlTemplate& c : t.Controls) {
-    if (c.Id == -1) continue;
-    QWidget* control = dialog.Control(c.Id);
-    ASSERT_NE(control, nullptr) << c.Id;
-    EXPECT_EQ(control->geometry(), QRect(units.ToPixelsX(c.X), units.ToPixelsY(c.Y),
-                                         units.ToPixelsX(c.Cx), units.ToPixelsY(c.Cy)))
-        << c.Id;
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-      EXPECT_EQ(edit->isReadOnly(), (c.Style & es::ReadOnly) != 0) << c.Id;
-    } else if (auto* box = qobject_cast<QGroupBox*>(control)) {
-      EXPECT_EQ(box->title(), QString::fromUtf8(c.Text));
-    } else {
-      auto* button = qobject_cast<QPushButton*>(control);
-      ASSERT_NE(button, nullptr) << c.Id;
-      EXPECT_EQ(button->text(), QString::fromUtf8(c.Text));
-      EXPECT_EQ(button->isDefault(), (c.Style & 0xFu) == bs::DefPushButton) << c.Id;
-      // Outside the tab order a button takes the focus only when clicked.
-      EXPECT_EQ(button->focusPolicy(),
-                (c.Style & ws::TabStop) != 0 ? Qt::StrongFocus : Qt::ClickFocus)
-          << c.Id;
+TEST_P(Rendered, EveryControlOfTheTemplateIsThereAtItsPlace)
+{
+    const TDialogTemplate& t = DialogTemplate(GetParam());
+    TDialog dialog(nullptr, t);
+    dialog.Create(nullptr);
+    QWidget* window = dialog.Window();
+    ASSERT_NE(window, nullptr);
+    const QFontMetrics metrics(window->font());
+    EXPECT_EQ(window->font().pointSize(), 8);
+    const int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const TDialogUnits units((width / 26 + 1) / 2, metrics.height());
+    EXPECT_EQ(window->size(), QSize(units.ToPixelsX(t.Cx), units.ToPixelsY(t.Cy)));
+    for (const TControlTemplate& c : t.Controls) {
+        if (c.Id == -1) continue;
+        QWidget* control = dialog.Control(c.Id);
+        ASSERT_NE(control, nullptr) << c.Id;
+        EXPECT_EQ(control->geometry(), QRect(units.ToPixelsX(c.X), units.ToPixelsY(c.Y),
+                                             units.ToPixelsX(c.Cx), units.ToPixelsY(c.Cy)))
+            << c.Id;
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            EXPECT_EQ(edit->isReadOnly(), (c.Style & es::ReadOnly) != 0) << c.Id;
+        } else if (auto* box = qobject_cast<QGroupBox*>(control)) {
+            EXPECT_EQ(box->title(), QString::fromUtf8(c.Text));
+        } else {
+            auto* button = qobject_cast<QPushButton*>(control);
+            ASSERT_NE(button, nullptr) << c.Id;
+            EXPECT_EQ(button->text(), QString::fromUtf8(c.Text));
+            EXPECT_EQ(button->isDefault(), (c.Style & 0xFu) == bs::DefPushButton) << c.Id;
+            // Outside the tab order a button takes the focus only when clicked.
+            EXPECT_EQ(button->focusPolicy(),
+                      (c.Style & ws::TabStop) != 0 ? Qt::StrongFocus : Qt::ClickFocus)
+                << c.Id;
+        }
     }
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, Rendered, ::testing::Values(1, 2, 3, 5));
 
-TEST(Rendered, CaptionsAndTextsAreThoseOfTheProgram) {
-  EXPECT_STREQ(DialogTemplate(1).Caption, "Initialialisation");
-  EXPECT_STREQ(DialogTemplate(2).Caption, "Configurer");
-  EXPECT_STREQ(DialogTemplate(5).Caption, "Outils");
-  TDialog init(nullptr, DialogTemplate(1));
-  init.Create(nullptr);
-  EXPECT_EQ(qobject_cast<QGroupBox*>(init.Control(105))->title(), QStringLiteral("Paramètre"));
+TEST(Rendered, CaptionsAndTextsAreThoseOfTheProgram)
+{
+    EXPECT_STREQ(DialogTemplate(1).Caption, "Initialialisation");
+    EXPECT_STREQ(DialogTemplate(2).Caption, "Configurer");
+    EXPECT_STREQ(DialogTemplate(5).Caption, "Outils");
+    TDialog init(nullptr, DialogTemplate(1));
+    init.Create(nullptr);
+    EXPECT_EQ(qobject_cast<QGroupBox*>(init.Control(105))->title(), QStringLiteral("Paramètre"));
 }
 
 }  // namespace

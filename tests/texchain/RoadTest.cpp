@@ -33,13 +33,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool Holds(const fs::path& path, const std::string& text) {
-  return ReadFile(path).find(text) != std::string::npos;
+bool Holds(const fs::path& path, const std::string& text)
+{
+    return ReadFile(path).find(text) != std::string::npos;
 }
 
 // Runs steps from a timer while the GUI's loop runs, each until it returns
@@ -48,306 +50,342 @@ bool Holds(const fs::path& path, const std::string& text) {
 // dialog expected and what to do with it. A dialog nobody expects is closed
 // and reported. A watchdog ends the loop after a bounded time.
 class Driver {
- public:
-  using Action = std::function<void(QWidget*)>;
+public:
+    using Action = std::function<void(QWidget*)>;
 
-  explicit Driver(int timeoutMs) : TimeoutMs(timeoutMs) {
-    // Two timers: a step may run a nested loop (a modal dialog) that the
-    // other timer answers.
-    QObject::connect(&ModalTimer, &QTimer::timeout, [this] { Watch(); });
-    QObject::connect(&StepTimer, &QTimer::timeout, [this] { NextStep(); });
-  }
-
-  void Then(std::function<bool()> step) {
-    Steps.push_back({std::move(step), std::move(Pending)});
-    Pending.clear();
-  }
-  // Waits until the condition holds.
-  void WaitFor(std::function<bool()> condition) { Then(std::move(condition)); }
-  // The first step of all.
-  void First(std::function<bool()> step) { Steps.push_front({std::move(step), {}}); }
-  // The next step's dialog with this caption gets a click on the button id.
-  void Click(const QString& caption, int id) {
-    Reply(caption, [id](QWidget* dialog) {
-      auto* button = dialog->findChild<QPushButton*>(QString::number(id));
-      ASSERT_NE(button, nullptr) << "no button " << id;
-      button->click();
-    });
-  }
-  void Reply(const QString& caption, Action action) { Pending.emplace_back(caption, std::move(action)); }
-
-  template <class F>
-  bool Run(F&& run) {
-    Clock.start();
-    ModalTimer.start(20);
-    StepTimer.start(20);
-    run();
-    ModalTimer.stop();
-    StepTimer.stop();
-    return !TimedOut && Steps.empty() && Unexpected.empty();
-  }
-
-  // What was left when the loop ended, for the failure message.
-  std::string Left() const {
-    std::string text = TimedOut ? "timed out; " : "";
-    text += std::to_string(Steps.size()) + " step(s) left";
-    if (!Steps.empty())
-      for (const auto& answer : Steps.front().Answers) text += "; waiting for " + answer.first.toStdString();
-    for (const auto& caption : Unexpected) text += "; closed unexpected " + caption;
-    return text;
-  }
-
-  bool TimedOut = false;
-  std::vector<std::string> Unexpected;  // captions of dialogs nobody expected
-
- private:
-  struct Step {
-    std::function<bool()> Run;
-    std::deque<std::pair<QString, Action>> Answers;
-  };
-
-  void Watch() {
-    if (Clock.elapsed() > TimeoutMs) {
-      TimedOut = true;
-      while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-      QCoreApplication::exit(1);
-      return;
+    explicit Driver(int timeoutMs) : TimeoutMs(timeoutMs)
+    {
+        // Two timers: a step may run a nested loop (a modal dialog) that the
+        // other timer answers.
+        QObject::connect(&ModalTimer, &QTimer::timeout, [this] { Watch(); });
+        QObject::connect(&StepTimer, &QTimer::timeout, [this] { NextStep(); });
     }
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) return;
-    std::deque<std::pair<QString, Action>>* answers = Steps.empty() ? nullptr : &Steps.front().Answers;
-    if (answers != nullptr && !answers->empty() && modal->windowTitle() == answers->front().first) {
-      Action action = std::move(answers->front().second);
-      answers->pop_front();
-      Answered.push_back(modal);
-      // Answered from the event loop, not from this handler: the answer may
-      // open another modal dialog, which this timer must then answer too.
-      QPointer<QWidget> target(modal);
-      QTimer::singleShot(0, modal, [target, action = std::move(action)] {
-        if (target) action(target);
-      });
-      return;
+
+    void Then(std::function<bool()> step)
+    {
+        Steps.push_back({std::move(step), std::move(Pending)});
+        Pending.clear();
     }
-    // A dialog answered in this step may still be up for a moment.
-    if (std::find(Answered.begin(), Answered.end(), modal) != Answered.end()) return;
-    Unexpected.push_back(modal->windowTitle().toStdString());
-    modal->close();
-  }
+    // Waits until the condition holds.
+    void WaitFor(std::function<bool()> condition) { Then(std::move(condition)); }
+    // The first step of all.
+    void First(std::function<bool()> step) { Steps.push_front({std::move(step), {}}); }
+    // The next step's dialog with this caption gets a click on the button id.
+    void Click(const QString& caption, int id)
+    {
+        Reply(caption, [id](QWidget* dialog) {
+            auto* button = dialog->findChild<QPushButton*>(QString::number(id));
+            ASSERT_NE(button, nullptr) << "no button " << id;
+            button->click();
+        });
+    }
+    void Reply(const QString& caption, Action action)
+    {
+        Pending.emplace_back(caption, std::move(action));
+    }
 
-  void NextStep() {
-    if (Busy || Steps.empty()) return;
-    Busy = true;
-    Answered.clear();
-    // The step may run a nested loop; it stays at the front meanwhile.
-    std::function<bool()> run = Steps.front().Run;
-    if (run()) Steps.pop_front();
-    Busy = false;
-  }
+    template <class F> bool Run(F&& run)
+    {
+        Clock.start();
+        ModalTimer.start(20);
+        StepTimer.start(20);
+        run();
+        ModalTimer.stop();
+        StepTimer.stop();
+        return !TimedOut && Steps.empty() && Unexpected.empty();
+    }
 
-  int TimeoutMs;
-  QTimer ModalTimer;
-  QTimer StepTimer;
-  QElapsedTimer Clock;
-  std::deque<Step> Steps;
-  std::deque<std::pair<QString, Action>> Pending;
-  std::vector<QWidget*> Answered;
-  bool Busy = false;
+    // What was left when the loop ended, for the failure message.
+    std::string Left() const
+    {
+        std::string text = TimedOut ? "timed out; " : "";
+        text += std::to_string(Steps.size()) + " step(s) left";
+        if (!Steps.empty())
+            for (const auto& answer : Steps.front().Answers)
+                text += "; waiting for " + answer.first.toStdString();
+        for (const auto& caption : Unexpected) text += "; closed unexpected " + caption;
+        return text;
+    }
+
+    bool TimedOut = false;
+    std::vector<std::string> Unexpected;  // captions of dialogs nobody expected
+
+private:
+    struct Step {
+        std::function<bool()> Run;
+        std::deque<std::pair<QString, Action>> Answers;
+    };
+
+    void Watch()
+    {
+        if (Clock.elapsed() > TimeoutMs) {
+            TimedOut = true;
+            while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            QCoreApplication::exit(1);
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) return;
+        std::deque<std::pair<QString, Action>>* answers =
+            Steps.empty() ? nullptr : &Steps.front().Answers;
+        if (answers != nullptr && !answers->empty() &&
+            modal->windowTitle() == answers->front().first) {
+            Action action = std::move(answers->front().second);
+            answers->pop_front();
+            Answered.push_back(modal);
+            // Answered from the event loop, not from this handler: the answer may
+            // open another modal dialog, which this timer must then answer too.
+            QPointer<QWidget> target(modal);
+            QTimer::singleShot(0, modal, [target, action = std::move(action)] {
+                if (target) action(target);
+            });
+            return;
+        }
+        // A dialog answered in this step may still be up for a moment.
+        if (std::find(Answered.begin(), Answered.end(), modal) != Answered.end()) return;
+        Unexpected.push_back(modal->windowTitle().toStdString());
+        modal->close();
+    }
+
+    void NextStep()
+    {
+        if (Busy || Steps.empty()) return;
+        Busy = true;
+        Answered.clear();
+        // The step may run a nested loop; it stays at the front meanwhile.
+        std::function<bool()> run = Steps.front().Run;
+        if (run()) Steps.pop_front();
+        Busy = false;
+    }
+
+    int TimeoutMs;
+    QTimer ModalTimer;
+    QTimer StepTimer;
+    QElapsedTimer Clock;
+    std::deque<Step> Steps;
+    std::deque<std::pair<QString, Action>> Pending;
+    std::vector<QWidget*> Answered;
+    bool Busy = false;
 };
 
 class Road : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* prefix = std::getenv("KM_PREFIX");
-    ASSERT_NE(prefix, nullptr) << "KM_PREFIX must name the test prefix";
-    Prefix = prefix;
-    char pattern[] = "/tmp/kmroad.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    Root = pattern;
-    Docs = Root / "documents";
-    Kolmex = Root / "kolmex";
-    for (const fs::path& dir : {Docs, Kolmex, Root / "texmf-home", Root / "texmf-var", Root / "texmf-config"})
-      fs::create_directories(dir);
-    for (const char* sample : {"lettre.tex", "arabe.tex"})
-      fs::copy_file(Prefix / "share/kolmex/samples" / sample, Docs / sample);
-    OldDir = fs::current_path();
-    // The user's TeX trees stay out of the test; no viewer or editor runs.
-    ::setenv("TEXMFHOME", (Root / "texmf-home").c_str(), 1);
-    ::setenv("TEXMFVAR", (Root / "texmf-var").c_str(), 1);
-    ::setenv("TEXMFCONFIG", (Root / "texmf-config").c_str(), 1);
-    ::setenv("KOLMEX", Kolmex.c_str(), 1);
-    ::setenv("EDITEUR", "true", 1);
-    ::setenv("VISION", "true", 1);
-    for (const char* name : {"TEXINPUTS", "TeXfonts", "KOLMEX_BIN_DIR", "KOLMEX_LETTERS"}) ::unsetenv(name);
-  }
-  void TearDown() override {
-    fs::current_path(OldDir);
-    for (const char* name : {"TEXMFHOME", "TEXMFVAR", "TEXMFCONFIG", "KOLMEX", "EDITEUR", "VISION"})
-      ::unsetenv(name);
-    fs::remove_all(Root);
-  }
-
-  // Runs kolmex, with the installed scripts, until the driver is done.
-  bool RunKolmex(Driver& driver) {
-    LinuxServices services({Kolmex.string(), (Prefix / "share/kolmex/bin").string(),
-                            (Prefix / "share/kolmex/gen_frm").string(), "/nowhere"});
-    PlatformServices* previous = SetServices(&services);
-    int argc = 1;
-    char name[] = "kolmex";
-    char* argv[] = {name, nullptr};
-    bool ok = false;
+protected:
+    void SetUp() override
     {
-      TMyApp app(argc, argv);
-      App = &app;
-      driver.First([this] { return App->GetMainWindow() != nullptr && Frame()->isVisible(); });
-      ok = driver.Run([&] { app.Run(); });
-      App = nullptr;
+        const char* prefix = std::getenv("KM_PREFIX");
+        ASSERT_NE(prefix, nullptr) << "KM_PREFIX must name the test prefix";
+        Prefix = prefix;
+        char pattern[] = "/tmp/kmroad.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        Root = pattern;
+        Docs = Root / "documents";
+        Kolmex = Root / "kolmex";
+        for (const fs::path& dir :
+             {Docs, Kolmex, Root / "texmf-home", Root / "texmf-var", Root / "texmf-config"})
+            fs::create_directories(dir);
+        for (const char* sample : {"lettre.tex", "arabe.tex"})
+            fs::copy_file(Prefix / "share/kolmex/samples" / sample, Docs / sample);
+        OldDir = fs::current_path();
+        // The user's TeX trees stay out of the test; no viewer or editor runs.
+        ::setenv("TEXMFHOME", (Root / "texmf-home").c_str(), 1);
+        ::setenv("TEXMFVAR", (Root / "texmf-var").c_str(), 1);
+        ::setenv("TEXMFCONFIG", (Root / "texmf-config").c_str(), 1);
+        ::setenv("KOLMEX", Kolmex.c_str(), 1);
+        ::setenv("EDITEUR", "true", 1);
+        ::setenv("VISION", "true", 1);
+        for (const char* name : {"TEXINPUTS", "TeXfonts", "KOLMEX_BIN_DIR", "KOLMEX_LETTERS"})
+            ::unsetenv(name);
     }
-    SetServices(previous);
-    return ok;
-  }
+    void TearDown() override
+    {
+        fs::current_path(OldDir);
+        for (const char* name :
+             {"TEXMFHOME", "TEXMFVAR", "TEXMFCONFIG", "KOLMEX", "EDITEUR", "VISION"})
+            ::unsetenv(name);
+        fs::remove_all(Root);
+    }
 
-  TDialog& Main() const { return *App->GetMainWindow()->GetClient(); }
-  QWidget* Frame() const { return App->GetMainWindow()->Window(); }
-  QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(Main().Control(id)); }
-  void Press(int id) const { qobject_cast<QPushButton*>(Main().Control(id))->click(); }
-  void SetDocument(const fs::path& path) const { Edit(106)->setText(QString::fromStdString(path.string())); }
+    // Runs kolmex, with the installed scripts, until the driver is done.
+    bool RunKolmex(Driver& driver)
+    {
+        LinuxServices services({Kolmex.string(), (Prefix / "share/kolmex/bin").string(),
+                                (Prefix / "share/kolmex/gen_frm").string(), "/nowhere"});
+        PlatformServices* previous = SetServices(&services);
+        int argc = 1;
+        char name[] = "kolmex";
+        char* argv[] = {name, nullptr};
+        bool ok = false;
+        {
+            TMyApp app(argc, argv);
+            App = &app;
+            driver.First(
+                [this] { return App->GetMainWindow() != nullptr && Frame()->isVisible(); });
+            ok = driver.Run([&] { app.Run(); });
+            App = nullptr;
+        }
+        SetServices(previous);
+        return ok;
+    }
 
-  // Configurer ... then the button of the configuration dialog.
-  void Configure(Driver& driver, int button) {
-    driver.Click(QStringLiteral("Configurer"), button);
-    driver.Then([this] {
-      Press(105);
-      return true;
-    });
-  }
-  // Configurer ... > Outils ... > the tool's button.
-  void Tool(Driver& driver, int button) {
-    driver.Click(QStringLiteral("Configurer"), 103);
-    driver.Click(QStringLiteral("Outils"), button);
-    driver.Then([this] {
-      Press(105);
-      return true;
-    });
-  }
+    TDialog& Main() const { return *App->GetMainWindow()->GetClient(); }
+    QWidget* Frame() const { return App->GetMainWindow()->Window(); }
+    QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(Main().Control(id)); }
+    void Press(int id) const { qobject_cast<QPushButton*>(Main().Control(id))->click(); }
+    void SetDocument(const fs::path& path) const
+    {
+        Edit(106)->setText(QString::fromStdString(path.string()));
+    }
 
-  fs::path Prefix, Root, Docs, Kolmex, OldDir;
-  TMyApp* App = nullptr;
+    // Configurer ... then the button of the configuration dialog.
+    void Configure(Driver& driver, int button)
+    {
+        driver.Click(QStringLiteral("Configurer"), button);
+        driver.Then([this] {
+            Press(105);
+            return true;
+        });
+    }
+    // Configurer ... > Outils ... > the tool's button.
+    void Tool(Driver& driver, int button)
+    {
+        driver.Click(QStringLiteral("Configurer"), 103);
+        driver.Click(QStringLiteral("Outils"), button);
+        driver.Then([this] {
+            Press(105);
+            return true;
+        });
+    }
+
+    fs::path Prefix, Root, Docs, Kolmex, OldDir;
+    TMyApp* App = nullptr;
 };
 
 // A TeX log is complete when TeX has written its last line.
-bool Composed(const fs::path& dvi, const fs::path& log) {
-  return fs::exists(dvi) && Holds(log, "Output written on");
+bool Composed(const fs::path& dvi, const fs::path& log)
+{
+    return fs::exists(dvi) && Holds(log, "Output written on");
 }
 
-TEST_F(Road, ComposeViewConvertFilterAndCleanUp) {
-  const std::string arabicSource = ReadFile(Docs / "arabe.tex");
-  Driver driver(150000);
-  // The user names the document, chooses LaTeX, then French, and composes.
-  driver.Then([&] {
-    SetDocument(Docs / "lettre.tex");
-    return true;
-  });
-  Configure(driver, 105);  // Latex
-  Configure(driver, 112);  // French
-  driver.Then([&] {
-    EXPECT_EQ(Edit(107)->text().toStdString(), "latex");
-    EXPECT_EQ(Edit(109)->text().toStdString(), "French");
-    Press(103);  // Composer
-    return true;
-  });
-  driver.WaitFor([&] { return Composed(Docs / "lettre.dvi", Docs / "lettre.log"); });
-  bool french = false;
-  driver.Then([&] {
-    french = Holds(Docs / "lettre.log", "french.ldf");
-    return true;
-  });
-  // pelkar from the tools gives the text rendering.
-  Tool(driver, 105);
-  driver.WaitFor([&] { return fs::exists(Docs / "lettre.msg") && fs::exists(Docs / "lettre.doc"); });
-  // tavrelin on the Arabic sample gives a composed result.
-  driver.Then([&] {
-    SetDocument(Docs / "arabe.tex");
-    return true;
-  });
-  Tool(driver, 104);
-  driver.WaitFor([&] { return Composed(Docs / "arabe.dvi", Docs / "arabe.log") && !fs::exists(Docs / "xxxxxxx.dvi"); });
-  // Nettoyage Comp. on the LaTeX document.
-  driver.Then([&] {
-    SetDocument(Docs / "lettre.tex");
-    return true;
-  });
-  Tool(driver, 109);
-  driver.Then([&] {
-    Frame()->close();
-    return true;
-  });
-  ASSERT_TRUE(RunKolmex(driver)) << "the road did not end: " << driver.Left();
-  EXPECT_TRUE(driver.Unexpected.empty()) << "unexpected dialog: " << driver.Unexpected.front();
+TEST_F(Road, ComposeViewConvertFilterAndCleanUp)
+{
+    const std::string arabicSource = ReadFile(Docs / "arabe.tex");
+    Driver driver(150000);
+    // The user names the document, chooses LaTeX, then French, and composes.
+    driver.Then([&] {
+        SetDocument(Docs / "lettre.tex");
+        return true;
+    });
+    Configure(driver, 105);  // Latex
+    Configure(driver, 112);  // French
+    driver.Then([&] {
+        EXPECT_EQ(Edit(107)->text().toStdString(), "latex");
+        EXPECT_EQ(Edit(109)->text().toStdString(), "French");
+        Press(103);  // Composer
+        return true;
+    });
+    driver.WaitFor([&] { return Composed(Docs / "lettre.dvi", Docs / "lettre.log"); });
+    bool french = false;
+    driver.Then([&] {
+        french = Holds(Docs / "lettre.log", "french.ldf");
+        return true;
+    });
+    // pelkar from the tools gives the text rendering.
+    Tool(driver, 105);
+    driver.WaitFor(
+        [&] { return fs::exists(Docs / "lettre.msg") && fs::exists(Docs / "lettre.doc"); });
+    // tavrelin on the Arabic sample gives a composed result.
+    driver.Then([&] {
+        SetDocument(Docs / "arabe.tex");
+        return true;
+    });
+    Tool(driver, 104);
+    driver.WaitFor([&] {
+        return Composed(Docs / "arabe.dvi", Docs / "arabe.log") &&
+               !fs::exists(Docs / "xxxxxxx.dvi");
+    });
+    // Nettoyage Comp. on the LaTeX document.
+    driver.Then([&] {
+        SetDocument(Docs / "lettre.tex");
+        return true;
+    });
+    Tool(driver, 109);
+    driver.Then([&] {
+        Frame()->close();
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver)) << "the road did not end: " << driver.Left();
+    EXPECT_TRUE(driver.Unexpected.empty()) << "unexpected dialog: " << driver.Unexpected.front();
 
-  // Composer: TeX ran LaTeX with French.
-  EXPECT_TRUE(french) << "LaTeX did not compose in French";
-  // pelkar: the sample's words (pelkar's grid keeps these whole).
-  for (const char* word : {"bouton", "journal", "pelkar"})
-    EXPECT_TRUE(Holds(Docs / "lettre.doc", word)) << "lettre.doc lacks " << word;
-  // tavrelin: the letter codes were composed; the source is untouched.
-  EXPECT_TRUE(Holds(Docs / "xxxxxxx.tex", "\\arab{k1itAb0}"));
-  EXPECT_TRUE(Holds(Docs / "arabe.log", "kolmexar"));
-  EXPECT_FALSE(Holds(Docs / "arabe.log", "\n! ")) << "TeX reported an error on the filtered sample";
-  EXPECT_EQ(ReadFile(Docs / "arabe.tex"), arabicSource);
-  // Nettoyage Comp.: lettre.tex stays, nothing of the listed files does.
-  EXPECT_TRUE(fs::exists(Docs / "lettre.tex"));
-  for (const char* ext : {".log", ".aux", ".toc", ".lof", ".lot", ".idx", ".dvi", ".ind"})
-    EXPECT_FALSE(fs::exists(Docs / ("lettre" + std::string(ext)))) << "lettre" << ext << " is still there";
-  EXPECT_TRUE(fs::exists(Docs / "lettre.doc"));
-  EXPECT_TRUE(fs::exists(Docs / "arabe.dvi"));
+    // Composer: TeX ran LaTeX with French.
+    EXPECT_TRUE(french) << "LaTeX did not compose in French";
+    // pelkar: the sample's words (pelkar's grid keeps these whole).
+    for (const char* word : {"bouton", "journal", "pelkar"})
+        EXPECT_TRUE(Holds(Docs / "lettre.doc", word)) << "lettre.doc lacks " << word;
+    // tavrelin: the letter codes were composed; the source is untouched.
+    EXPECT_TRUE(Holds(Docs / "xxxxxxx.tex", "\\arab{k1itAb0}"));
+    EXPECT_TRUE(Holds(Docs / "arabe.log", "kolmexar"));
+    EXPECT_FALSE(Holds(Docs / "arabe.log", "\n! "))
+        << "TeX reported an error on the filtered sample";
+    EXPECT_EQ(ReadFile(Docs / "arabe.tex"), arabicSource);
+    // Nettoyage Comp.: lettre.tex stays, nothing of the listed files does.
+    EXPECT_TRUE(fs::exists(Docs / "lettre.tex"));
+    for (const char* ext : {".log", ".aux", ".toc", ".lof", ".lot", ".idx", ".dvi", ".ind"})
+        EXPECT_FALSE(fs::exists(Docs / ("lettre" + std::string(ext))))
+            << "lettre" << ext << " is still there";
+    EXPECT_TRUE(fs::exists(Docs / "lettre.doc"));
+    EXPECT_TRUE(fs::exists(Docs / "arabe.dvi"));
 }
 
-TEST_F(Road, IniTexBuildsTheChosenFormatIntoTheUsersTree) {
-  std::string initialDirectory;
-  Driver driver(60000);
-  driver.Then([&] {
-    SetDocument(Docs / "lettre.tex");
-    return true;
-  });
-  // A format first (the letters), then Configurer ... > IniTex >
-  // Fichier ... > plainxet.bat > OK.
-  Configure(driver, 101);  // Plain-xet
-  driver.Click(QStringLiteral("Configurer"), 108);
-  driver.Click(QStringLiteral("Initialialisation"), 104);
-  driver.Reply(QStringLiteral("Ouvrir"), [&](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    initialDirectory = dialog->directory().absolutePath().toStdString();
-    // The name typed into the dialog's file name field.
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
-    name->setText(QStringLiteral("plainxet.bat"));
-    static_cast<QDialog*>(dialog)->accept();
-  });
-  driver.Click(QStringLiteral("Initialialisation"), 1);
-  driver.Then([&] {
-    Press(105);
-    return true;
-  });
-  const fs::path format = Root / "texmf-home/web2c/pdftex/plainxet.fmt";
-  driver.WaitFor([&] { return fs::exists(format) && fs::exists(format.parent_path() / "plainxet.log"); });
-  driver.Then([&] {
-    Frame()->close();
-    return true;
-  });
-  ASSERT_TRUE(RunKolmex(driver)) << "the format was not built: " << driver.Left();
-  EXPECT_TRUE(driver.Unexpected.empty()) << "unexpected dialog: " << driver.Unexpected.front();
-  EXPECT_EQ(fs::weakly_canonical(initialDirectory), fs::weakly_canonical(Prefix / "share/kolmex/gen_frm"));
-  // Nothing was written into the document's directory.
-  EXPECT_EQ(std::distance(fs::directory_iterator(Docs), fs::directory_iterator()), 2);
+TEST_F(Road, IniTexBuildsTheChosenFormatIntoTheUsersTree)
+{
+    std::string initialDirectory;
+    Driver driver(60000);
+    driver.Then([&] {
+        SetDocument(Docs / "lettre.tex");
+        return true;
+    });
+    // A format first (the letters), then Configurer ... > IniTex >
+    // Fichier ... > plainxet.bat > OK.
+    Configure(driver, 101);  // Plain-xet
+    driver.Click(QStringLiteral("Configurer"), 108);
+    driver.Click(QStringLiteral("Initialialisation"), 104);
+    driver.Reply(QStringLiteral("Ouvrir"), [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        initialDirectory = dialog->directory().absolutePath().toStdString();
+        // The name typed into the dialog's file name field.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("plainxet.bat"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    driver.Click(QStringLiteral("Initialialisation"), 1);
+    driver.Then([&] {
+        Press(105);
+        return true;
+    });
+    const fs::path format = Root / "texmf-home/web2c/pdftex/plainxet.fmt";
+    driver.WaitFor(
+        [&] { return fs::exists(format) && fs::exists(format.parent_path() / "plainxet.log"); });
+    driver.Then([&] {
+        Frame()->close();
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver)) << "the format was not built: " << driver.Left();
+    EXPECT_TRUE(driver.Unexpected.empty()) << "unexpected dialog: " << driver.Unexpected.front();
+    EXPECT_EQ(fs::weakly_canonical(initialDirectory),
+              fs::weakly_canonical(Prefix / "share/kolmex/gen_frm"));
+    // Nothing was written into the document's directory.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Docs), fs::directory_iterator()), 2);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  ::unsetenv("QT_QPA_PLATFORMTHEME");
-  ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::unsetenv("QT_QPA_PLATFORMTHEME");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
 }

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     pelkar_fuzz::make_work_dir("pelkar-fuzz");
     std::filesystem::create_directory(work_dir() + "/tfm");
     for (const auto& entry : std::filesystem::directory_iterator(PELKAR_FUZZ_TFM_DIR))
-        std::filesystem::copy_file(entry.path(), work_dir() + "/tfm/" + entry.path().filename().string());
+        std::filesystem::copy_file(entry.path(),
+                                   work_dir() + "/tfm/" + entry.path().filename().string());
     return 0;
 }
 
