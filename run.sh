@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname -- "$0")"
 top=$(pwd)
-setup/install-deps.sh
+setup/install-deps.sh build run
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset release >/dev/null

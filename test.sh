@@ -3,7 +3,8 @@
 # the libFuzzer runs, the sanitizer build and the release build.
 set -u
 cd "$(dirname -- "$0")"
-setup/install-deps.sh || exit 1
+setup/install-deps.sh build test run || exit 1
+setup/check-format.sh || exit 1
 
 jobs=$(nproc 2>/dev/null || echo 2)
 failed=0

@@ -1,13 +1,24 @@
 #!/bin/sh
-# Installs the Debian packages listed in setup/packages.txt that are not
-# installed yet. Runs apt-get update only when something must be installed.
-# Usage: setup/install-deps.sh [extra-package ...]
+# Installs the Debian packages of the named sets that are not installed yet:
+# build (setup/packages-build.txt), test (packages-test.txt) and run
+# (packages-run.txt). Runs apt-get update only when something must be
+# installed.
+# Usage: setup/install-deps.sh SET...    (for example: build run)
 set -eu
 here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
 
-wanted=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages.txt")
+[ "$#" -gt 0 ] || set -- build test run
+wanted=""
+for set_name in "$@"; do
+    list=$here/packages-$set_name.txt
+    if [ ! -f "$list" ]; then
+        echo "setup: unknown package set '$set_name' (build, test or run)" >&2
+        exit 2
+    fi
+    wanted="$wanted $(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$list")"
+done
 missing=""
-for pkg in $wanted "$@"; do
+for pkg in $wanted; do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
     case "$status" in
         *" installed") ;;
