@@ -6,7 +6,7 @@ set -u
 fuzzer=$1
 seeds=$2
 artifacts=$3
-new=$(mktemp -d "${TMPDIR:-/tmp}/pelkar-fuzz-corpus-XXXXXX") || exit 1
+new=$(mktemp -d "${TMPDIR:-/tmp}/kolmex-fuzz-corpus-XXXXXX") || exit 1
 trap 'rm -rf "$new"' EXIT INT TERM
 mkdir -p "$artifacts"
 "$fuzzer" -seed=1 -runs=300000 -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
