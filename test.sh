@@ -1,6 +1,8 @@
 #!/bin/sh
 # Sets up what is missing, builds the suite and runs the whole test suite:
-# the libFuzzer runs, the sanitizer build and the release build.
+# the libFuzzer runs, the sanitizer build and the release build. Besides the
+# programs' tests, CTest builds the Debian package with CPack and checks it
+# (package.contents: its files, Depends, desktop entry, AppStream metadata).
 set -u
 cd "$(dirname -- "$0")"
 setup/install-deps.sh build test run || exit 1
