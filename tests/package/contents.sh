@@ -19,7 +19,7 @@ fail() {
 rm -rf -- "$KM_WORK_DIR"
 mkdir -p -- "$KM_WORK_DIR"
 log=$KM_WORK_DIR/cpack.log
-if ! cpack -G DEB --config "$KM_BUILD_DIR/CPackConfig.cmake" -B "$KM_WORK_DIR/out" >"$log" 2>&1; then
+if ! "${KM_CPACK:-cpack}" -G DEB --config "$KM_BUILD_DIR/CPackConfig.cmake" -B "$KM_WORK_DIR/out" >"$log" 2>&1; then
     sed 's/^/   | /' "$log"
     echo "FAIL: cpack -G DEB failed"
     exit 1
