@@ -2,7 +2,7 @@
 # The installed layout: the scripts where kolmex looks for them, executable;
 # the format-generation scripts where the initialisation dialog opens; the
 # macros, the samples; the launcher and a desktop entry that starts it with
-# absolute paths into this prefix.
+# absolute paths into this prefix, with the themed icon.
 . "$(dirname -- "$0")/testlib.sh"
 
 for f in km_exec.bat km_exnt.bat pelkar.bat doarab.bat doarabnt.bat dvicopy.bat dvitype.bat; do
@@ -26,15 +26,20 @@ if [ "${KM_HAVE_TAVRELIN:-0}" = 1 ]; then
     [ -x "$KM_PROGRAMS/tavrelin" ] || fail "tavrelin is not installed in $KM_PROGRAMS"
 fi
 
-entry=$KM_PREFIX/share/applications/kolmex.desktop
+entry=$KM_PREFIX/share/applications/org.kolmex.Kolmex.desktop
 expect_file "$entry" "desktop entry"
-expect_grep "Exec=\"$KM_PROGRAMS/kolmex-start\"" "$entry" "desktop entry"
-expect_grep "Icon=$KM_PREFIX/share/icons/hicolor/32x32/apps/kolmex.png" "$entry" "desktop entry"
+expect_grep "Exec=\"$KM_PROGRAMS/kolmex-start\" %f" "$entry" "desktop entry"
+grep -qx 'Icon=kolmex' "$entry" || fail "desktop entry: $entry lacks the themed Icon=kolmex"
+expect_grep "MimeType=text/x-tex;" "$entry" "desktop entry"
 expect_grep "Type=Application" "$entry" "desktop entry"
 if [ "${KM_HAVE_KOLMEX:-0}" = 1 ]; then
     [ -x "$KM_PROGRAMS/kolmex" ] || fail "kolmex is not installed in $KM_PROGRAMS"
     expect_file "$KM_PREFIX/share/icons/hicolor/32x32/apps/kolmex.png" "the desktop entry's icon"
 fi
+for icon in 48x48/apps/kolmex.png 64x64/apps/kolmex.png 128x128/apps/kolmex.png \
+            256x256/apps/kolmex.png scalable/apps/kolmex.svg; do
+    expect_file "$KM_PREFIX/share/icons/hicolor/$icon" "the desktop entry's icon"
+done
 if command -v desktop-file-validate >/dev/null 2>&1; then
     run_in "$T" desktop-file-validate "$entry"
     expect_rc 0 "desktop-file-validate"
@@ -49,7 +54,7 @@ run_in "$T" cmake -DCMAKE_INSTALL_PREFIX="$odd" -Dkm_bindir=bin -Dkm_datadir=sha
     -Dkm_template="$KM_SOURCE_DIR/texchain/kolmex.desktop.in" \
     -P "$KM_SOURCE_DIR/texchain/install_desktop.cmake"
 expect_rc 0 "the desktop entry of a prefix with \$, \" and %"
-expect_grep 'Exec="'"$T"'/pre\\$\\"fix%%/bin/kolmex-start"' "$odd/share/applications/kolmex.desktop" \
+expect_grep 'Exec="'"$T"'/pre\\$\\"fix%%/bin/kolmex-start" %f' "$odd/share/applications/org.kolmex.Kolmex.desktop" \
     "the desktop entry of a prefix with \$, \" and %"
 
 finish
