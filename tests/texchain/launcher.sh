@@ -30,7 +30,7 @@ done
 # or viewer of this machine is found.
 sys=$T/sys
 mkdir "$sys"
-for u in dirname readlink mkdir mv; do
+for u in dirname readlink mkdir mktemp chmod mv; do
     ln -s "$(command -v "$u")" "$sys/$u"
 done
 
