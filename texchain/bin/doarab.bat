@@ -47,9 +47,13 @@ name=$(km_base_name "$1") || exit 1
 [ "$name" != "$work" ] ||
     km_die "the document $name.tex has the work file's name; rename the document"
 [ -f "./$name.tex" ] || km_die "no document $name.tex in $(pwd)"
-# The same through a link: the new work file would take the document's place.
-[ ! "./$name.tex" -ef "./$work.tex" ] ||
+# The document reached through the work file's name (a link to it, or a
+# second name of the same file) would lose its text to the filtered one;
+# only a link planted as the work file may lead to the document, since the
+# new work file replaces that link and leaves the document alone.
+if [ "./$name.tex" -ef "./$work.tex" ] && { [ ! -L "./$work.tex" ] || [ -L "./$name.tex" ]; }; then
     km_die "the document $name.tex is the work file $work.tex under another name; rename the document"
+fi
 if [ ! -L "./$work.tex" ] && [ -e "./$work.tex" ] && [ ! -f "./$work.tex" ]; then
     km_die "$work.tex is not a regular file (a directory, a FIFO or a device); the filtered text goes there: remove or rename it"
 fi
