@@ -51,7 +51,11 @@ name=$(km_base_name "$1") || exit 1
 # second name of the same file) would lose its text to the filtered one;
 # only a link planted as the work file may lead to the document, since the
 # new work file replaces that link and leaves the document alone.
-if [ "./$name.tex" -ef "./$work.tex" ] && { [ ! -L "./$work.tex" ] || [ -L "./$name.tex" ]; }; then
+same_file() {
+    [ -e "$1" ] && [ -e "$2" ] &&
+        [ "$(stat -L -c '%d:%i' -- "$1")" = "$(stat -L -c '%d:%i' -- "$2")" ]
+}
+if same_file "./$name.tex" "./$work.tex" && { [ ! -L "./$work.tex" ] || [ -L "./$name.tex" ]; }; then
     km_die "the document $name.tex is the work file $work.tex under another name; rename the document"
 fi
 if [ ! -L "./$work.tex" ] && [ -e "./$work.tex" ] && [ ! -f "./$work.tex" ]; then
