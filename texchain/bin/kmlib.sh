@@ -223,12 +223,12 @@ km_install() {
     km_put_in_place "$2"
 }
 
-# km_user_dir: prints the KOLMEX directory when the scripts may run the
-# programs found there: an absolute directory, other than the current
-# one, that belongs to the user (or to root) and that neither the group
-# nor others may write, so that no one else can have planted a program in
-# it. Prints nothing otherwise, and says why on standard error when the
-# directory is skipped for its owner or mode.
+# km_user_dir: prints the KOLMEX directory (absolute, links resolved) when
+# the scripts may run the programs found there: an absolute directory,
+# other than the current one, that belongs to the user (or to root) and
+# that neither the group nor others may write, so that no one else can
+# have planted a program in it. Prints nothing otherwise, and says why on
+# standard error when the directory is skipped for its owner or mode.
 km_user_dir() {
     case ${KOLMEX:-} in
         /*) ;;
@@ -242,7 +242,8 @@ km_user_dir() {
     _km_mode=${_km_stat#* }
     if { [ "$_km_owner" = "$(id -u)" ] || [ "$_km_owner" = 0 ]; } &&
         [ $(( 0$_km_mode & 022 )) -eq 0 ]; then
-        printf '%s\n' "$KOLMEX"
+        # The directory that was checked, whatever a link in KOLMEX says later.
+        printf '%s\n' "$_km_real"
         return 0
     fi
     km_say "not looking in KOLMEX ($KOLMEX) for programs: it must belong to you or to root and be writable by its owner alone"
