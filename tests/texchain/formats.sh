@@ -13,11 +13,24 @@ printf '%s\n' '\errmessage{the document directory was read}' > "$d/plain.tex"
 printf '%s\n' '\errmessage{the document directory was read}' > "$d/etex.src"
 printf '%s\n' '\message{KMPROBE xet=\the\TeXXeTstate\space end}' 'x' '\bye' > "$d/probe.tex"
 
+# Links planted in the user's tree under the names of a format and of its
+# log: replaced by the new files, the files they point to never written.
+mkdir -p "$TEXMFHOME/web2c/tex"
+printf 'outside\n' > "$T/outside.fmt"
+printf 'outside\n' > "$T/outside.log"
+ln -s "$T/outside.fmt" "$TEXMFHOME/web2c/tex/tex.fmt"
+ln -s "$T/outside.log" "$TEXMFHOME/web2c/tex/tex.log"
+
 # The dialog passes the name only; the case of a DOS name does not matter.
 for script in plain.bat PLAINXET.BAT latexxet.bat; do
     run_in "$d" "$KM_BIN/km_exec.bat" ft "$script"
     expect_rc 0 "$script"
 done
+for f in fmt log; do
+    [ "$(cat "$T/outside.$f")" = outside ] || fail "plain.bat wrote through a link planted as tex.$f"
+    [ ! -L "$TEXMFHOME/web2c/tex/tex.$f" ] || fail "plain.bat left the link planted as tex.$f"
+done
+[ -z "$(find "$TEXMFHOME/web2c" -name '.km-*' -print)" ] || fail "format generation left a temporary file"
 for fmt in tex/tex pdftex/etex pdftex/plainxet pdftex/latexxet; do
     expect_file "$TEXMFHOME/web2c/$fmt.fmt" "format generation"
     expect_file "$TEXMFHOME/web2c/$fmt.log" "format generation"

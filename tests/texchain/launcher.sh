@@ -30,7 +30,7 @@ done
 # or viewer of this machine is found.
 sys=$T/sys
 mkdir "$sys"
-for u in dirname readlink mkdir mv; do
+for u in dirname readlink mkdir mktemp chmod mv; do
     ln -s "$(command -v "$u")" "$sys/$u"
 done
 
@@ -91,6 +91,16 @@ env -i PATH="$tools:$sys" HOME="$home" KM_RECORD="$KM_RECORD" "$b/kolmex-start" 
 expect_rc 0 "no editor or viewer"
 expect_grep "EDITEUR unset" "$T/record" "no editor"
 expect_grep "VISION unset" "$T/record" "no viewer"
+
+# A link planted as the settings file (leading nowhere): the first start
+# writes a new file in its place, never the link's target.
+rm -f "$settings"
+ln -s "$T/nowhere" "$settings"
+launch
+expect_rc 0 "a link as the settings file"
+[ -f "$settings" ] && [ ! -L "$settings" ] || fail "a link as the settings file: not replaced by a file"
+expect_no_file "$T/nowhere" "a link as the settings file"
+expect_listing "$(dirname -- "$settings")" environment
 
 # KOLMEX_SETTINGS names another file; no kolmex beside the launcher fails.
 printf '%s\n' 'VISION=from-other-file' > "$T/other"

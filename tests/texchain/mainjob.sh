@@ -3,6 +3,13 @@
 # of the road runs, says what it runs and shows what it produced.
 . "$(dirname -- "$0")/testlib.sh"
 
+# A pelkar that does not find fonts through kpathsea gets a TeXfonts of the
+# user's, so that pelkar.bat gives it TeX Live's font directories.
+if ! pelkar_finds_fonts_itself; then
+    note "SKIPPED in part: this pelkar does not find fonts through kpathsea; the main job runs with a TeXfonts of the user's"
+    TeXfonts=$(dirname -- "$(kpsewhich cmr10.tfm)")
+    export TeXfonts
+fi
 run_in "$T" env -u DISPLAY -u WAYLAND_DISPLAY TMPDIR="$T" sh "$KM_SOURCE_DIR/setup/main-job.sh" "$KM_PREFIX"
 expect_rc 0 "the main job"
 for text in "after eolconv -u SAMPLE.TXT:" "No display" \

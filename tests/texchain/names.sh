@@ -4,7 +4,7 @@
 # base name. Composing and every TeX Live tool do what they should with the
 # file of that name, and nothing else: no command hidden in a name runs, no
 # name becomes an option, no other file is written. Names TeX cannot read
-# are refused before anything runs; a blank splits a name into two words.
+# are refused before anything runs, and so are names with a blank.
 . "$(dirname -- "$0")/testlib.sh"
 
 # Each name below carries shell code that, if a script ran it, would create
@@ -87,14 +87,38 @@ for name in 'q"x' 'p%c' 'a{b' 'back\slash' 't~x' 'a$HOME' 'a${HOME}b' '$1'; do
     rm -f "$d/w/$name.tex"
 done
 
-# A name with a blank reaches the script as two words, as on DOS: the
-# first is the document, the second is reported and ignored.
+# A name with a blank, whether it arrives as one word or split into words
+# at the blank: refused by every script with a clear message, before
+# anything runs, also when the first word names another document.
 printf '%s\n' "$plain_doc" > "$d/w/my.tex"
 printf '%s\n' "$plain_doc" > "$d/w/my doc.tex"
-run_in "$d/w" "$KM_BIN/km_exec.bat" bt tex '&plain' my doc
-expect_rc 0 "a name split by a blank"
-expect_output "ignoring the extra word(s) after the document's name: doc" "a name split by a blank"
-expect_listing "$d/w" "my.tex" "my doc.tex" "my.dvi" "my.log"
+printf '%s\n' "$plain_doc" > "$d/w/a.tex"
+printf '%s\n' "$plain_doc" > "$d/w/a b.tex"
+printf '%s\n' "$plain_doc" > "$d/w/a	b.tex"
+tab=$(printf '\t')
+for program in "tex &plain" "tex--xet &latex" "pelkar.bat" "dvitype.bat" "dvicopy.bat" \
+    "makeindx.exe" "bibtex.exe" "doarab.bat &plain xxxxxxx" "doarab.bat xxxxxxx"; do
+    for words in "my|doc" "a b" "a${tab}b" "a b|" "a|b|c"; do
+        # The words of the program, then the name's words (split at "|").
+        # shellcheck disable=SC2086  # the program's words are meant to split
+        set -- $program
+        rest=$words
+        while :; do
+            set -- "$@" "${rest%%|*}"
+            case $rest in *'|'*) rest=${rest#*|} ;; *) break ;; esac
+        done
+        what="km_exec.bat bt $program with the name $(printf '%s' "$words" | tr '|' ' ')"
+        run_in "$d/w" "$KM_BIN/km_exec.bat" bt "$@"
+        expect_failure "$what"
+        expect_output "a document name must not hold a blank" "$what"
+        expect_listing "$d/w" my.tex "my doc.tex" a.tex "a b.tex" "a${tab}b.tex"
+    done
+done
+run_in "$d/w" "$KM_BIN/doarab.bat" xxxxxxx a b
+expect_failure "doarab.bat xxxxxxx a b"
+expect_output "a document name must not hold a blank: 'a b'" "doarab.bat xxxxxxx a b"
+expect_listing "$d/w" my.tex "my doc.tex" a.tex "a b.tex" "a${tab}b.tex"
+rm -f "$d/w/a.tex" "$d/w/a b.tex" "$d/w/a${tab}b.tex"
 
 # A program name with a directory is never run, whatever it names.
 printf '%s\n' '#!/bin/sh' 'date > pwned' > "$d/w/evil.bat"
@@ -115,6 +139,7 @@ chmod +x "$k/dvitype.bat"
 run_in "$d/w" env KOLMEX="$k" "$KM_BIN/km_exec.bat" bt dvitype.bat my
 expect_rc 0 "a dvitype.bat in the KOLMEX directory"
 expect_output "own dvitype.bat: my" "a dvitype.bat in the KOLMEX directory"
+expect_no_output "not looking in KOLMEX" "a dvitype.bat in the KOLMEX directory"
 printf '%s\n' '#!/bin/sh' 'date > pwned' > "$d/w/pelkar.bat"
 chmod +x "$d/w/pelkar.bat"
 run_in "$d/w" env KOLMEX="$d/w" "$KM_BIN/km_exec.bat" bt pelkar.bat my
@@ -122,6 +147,74 @@ run_in "$d/w" env KOLMEX=. "$KM_BIN/km_exec.bat" bt pelkar.bat my
 run_in "$d/w" env KOLMEX=w "$KM_BIN/km_exec.bat" bt pelkar.bat my
 check_no_injection "a KOLMEX directory that is the document's directory"
 rm -f "$d/w/pelkar.bat"
+
+# A KOLMEX directory that others may write (the group or other write bit,
+# sticky or not), or that belongs to another user: the scripts planted
+# there never run, the suite's own run instead, and the scripts say once
+# why they skip it. Programs and a km_exec.bat planted there never run
+# either (the scripts look for programs elsewhere).
+u=$T/untrusted
+for mode_owner in 0777:0 1777:0 0775:0 0757:0 0770:0 0755:65534 0700:65534; do
+    mode=${mode_owner%:*}
+    owner=${mode_owner#*:}
+    what="a KOLMEX of mode $mode owned by $owner"
+    mkdir "$u"
+    for p in dvitype.bat km_exec.bat tex kpsewhich dvitype; do
+        printf '%s\n' '#!/bin/sh' 'date > "$KM_MARK/pwned"' 'exit 0' > "$u/$p"
+        chmod 0755 "$u/$p"
+    done
+    chown "$owner" "$u"
+    chmod "$mode" "$u"
+    rm -f "$d/w/my.typ" "$d/w/my.dvi" "$d/w/my.log"
+    run_in "$d/w" env KOLMEX="$u" KM_MARK="$T" "$KM_BIN/km_exec.bat" bt tex '&plain' my
+    expect_rc 0 "$what: composing"
+    run_in "$d/w" env KOLMEX="$u" KM_MARK="$T" "$KM_BIN/km_exnt.bat" bt dvitype.bat my
+    expect_rc 0 "$what: dvitype.bat"
+    expect_grep "beginning of page 1" "$d/w/my.typ" "$what: the suite's dvitype.bat ran"
+    expect_output "not looking in KOLMEX ($u) for programs" "$what"
+    [ "$(grep -c "not looking in KOLMEX" "$out")" -eq 1 ] || fail "$what: the scripts did not say it once"
+    check_no_injection "$what"
+    rm -rf "$u"
+done
+# Owned by the user (or root), writable by the owner alone: trusted.
+for mode in 0755 0700 0500; do
+    mkdir "$u"
+    printf '%s\n' '#!/bin/sh' 'printf "own dvitype.bat: %s\n" "$*"' > "$u/dvitype.bat"
+    chmod 0755 "$u/dvitype.bat"
+    chmod "$mode" "$u"
+    run_in "$d/w" env KOLMEX="$u" "$KM_BIN/km_exec.bat" bt dvitype.bat my
+    expect_output "own dvitype.bat: my" "a KOLMEX of mode $mode owned by root"
+    chmod 0755 "$u"
+    rm -rf "$u"
+done
+# An unprivileged user: a KOLMEX of that user's is trusted, one that belongs
+# to yet another user is not, even with the same mode.
+if setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+    p=$(mktemp -d /tmp/kmuser.XXXXXX)
+    chmod 0755 "$p"
+    mkdir "$p/doc" "$p/mine" "$p/theirs"
+    printf '%s\n' "$plain_doc" > "$p/doc/my.tex"
+    for k in mine theirs; do
+        printf '%s\n' '#!/bin/sh' "printf 'own dvitype.bat from $k\\n'" > "$p/$k/dvitype.bat"
+        chmod 0755 "$p/$k/dvitype.bat"
+    done
+    chown 65534 "$p/doc" "$p/mine"
+    chown 65533 "$p/theirs"
+    for k in mine theirs; do
+        rc=0
+        (cd "$p/doc" && exec setpriv --reuid=65534 --regid=65534 --clear-groups \
+            env HOME="$p" KOLMEX="$p/$k" timeout 60 "$KM_BIN/km_exec.bat" bt dvitype.bat my) \
+            </dev/null >"$out" 2>&1 || rc=$?
+        case $k in
+            mine) expect_output "own dvitype.bat from mine" "an unprivileged user's own KOLMEX" ;;
+            theirs) expect_no_output "own dvitype.bat from theirs" "another user's KOLMEX"
+                    expect_output "not looking in KOLMEX" "another user's KOLMEX" ;;
+        esac
+    done
+    rm -rf "$p"
+else
+    note "setpriv cannot switch to an unprivileged user here: the KOLMEX owner check runs as root only"
+fi
 
 # A PATH that names the document's directory (empty, "." or relative
 # entries) does not make the scripts run programs from there.

@@ -128,6 +128,41 @@ log_format() {
     sed -n '1s/.*(preloaded format=\([A-Za-z]*\).*/\1/p' "$1"
 }
 
+# pelkar_finds_fonts_itself: true when the installed pelkar finds TFM files
+# through kpathsea and keeps long names (the pelkar of this suite's version,
+# which answers --version; an older one does neither).
+pelkar_finds_fonts_itself() {
+    _v=$("$KM_PROGRAMS/pelkar" --version 2>/dev/null </dev/null) || return 1
+    case $_v in
+        'pelkar (Kolmex) '*) return 0 ;;
+    esac
+    return 1
+}
+
+# tavrelin_reads_utf8: true when the installed tavrelin has the -utf8 option
+# (the tavrelin of this suite's version, which answers --version).
+tavrelin_reads_utf8() {
+    _v=$("$KM_PROGRAMS/tavrelin" --version 2>/dev/null </dev/null) || return 1
+    case $_v in
+        'tavrelin (Kolmex) '*) return 0 ;;
+    esac
+    return 1
+}
+
+# expect_unchanged FILE COPY WHAT: FILE is a regular file with COPY's bytes.
+expect_unchanged() {
+    if [ -L "$1" ] || [ ! -f "$1" ] || ! cmp -s "$1" "$2"; then
+        fail "$3: $1 was changed"
+    fi
+}
+
+# expect_regular FILE WHAT: FILE is a regular file (no longer a link).
+expect_regular() {
+    if [ -L "$1" ] || [ ! -f "$1" ]; then
+        fail "$2: $1 is not a regular file"
+    fi
+}
+
 finish() {
     if [ "$km_failures" -ne 0 ]; then
         printf '%s failure(s)\n' "$km_failures"

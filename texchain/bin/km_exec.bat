@@ -62,9 +62,8 @@ compose() {
         *) format= ;;
     esac
     [ "$#" -ge 1 ] || km_die "nothing to compose: no document name after the format"
+    km_refuse_extra "$@"
     name=$(km_base_name "$1") || exit 1
-    shift
-    km_ignore_extra "$@"
     km_compose "$language" "$xet" "$format" "$name"
 }
 
@@ -74,9 +73,8 @@ run_tool() {
     tool=$1
     shift
     [ "$#" -ge 1 ] || km_die "no document name given to $tool"
+    km_refuse_extra "$@"
     name=$(km_base_name "$1") || exit 1
-    shift
-    km_ignore_extra "$@"
     path=$(km_need_program "$tool") || exit 1
     case $tool in
         makeindex)
@@ -91,16 +89,11 @@ run_tool() {
 # find_script NAME LOWER-CASE-NAME: the script NAME, looked up as kolmex
 # looks up programs: in the KOLMEX directory first (so that a script of the
 # user's own there replaces the suite's), then beside this script, then in
-# the format-generation directory. Never in the document's directory: a
-# relative KOLMEX, or a KOLMEX that is the current directory, is skipped.
+# the format-generation directory. KOLMEX is skipped when it is relative,
+# when it is the current (document's) directory, and when others may write
+# into it (see km_user_dir).
 find_script() {
-    here_now=$(pwd -P)
-    user_dir=
-    case ${KOLMEX:-} in
-        /*) if [ -d "$KOLMEX" ] && [ "$(CDPATH='' cd -P -- "$KOLMEX" && pwd -P)" != "$here_now" ]; then
-                user_dir=$KOLMEX
-            fi ;;
-    esac
+    user_dir=$(km_user_dir)
     for dir in "${user_dir:-$km_here}" "$km_here" "$km_gen_dir"; do
         for candidate in "$dir/$1" "$dir/$2"; do
             if [ -f "$candidate" ]; then

@@ -10,7 +10,11 @@
 #   directory, which is the current directory when the scripts run;
 # - every name is passed as one quoted argument, never through eval;
 # - document names are always given to programs as "./NAME...", so a name
-#   that begins with "-" is never taken for an option.
+#   that begins with "-" is never taken for an option;
+# - every file a script writes itself goes first into a new file created
+#   exclusively (mktemp) in the target's directory, which is then renamed
+#   over the target: a symbolic link planted under the target's name is
+#   replaced, never followed, and whatever it points to is never written.
 
 # km_init SCRIPT-PATH: sets km_prog (the script's name), km_here (its
 # directory, absolute, symbolic links resolved), km_bin_dir (the suite's
@@ -114,11 +118,14 @@ km_setup_texinputs() {
 
 # km_base_name NAME: the document's base name; a final ".tex" is dropped
 # when NAME.tex does not exist but NAME does (a name typed with its
-# extension). Refuses empty names and names with a directory.
+# extension). Refuses empty names, names with a directory and names with a
+# blank (the work-bench splits its command lines at blanks, so such a name
+# would reach the programs as another document's name).
 km_base_name() {
     case $1 in
         '') km_die "no document name given" ;;
         */*) km_die "the document is named without a directory (the scripts work in the current directory): $1" ;;
+        *[[:blank:]]*) km_refuse_blank "$1" ;;
     esac
     case $1 in
         *.tex)
@@ -128,6 +135,10 @@ km_base_name() {
             fi ;;
     esac
     printf '%s\n' "$1"
+}
+
+km_refuse_blank() {
+    km_die "a document name must not hold a blank: $(km_quote "$1") (rename the document)"
 }
 
 # km_check_tex_name NAME: ends the script when TeX cannot read a file of
@@ -145,12 +156,97 @@ km_check_tex_name() {
     esac
 }
 
-# km_ignore_extra WORD...: a blank splits a name into several words, as on
-# DOS; the scripts use the first and say so about the others.
-km_ignore_extra() {
-    if [ "$#" -gt 0 ]; then
-        km_say "ignoring the extra word(s) after the document's name: $* (a blank splits a name into words)"
+# km_refuse_extra NAME WORD...: words after the document's name are the
+# rest of a name that held a blank; the scripts refuse it rather than take
+# the first word for another document.
+km_refuse_extra() {
+    if [ "$#" -gt 1 ]; then
+        _km_whole=$*
+        km_refuse_blank "$_km_whole"
     fi
+}
+
+# km_file_mode: the mode (octal digits) of a new file under the umask.
+km_file_mode() {
+    printf '%o\n' $(( 0666 & ~0$(umask) ))
+}
+
+# The temporary file being filled, removed by km_cleanup when a script ends
+# before it was renamed into place.
+_km_temp=
+
+# km_cleanup: removes what km_capture or km_install left half done. Scripts
+# that use them call it from their EXIT trap.
+km_cleanup() {
+    if [ -n "$_km_temp" ]; then
+        rm -f -- "$_km_temp"
+        _km_temp=
+    fi
+}
+
+# km_new_temp TARGET: creates a new empty file, exclusively, in TARGET's
+# directory (TARGET holds a "/") and records it in _km_temp. Fails with a
+# message when the directory takes no new file.
+km_new_temp() {
+    _km_temp=$(mktemp -- "${1%/*}/.km-XXXXXXXX") ||
+        km_die "cannot create a file in ${1%/*}"
+}
+
+# km_put_in_place TARGET: gives the file _km_temp the mode of a new file and
+# renames it over TARGET (a link there is replaced; a directory there is
+# refused by mv).
+km_put_in_place() {
+    chmod "$(km_file_mode)" -- "$_km_temp" &&
+        mv -f -T -- "$_km_temp" "$1" ||
+        km_die "cannot write $1"
+    _km_temp=
+}
+
+# km_capture TARGET COMMAND...: runs COMMAND with its standard output into a
+# new file that then replaces TARGET (also when COMMAND fails, so that
+# TARGET holds what it wrote); returns COMMAND's status.
+km_capture() {
+    _km_target=$1
+    shift
+    km_new_temp "$_km_target"
+    _km_status=0
+    "$@" > "$_km_temp" || _km_status=$?
+    km_put_in_place "$_km_target"
+    return "$_km_status"
+}
+
+# km_install SOURCE TARGET: copies the bytes of SOURCE (a file anywhere,
+# usually in a private directory) into a new file that replaces TARGET.
+km_install() {
+    km_new_temp "$2"
+    cat -- "$1" > "$_km_temp" || km_die "cannot copy $1 to $2"
+    km_put_in_place "$2"
+}
+
+# km_user_dir: prints the KOLMEX directory (absolute, links resolved) when
+# the scripts may run the programs found there: an absolute directory,
+# other than the current one, that belongs to the user (or to root) and
+# that neither the group nor others may write, so that no one else can
+# have planted a program in it. Prints nothing otherwise, and says why on
+# standard error when the directory is skipped for its owner or mode.
+km_user_dir() {
+    case ${KOLMEX:-} in
+        /*) ;;
+        *) return 0 ;;
+    esac
+    [ -d "$KOLMEX" ] || return 0
+    _km_real=$(CDPATH='' cd -P -- "$KOLMEX" && pwd -P) || return 0
+    [ "$_km_real" != "$(pwd -P)" ] || return 0
+    _km_stat=$(stat -L -c '%u %a' -- "$_km_real") || return 0
+    _km_owner=${_km_stat%% *}
+    _km_mode=${_km_stat#* }
+    if { [ "$_km_owner" = "$(id -u)" ] || [ "$_km_owner" = 0 ]; } &&
+        [ $(( 0$_km_mode & 022 )) -eq 0 ]; then
+        # The directory that was checked, whatever a link in KOLMEX says later.
+        printf '%s\n' "$_km_real"
+        return 0
+    fi
+    km_say "not looking in KOLMEX ($KOLMEX) for programs: it must belong to you or to root and be writable by its owner alone"
 }
 
 # km_format_file ENGINE NAME: true when TeX finds the format NAME.fmt for
@@ -247,6 +343,10 @@ km_make_format() {
     mkdir -p -- "$_mf_dest" || km_die "cannot create $_mf_dest"
 
     _mf_work=$(mktemp -d "${TMPDIR:-/tmp}/kmfmt.XXXXXX")
+    trap 'km_cleanup; rm -rf -- "$_mf_work"' EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
     _mf_status=0
     (
         cd -- "$_mf_work"
@@ -269,12 +369,15 @@ km_make_format() {
         km_interactive || set -- "$@" -interaction=nonstopmode
         km_run "$@" "$_mf_arg"
     ) || _mf_status=$?
+    # Copied into new files renamed over the old ones: a link planted in
+    # the tree under a format's name is replaced, not followed.
     if [ -f "$_mf_work/$_mf_name.fmt" ]; then
-        mv -f -- "$_mf_work/$_mf_name.fmt" "$_mf_work/$_mf_name.log" "$_mf_dest/"
+        km_install "$_mf_work/$_mf_name.fmt" "$_mf_dest/$_mf_name.fmt"
+        [ ! -f "$_mf_work/$_mf_name.log" ] || km_install "$_mf_work/$_mf_name.log" "$_mf_dest/$_mf_name.log"
         printf '==> wrote %s\n' "$_mf_dest/$_mf_name.fmt"
     else
         km_say "IniTeX wrote no $_mf_name.fmt (status $_mf_status)"
-        [ ! -f "$_mf_work/$_mf_name.log" ] || cp -f -- "$_mf_work/$_mf_name.log" "$_mf_dest/"
+        [ ! -f "$_mf_work/$_mf_name.log" ] || km_install "$_mf_work/$_mf_name.log" "$_mf_dest/$_mf_name.log"
         _mf_status=${_mf_status#0}
         _mf_status=${_mf_status:-1}
     fi
