@@ -3,6 +3,7 @@
 #include "DialMenu.hpp"
 #include "DialogTemplates.hpp"
 #include "Formats.hpp"
+#include "Messages.hpp"
 #include "Texts.hpp"
 #include "platform/TFileOpenDialog.hpp"
 #include "platform/WinApi.hpp"
@@ -24,18 +25,19 @@ int DriveNumber(const std::string& text)
 
 }  // namespace
 
-DialPri::DialPri()
-    : TDialog(nullptr, DialogTemplate(3)), DocumentEdit(this, 106), FormatEdit(this, 107),
-      LanguageEdit(this, 109)
+DialPri::DialPri(std::optional<std::string> document)
+    : TDialog(nullptr, DialogTemplate(MainTemplate)), DocumentEdit(this, MainControl::DocumentEdit),
+      FormatEdit(this, MainControl::FormatEdit), LanguageEdit(this, MainControl::LanguageEdit),
+      InitialDocument(std::move(document))
 {
     SetCommandTable<DialPri>({
-        {101, &DialPri::CmFichier},
-        {102, &DialPri::CmEditer},
-        {103, &DialPri::CmComposer},
-        {104, &DialPri::CmVoirImp},
-        {105, &DialPri::CmConfigurer},
-        {108, &DialPri::CmQuitter},
-        {110, &DialPri::CmVoirLog},
+        {MainControl::Fichier, &DialPri::CmFichier},
+        {MainControl::Editer, &DialPri::CmEditer},
+        {MainControl::Composer, &DialPri::CmComposer},
+        {MainControl::VoirImp, &DialPri::CmVoirImp},
+        {MainControl::Configurer, &DialPri::CmConfigurer},
+        {MainControl::Quitter, &DialPri::CmQuitter},
+        {MainControl::VoirLog, &DialPri::CmVoirLog},
     });
 
     EditorCommand = GetEnvironment("EDITEUR");
@@ -76,16 +78,15 @@ void DialPri::SaveHistory()
 
 void DialPri::SessionEnding() { SaveHistory(); }
 
-void DialPri::Message(const char* text, const char* caption)
-{
-    MessageBox(this, text, caption, kMessageStyle);
-}
+void DialPri::Message(const char* text, const char* caption) { ShowMessage(this, text, caption); }
 
 void DialPri::SetupWindow()
 {
     DocumentEdit.Clear();
     FormatEdit.Clear();
     if (HistoryLoaded) RestoreFromHistory();
+    // As if the user had typed it: nothing is resolved until a button is pressed.
+    if (InitialDocument) DocumentEdit.SetText(*InitialDocument);
 }
 
 void DialPri::RestoreFromHistory()
@@ -194,11 +195,10 @@ void DialPri::CmComposer()
     if (ResolveDocument() != 0) return;
     const TFormat* format = FindFormat(FormatCode);
     if (format == nullptr) {
-        Message(texts::ChooseFormat, texts::FormatError);
+        AskForFormat(this);
         return;
     }
-    Runner.Exec(DosWinExec::kBatch, FormatCode <= 2 ? "tex" : "tex--xet",
-                FormatArg + " " + DocName);
+    Runner.Exec(DosWinExec::kBatch, format->Program, FormatArg + " " + DocName);
 }
 
 void DialPri::CmConfigurer()

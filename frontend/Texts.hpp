@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "platform/WindowStyles.hpp"
+
 namespace texts {
 inline constexpr char EditorUndefined[] = "Variable EDITEUR non définit !";
 inline constexpr char ViewerUndefined[] = "Variable VISION non définit !";
@@ -32,4 +34,4 @@ inline constexpr std::size_t kMaxText = kTextSize - 1;
 // The Paramètre field of the initialisation dialog is read with this limit.
 inline constexpr std::size_t kMaxParameterText = 245;
 // Style of every message box: exclamation icon, one OK button.
-inline constexpr unsigned kMessageStyle = 0x0030u;
+inline constexpr unsigned kMessageStyle = mb::Ok | mb::IconExclamation;

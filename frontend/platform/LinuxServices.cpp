@@ -28,6 +28,9 @@ constexpr int kFileNotFound = 2;
 constexpr int kBadFormat = 11;
 constexpr int kStarted = 33;
 
+// A file that anyone may execute has at least one of these bits.
+constexpr mode_t kAnyExecuteBit = S_IXUSR | S_IXGRP | S_IXOTH;
+
 QString ToQt(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -36,7 +39,7 @@ QString ToQt(std::string_view text)
 bool IsExecutableFile(const std::string& path)
 {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & kAnyExecuteBit) != 0;
 }
 
 bool IsDirectory(const std::string& path)
@@ -146,7 +149,7 @@ int LinuxServices::MessageBox(TDialog* owner, std::string_view text, std::string
                               unsigned style)
 {
     const QMessageBox::Icon icon =
-        (style & 0x00F0u) == mb::IconExclamation ? QMessageBox::Warning : QMessageBox::NoIcon;
+        (style & mb::IconMask) == mb::IconExclamation ? QMessageBox::Warning : QMessageBox::NoIcon;
     // The program is ending (SIGTERM, end of session): nobody answers.
     if (TApplication::Ending()) return IDOK;
     QWidget* parent = owner != nullptr ? owner->Window() : nullptr;

@@ -115,13 +115,13 @@ void TDialog::Render(QWidget* window, bool child)
             break;
         }
         case TControlKind::Button: {
-            if ((c.Style & 0xFu) == bs::GroupBox) {
+            if ((c.Style & bs::TypeMask) == bs::GroupBox) {
                 widget = new QGroupBox(text, window);
                 break;
             }
             auto* button = new QPushButton(text, window);
             if (child) button->setAutoDefault(false);
-            button->setDefault((c.Style & 0xFu) == bs::DefPushButton);
+            button->setDefault((c.Style & bs::TypeMask) == bs::DefPushButton);
             button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
             const int id = c.Id;
             QObject::connect(button, &QPushButton::clicked, window, [this, id] { Command(id); });

@@ -17,7 +17,6 @@ public:
     void Insert(std::string_view text);
     // Empties the field, then inserts the text: the field shows exactly it.
     void SetText(std::string_view text);
-    int GetId() const { return Id; }
 
 private:
     TDialog* Parent;

@@ -13,10 +13,8 @@ public:
     static constexpr std::uint16_t Create = 0x0100u;  // create or truncate
     // Permission of a created file.
     static constexpr std::uint16_t PermReadWrite = 0x0180u;
-    // Seek origins.
+    // Seek origin: the start of the file.
     static constexpr int Begin = 0;
-    static constexpr int Current = 1;
-    static constexpr int End = 2;
 
     TFile() = default;
     TFile(int handle, bool shouldClose) : Handle(handle), ShouldClose(shouldClose) {}

@@ -59,7 +59,7 @@ TEST_P(DosWinExecLines, BuildsAndStartsTheLineWithShowMode5)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, DosWinExecLines, ::testing::ValuesIn(kLines),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(DosWinExec, LinesOver255CharactersAndBatchLinesWithoutLettersAreNotStarted)
 {

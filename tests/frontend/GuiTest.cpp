@@ -3,7 +3,6 @@
 // scripts stand for the editor, the viewer and the composing batch file.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFileDialog>
@@ -15,12 +14,15 @@
 #include <iterator>
 
 #include "DialPri.hpp"
+#include "DialogTemplates.hpp"
 #include "GuiDriver.hpp"
 #include "Recorder.hpp"
 #include "TMyApp.hpp"
+#include "child_process.hpp"
 #include "myfichier.hpp"
 #include "platform/LinuxServices.hpp"
 #include "platform/TFrameWindow.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +34,7 @@ class Gui : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Root = MakeTempDir("gui");
+        Root = Tmp.path();
         Kolmex = Root / "kolmex";
         Doc = Root / "doc";
         fs::create_directories(Kolmex);
@@ -49,12 +51,12 @@ protected:
     {
         fs::current_path(OldDir);
         for (const char* name : {"EDITEUR", "VISION", "KOLMEX"}) ::unsetenv(name);
-        fs::remove_all(Root);
     }
     static void SetEnv(const char* name, const char* value) { ::setenv(name, value, 1); }
 
     // Runs kolmex with the driver; true when all steps ran in time.
-    bool RunKolmex(GuiDriver& driver, const std::string& formatScripts = "")
+    bool RunKolmex(GuiDriver& driver, const std::string& formatScripts = "",
+                   std::optional<std::string> document = std::nullopt)
     {
         LinuxServices services(
             {Kolmex.string(), (Root / "no-scripts").string(), formatScripts, "/nowhere"});
@@ -62,7 +64,7 @@ protected:
         int argc = 1;
         char name[] = "kolmex";
         char* argv[] = {name, nullptr};
-        TMyApp app(argc, argv);
+        TMyApp app(argc, argv, std::move(document));
         App = &app;
         const bool ok = driver.Run([&] { Result = app.Run(); });
         App = nullptr;
@@ -100,6 +102,7 @@ protected:
         ASSERT_EQ(history.LoadRecord(path, format, language), 1);
     }
 
+    test_support::TempDir Tmp{"kolmex-gui"};
     fs::path Root, Kolmex, Doc, OldDir;
     TMyApp* App = nullptr;
     std::string Edit_;
@@ -143,46 +146,46 @@ TEST_F(Gui, EveryButtonRunsItsProgramInTheDocumentDirectoryAndQuitterSavesTheHis
         EXPECT_GE(Frame()->width(), Main().Window()->width());
         EXPECT_LE(Frame()->width(), Main().Window()->width() + 8);
         EXPECT_FALSE(Frame()->windowIcon().pixmap(32, 32).isNull());
-        EXPECT_EQ(Text(106), document);
-        EXPECT_EQ(Text(107), "latex");
-        EXPECT_EQ(Text(109), "French");
-        EXPECT_TRUE(Edit(107)->isReadOnly());
-        EXPECT_TRUE(Edit(109)->isReadOnly());
-        Press(102);
+        EXPECT_EQ(Text(MainControl::DocumentEdit), document);
+        EXPECT_EQ(Text(MainControl::FormatEdit), "latex");
+        EXPECT_EQ(Text(MainControl::LanguageEdit), "French");
+        EXPECT_TRUE(Edit(MainControl::FormatEdit)->isReadOnly());
+        EXPECT_TRUE(Edit(MainControl::LanguageEdit)->isReadOnly());
+        Press(MainControl::Editer);
         Recorded r = Take("editeur");
         EXPECT_EQ(r.Directory, Doc.string());
         EXPECT_EQ(r.Arguments, Words{"foo.tex"});
-        Press(103);
+        Press(MainControl::Composer);
         r = Take("km_exec.bat");
         EXPECT_EQ(r.Directory, Doc.string());
         EXPECT_EQ(r.Input, "/dev/null");
         EXPECT_EQ(r.Arguments, (Words{"ft", "tex", "&latex", "foo"}));
-        Press(104);
+        Press(MainControl::VoirImp);
         EXPECT_EQ(Take("vision").Arguments, Words{"foo.dvi"});
-        Press(110);
+        Press(MainControl::VoirLog);
         EXPECT_EQ(Take("editeur").Arguments, Words{"foo.log"});
         return true;
     });
     driver.Then([&] {
         // The small OK button, Enter and Esc do nothing; the client stays.
-        Press(111);
+        Press(MainControl::Ok);
         for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-            QApplication::sendEvent(Edit(106), &press);
+            QApplication::sendEvent(Edit(MainControl::DocumentEdit), &press);
             QKeyEvent dialogPress(QEvent::KeyPress, key, Qt::NoModifier);
             QApplication::sendEvent(Main().Window(), &dialogPress);
         }
         EXPECT_TRUE(Main().Window()->isVisible());
         EXPECT_TRUE(Frame()->isVisible());
-        EXPECT_EQ(Text(106), document);
+        EXPECT_EQ(Text(MainControl::DocumentEdit), document);
         // A bare name with shell metacharacters: literal words, in Doc.
-        Edit(106)->setText(QString::fromStdString(hostile));
-        Press(102);
+        Edit(MainControl::DocumentEdit)->setText(QString::fromStdString(hostile));
+        Press(MainControl::Editer);
         const Recorded r = Take("editeur");
         EXPECT_EQ(r.Directory, Doc.string());
         EXPECT_EQ(r.Arguments,
                   (Words{"./-n", "a;b", "$(touch", "pwned)", "c&d|e", "`id`", "'f'", "\"g\".tex"}));
-        Press(108);
+        Press(MainControl::Quitter);
         return true;
     });
     ASSERT_TRUE(RunKolmex(driver));
@@ -207,10 +210,11 @@ TEST_F(Gui, TheCloseButtonSavesTheHistoryAndTheNextStartRestoresIt)
     GuiDriver first;
     first.Then([&] { return Shown(); });
     first.Then([&] {
-        Edit(106)->setText(QString::fromStdString((Doc / "bar.tex").string()));
-        Press(104);
+        Edit(MainControl::DocumentEdit)
+            ->setText(QString::fromStdString((Doc / "bar.tex").string()));
+        Press(MainControl::VoirImp);
         EXPECT_EQ(Take("vision").Directory, Doc.string());
-        Edit(106)->setText(QStringLiteral("not resolved"));
+        Edit(MainControl::DocumentEdit)->setText(QStringLiteral("not resolved"));
         Frame()->close();
         return true;
     });
@@ -227,13 +231,13 @@ TEST_F(Gui, TheCloseButtonSavesTheHistoryAndTheNextStartRestoresIt)
     GuiDriver second;
     second.Then([&] {
         if (!Shown()) return false;
-        EXPECT_EQ(Text(106), (Doc / "bar.tex").string());
-        EXPECT_EQ(Text(107), "");
+        EXPECT_EQ(Text(MainControl::DocumentEdit), (Doc / "bar.tex").string());
+        EXPECT_EQ(Text(MainControl::FormatEdit), "");
         // Language 100 shows "Babel" at the restore.
-        EXPECT_EQ(Text(109), "Babel");
+        EXPECT_EQ(Text(MainControl::LanguageEdit), "Babel");
         // No format chosen: Composer asks for one and starts nothing.
-        Press(103);
-        Press(108);
+        Press(MainControl::Composer);
+        Press(MainControl::Quitter);
         return true;
     });
     ASSERT_TRUE(RunKolmex(second));
@@ -261,10 +265,10 @@ TEST_F(Gui, FichierTakesThePathChosenInTheFileDialog)
     fs::current_path(Root);
     driver.Then([&] { return Shown(); });
     driver.Then([&] {
-        Press(101);
-        EXPECT_EQ(Text(106), (Doc / "foo.tex").string());
+        Press(MainControl::Fichier);
+        EXPECT_EQ(Text(MainControl::DocumentEdit), (Doc / "foo.tex").string());
         EXPECT_EQ(fs::current_path(), Root);
-        Press(108);
+        Press(MainControl::Quitter);
         return true;
     });
     ASSERT_TRUE(RunKolmex(driver));
@@ -276,14 +280,15 @@ TEST_F(Gui, DocumentsUnderTheRootAndMissingDirectories)
     GuiDriver driver;
     driver.Then([&] { return Shown(); });
     driver.Then([&] {
-        Edit(106)->setText(QStringLiteral("/kolmex-test-document.tex"));
-        Press(102);
+        Edit(MainControl::DocumentEdit)->setText(QStringLiteral("/kolmex-test-document.tex"));
+        Press(MainControl::Editer);
         const Recorded r = Take("editeur");
         EXPECT_EQ(r.Directory, "/");
         EXPECT_EQ(r.Arguments, Words{"kolmex-test-document.tex"});
-        Edit(106)->setText(QString::fromStdString((Root / "missing" / "x.tex").string()));
-        Press(102);
-        Press(108);
+        Edit(MainControl::DocumentEdit)
+            ->setText(QString::fromStdString((Root / "missing" / "x.tex").string()));
+        Press(MainControl::Editer);
+        Press(MainControl::Quitter);
         return true;
     });
     ASSERT_TRUE(RunKolmex(driver));
@@ -310,34 +315,34 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
     GuiDriver driver(30000);
     auto visit = [&](std::vector<std::function<void(QWidget*)>> actions) {
         for (auto& action : actions) driver.OnModal(action);
-        Press(105);
+        Press(MainControl::Configurer);
     };
     auto press = [](int id) { return [id](QWidget* modal) { PressIn(modal, id); }; };
     driver.Then([&] { return Shown(); });
     driver.Then([&] {
-        Edit(106)->setText(QString::fromStdString(Edit_));
-        visit({press(105)});  // Latex
-        EXPECT_EQ(Text(107), "latex");
-        EXPECT_EQ(Text(109), "");
-        visit({press(112)});  // French
-        EXPECT_EQ(Text(109), "French");
+        Edit(MainControl::DocumentEdit)->setText(QString::fromStdString(Edit_));
+        visit({press(MenuControl::Latex)});
+        EXPECT_EQ(Text(MainControl::FormatEdit), "latex");
+        EXPECT_EQ(Text(MainControl::LanguageEdit), "");
+        visit({press(MenuControl::French)});
+        EXPECT_EQ(Text(MainControl::LanguageEdit), "French");
         visit({[](QWidget* modal) { modal->close(); }});  // the close box changes nothing
-        EXPECT_EQ(Text(107), "latex");
-        EXPECT_EQ(Text(109), "French");
+        EXPECT_EQ(Text(MainControl::FormatEdit), "latex");
+        EXPECT_EQ(Text(MainControl::LanguageEdit), "French");
         struct Tool {
             int Id;
             Words Arguments;
         } tools[] = {
-            {104, {"ft", "doarab.bat", "&latex", "xxxxxxx", "foo"}},
-            {105, {"ft", "pelkar.bat", "foo"}},
-            {101, {"ft", "dvicopy.bat", "foo"}},
-            {102, {"ft", "dvitype.bat", "foo"}},
-            {103, {"ft", "makeindx.exe", "foo"}},
-            {107, {"ft", "bibtex.exe", "foo"}},
+            {ToolControl::Tavrelin, {"ft", "doarab.bat", "&latex", "xxxxxxx", "foo"}},
+            {ToolControl::Pelkar, {"ft", "pelkar.bat", "foo"}},
+            {ToolControl::Dvicopy, {"ft", "dvicopy.bat", "foo"}},
+            {ToolControl::Dvitype, {"ft", "dvitype.bat", "foo"}},
+            {ToolControl::Makeindex, {"ft", "makeindx.exe", "foo"}},
+            {ToolControl::Bibtex, {"ft", "bibtex.exe", "foo"}},
         };
         for (const Tool& tool : tools) {
             bool configurerOpenBehind = false;
-            visit({press(103), [&, id = tool.Id](QWidget* modal) {
+            visit({press(MenuControl::Outils), [&, id = tool.Id](QWidget* modal) {
                        // The tools dialog's parent is the main dialog.
                        configurerOpenBehind = modal->parentWidget() == Main().Window();
                        PressIn(modal, id);
@@ -348,16 +353,16 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
             EXPECT_TRUE(configurerOpenBehind);
         }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        visit({press(103), press(108)});  // Nettoyage Partiel
+        visit({press(MenuControl::Outils), press(ToolControl::NettoyagePartiel)});
         for (const char* gone : {"foo.log", "foo.aux", "foo.toc", "foo.lof", "foo.idx"})
             EXPECT_FALSE(fs::exists(Doc / gone)) << gone;
         EXPECT_TRUE(fs::exists(Doc / "foo.dvi"));
         EXPECT_TRUE(fs::exists(Doc / "foo.ind"));
-        visit({press(103), press(109)});  // Nettoyage Comp.
+        visit({press(MenuControl::Outils), press(ToolControl::NettoyageComplet)});
         EXPECT_FALSE(fs::exists(Doc / "foo.dvi"));
         EXPECT_FALSE(fs::exists(Doc / "foo.ind"));
         // IniTex: "Fichier ..." starts in the installed gen_frm, then "OK".
-        visit({press(108), press(104),
+        visit({press(MenuControl::IniTex), press(InitControl::Fichier),
                [&](QWidget* modal) {
                    auto* files = qobject_cast<QFileDialog*>(modal);
                    EXPECT_NE(files, nullptr);
@@ -366,11 +371,11 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
                    }
                    ChooseFile(modal, QString::fromStdString((genFrm / "latex.bat").string()));
                },
-               press(1)});
+               press(InitControl::Ok)});
         const Recorded r = Take("km_exec.bat");
         EXPECT_EQ(r.Arguments, (Words{"ft", "latex.bat"}));
         EXPECT_EQ(r.Directory, Doc.string());
-        Press(108);
+        Press(MainControl::Quitter);
         return true;
     });
     ASSERT_TRUE(RunKolmex(driver, genFrm.string()));
@@ -389,39 +394,104 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
     EXPECT_EQ(language, 0);
 }
 
-// The installed program itself, ended by SIGTERM as at the end of a session.
-// Returns whether it ended in time.
+// Whether the child catches SIGTERM yet (its handler is installed).
+bool CatchesSigterm(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+    return false;
+}
+
+// The built program itself, ended by SIGTERM as at the end of a session.
+// Returns whether it ended in time, by itself.
 bool StartAndTerminate(const char* binary)
 {
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        ::execl(binary, "kolmex", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    test_support::ChildSpec spec;
+    spec.program = binary;
+    spec.argv0 = "kolmex";
+    spec.timeout = std::chrono::seconds(20);
+    test_support::RunningChild child(spec);
     // Wait until it catches SIGTERM, at most 10 s.
     bool ready = false;
     for (int k = 0; k < 1000 && !ready; ++k) {
-        std::ifstream status("/proc/" + std::to_string(child) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("SigCgt:", 0) == 0)
-                ready = (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+        ready = CatchesSigterm(child.pid());
         if (!ready) ::usleep(10000);
     }
     // Let it build its window or show its messages.
     ::usleep(200000);
-    ::kill(child, SIGTERM);
-    int status = 0;
-    pid_t done = 0;
-    for (int k = 0; k < 1000 && done == 0; ++k) {
-        done = ::waitpid(child, &status, WNOHANG);
-        if (done == 0) ::usleep(10000);
+    child.kill(SIGTERM);
+    const test_support::ChildResult result = child.wait();
+    return ready && !result.timed_out && result.signal == 0;
+}
+
+TEST_F(Gui, TheDocumentOfTheCommandLineIsTypedInAfterTheHistoryIsRead)
+{
+    WriteHistory((Doc / "foo.tex").string(), 2, 0);
+    GuiDriver driver;
+    driver.Then([&] {
+        if (!Shown()) return false;
+        // As if typed: the field shows it, the restored codes stay.
+        EXPECT_EQ(Text(MainControl::DocumentEdit), "doc/bar.tex");
+        EXPECT_EQ(Text(MainControl::FormatEdit), "latex");
+        EXPECT_EQ(Text(MainControl::LanguageEdit), "French");
+        Frame()->close();
+        return true;
+    });
+    fs::current_path(Root);
+    ASSERT_TRUE(RunKolmex(driver, "", std::string("doc/bar.tex")));
+    EXPECT_TRUE(driver.Boxes.empty());
+    // Nothing was resolved: the history keeps the restored document.
+    std::string path;
+    std::int16_t format = 0, language = 0;
+    ReadHistory(path, format, language);
+    EXPECT_EQ(path, (Doc / "foo.tex").string());
+    EXPECT_EQ(format, 2);
+}
+
+struct CommandLineCase {
+    std::vector<std::string> Arguments;
+    int Status;
+    const char* Version;  // printed instead of the usage text, or null
+};
+
+TEST(CommandLine, HelpVersionAndWrongArgumentsAnswerWithoutADisplay)
+{
+    const std::string usage = "Usage: kolmex [FILE]\n"
+                              "FILE fills the Document field at start-up, as if typed.\n"
+                              "  --help     print this help and exit\n"
+                              "  --version  print the version and exit\n";
+    const CommandLineCase cases[] = {
+        {{"--help"}, 0, nullptr},
+        {{"--help", "a", "b"}, 0, nullptr},
+        {{"--version"}, 0, "kolmex (Kolmex) 1.5.0\n"},
+        {{"--version", "--help"}, 0, "kolmex (Kolmex) 1.5.0\n"},
+        {{"-x"}, 2, nullptr},
+        {{"--helpme"}, 2, nullptr},
+        {{"a.tex", "b.tex"}, 2, nullptr},
+        {{"a.tex", "--help"}, 2, nullptr},
+    };
+    for (const CommandLineCase& c : cases) {
+        test_support::ChildSpec spec;
+        spec.program = KOLMEX_BINARY;
+        spec.args = c.Arguments;
+        // A real platform without any display: the GUI could not start at all.
+        spec.env = {{"QT_QPA_PLATFORM", "xcb"}};
+        spec.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+        spec.timeout = std::chrono::seconds(20);
+        const test_support::ChildResult r = test_support::run_child(spec);
+        const std::string what =
+            c.Arguments.front() + " (" + std::to_string(c.Arguments.size()) + ")";
+        EXPECT_EQ(r.exit_code, c.Status) << what;
+        if (c.Status == 0) {
+            EXPECT_EQ(r.out, c.Version != nullptr ? std::string(c.Version) : usage) << what;
+            EXPECT_EQ(r.err, "") << what;
+        } else {
+            EXPECT_EQ(r.out, "") << what;
+            EXPECT_EQ(r.err, usage) << what;
+        }
     }
-    if (done == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
-    return ready && done == child && WIFEXITED(status);
 }
 
 TEST_F(Gui, SigtermEndsTheProgramAndTheHistoryIsWritten)

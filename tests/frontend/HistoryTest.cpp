@@ -1,18 +1,18 @@
 // The history record on real files: its bytes, reading it back, and the
 // files that must never be read or replaced.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "RecordingServices.hpp"
+#include "SaveRecordChild.hpp"
+#include "child_process.hpp"
 #include "myfichier.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -33,8 +33,7 @@ class History : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kolmex-history-XXXXXX";
-        Dir = ::mkdtemp(pattern);
+        Dir = Tmp.path();
         Name = (Dir / "kolmex.his").string();
         File.SetName(Name);
     }
@@ -42,9 +41,9 @@ protected:
     {
         std::error_code ignored;
         fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(Dir, ignored);
     }
 
+    test_support::TempDir Tmp{"kolmex-history"};
     RecordingServices Services;
     ScopedServices Installed{Services};
     fs::path Dir;
@@ -125,20 +124,11 @@ TEST_F(History, FailedWriteKeepsThePreviousHistory)
     ASSERT_EQ(File.SaveRecord("C:\\KEPT.TEX", 3, 0), 1);
     const std::string before = ReadAll(Name);
     // In a child, a file-size limit of 100 bytes makes the write come up short.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit {
-            100, 100
-        };
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(File.SaveRecord("C:\\LOST.TEX", 1, 1) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "SaveRecord reported success for a short write";
+    test_support::ChildSpec spec = SaveRecordChild(Name, "C:\\LOST.TEX", 1, 1);
+    spec.file_size_limit = 100;
+    const test_support::ChildResult child = test_support::run_child(spec);
+    ASSERT_FALSE(child.exec_failed);
+    EXPECT_EQ(child.exit_code, kSaveFailed) << "SaveRecord reported success for a short write";
     EXPECT_EQ(ReadAll(Name), before);
     EXPECT_FALSE(fs::exists(Name + ".tmp"));
 }

@@ -10,6 +10,7 @@
 #include "Recorder.hpp"
 #include "platform/LinuxServices.hpp"
 #include "platform/TCommandLine.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ class Loader : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Root = MakeTempDir("loader");
+        Root = Tmp.path();
         for (const char* d : {"kolmex", "scripts", "path", "doc"}) fs::create_directory(Root / d);
         OldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
         ::setenv("PATH", ((Root / "path").string() + ":.::" + OldPath).c_str(), 1);
@@ -30,7 +31,6 @@ protected:
     {
         fs::current_path(OldDir);
         ::setenv("PATH", OldPath.c_str(), 1);
-        fs::remove_all(Root);
     }
     LinuxServices Make()
     {
@@ -42,6 +42,7 @@ protected:
         return TCommandLine{std::move(text), argumentsAt, direct};
     }
 
+    test_support::TempDir Tmp{"kolmex-loader"};
     fs::path Root, OldDir;
     std::string OldPath;
 };
