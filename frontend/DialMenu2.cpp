@@ -43,15 +43,13 @@ void DialMenu2::RunTool(std::string_view program)
 
 void DialMenu2::CmTavrelin()
 {
+    // Without a format the format text is empty: doarab.bat then composes
+    // with plain TeX.
     const TFormat* format = FindFormat(FormatCopy);
     const std::string formatText = format != nullptr ? std::string(format->Argument) + " " : "";
     const std::string arguments = formatText + "xxxxxxx " + DocNameRef;
     CloseWindow(IDOK);
-    // The Arabic tool needs a format, as Composer does.
-    if (format == nullptr) {
-        AskForFormat(OwnerWindow);
-        return;
-    }
+    if (NeedsLetters()) return;
     RunnerRef.Exec(DosWinExec::kBatch, "doarab.bat", arguments);
 }
 

@@ -23,6 +23,14 @@ int DriveNumber(const std::string& text)
     return first - 'A';
 }
 
+// Whether a path with a directory part is relative: it starts neither with a
+// separator nor with a drive ("C:").
+bool IsRelative(const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+    return !(path.size() >= 2 && path[1] == ':');
+}
+
 }  // namespace
 
 DialPri::DialPri(std::optional<std::string> document)
@@ -49,15 +57,20 @@ DialPri::DialPri(std::optional<std::string> document)
     const std::optional<std::string> kolmex = GetEnvironment("KOLMEX");
     if (!kolmex) Message(texts::KolmexUndefined, texts::SystemError);
 
-    fichier commandInterpreter;
-    commandInterpreter.SetName(GetWindowsDirectory() + texts::CmdExe);
-    Runner.SetNT(commandInterpreter.Exists() != 0 ? 1 : 0);
+    // Any file of that name switches NT mode on: an installed one belongs to
+    // root and cannot be opened for writing by the user.
+    Runner.SetNT(TFile::IsPresent(GetWindowsDirectory() + texts::CmdExe) ? 1 : 0);
+    Runner.SetOwner(this);
 
     // Without KOLMEX there is no history; a relative KOLMEX is taken from the
     // directory of the start, so the history does not follow the documents.
     if (kolmex && !kolmex->empty()) {
         HistoryEnabled = true;
-        History.SetName(MakeAbsolute(*kolmex) + texts::HistoryFileName);
+        const std::string directory = MakeAbsolute(*kolmex);
+        History.SetName(directory + texts::HistoryFileName);
+        // Programs are not looked up there then; the history is still used.
+        if (TFile::IsPresent(directory) && !DirectoryTrusted(directory))
+            Message(texts::SharedKolmex, texts::SystemError);
     }
     if (HistoryEnabled && History.Exists() != 0 &&
         History.LoadRecord(DocPath, FormatCode, LanguageCode) == 1) {
@@ -116,7 +129,6 @@ int DialPri::ResolveDocument()
     DocName = text;
     std::string copy = DocName;
     int changed = 0;
-    bool bareName = false;
     if (const std::size_t separator = LastSeparator(copy); separator != npos) {
         // A document directly under "/" lies in "/"; "\FOO.TEX" keeps an empty
         // directory part, which no change of directory accepts.
@@ -133,10 +145,8 @@ int DialPri::ResolveDocument()
         changed = ChangeDirectory(drive.size() == 2 ? drive + '\\' : drive);
         // C:FOO.TEX becomes C:\FOO.TEX.
         DocName = drive + '\\' + text.substr(text.find(':') + 1);
-    } else {
-        // A bare file name names a document of the current directory.
-        bareName = true;
     }
+    // Otherwise a bare file name names a document of the current directory.
     if (changed != 0) {
         Message(texts::NoDirectory, texts::FileNameError);
         return -1;
@@ -146,12 +156,16 @@ int DialPri::ResolveDocument()
         return -1;
     }
     DocPath = DocName;
-    if (bareName && !DocName.empty()) {
+    // A relative name (a bare one, or one with a relative directory) is kept
+    // as the absolute path of the directory just entered, so the history
+    // names the same document wherever kolmex starts next.
+    if (!DocName.empty() && IsRelative(DocName)) {
         const std::string current = GetCurrentDirectory();
         const char separator = current.find('\\') != npos ? '\\' : '/';
         std::string full = current;
         if (!full.empty() && LastSeparator(full) != full.size() - 1) full += separator;
-        full += DocName;
+        const std::size_t last = LastSeparator(DocName);
+        full += last == npos ? DocName : DocName.substr(last + 1);
         if (!current.empty() && full.size() <= kMaxText) DocPath = full;
     }
 

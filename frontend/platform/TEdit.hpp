@@ -1,5 +1,6 @@
 #pragma once
-// An edit control of a dialog, reached by its id. Texts are UTF-8.
+// An edit control of a dialog, reached by its id. Texts are bytes, shown as
+// UTF-8; bytes that are no UTF-8 come back unchanged (ByteText.hpp).
 
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 // A file on a handle (-1 when none is open), with an ownership flag that tells
 // the destructor whether to close the handle. Binary: no text translation.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -34,6 +35,9 @@ public:
 
     static bool Remove(std::string_view name);
     static bool Rename(std::string_view from, std::string_view to);
+    // Writes the file anew with exactly these bytes, never through a link
+    // planted by someone else (PlatformServices::FileReplace); true when written.
+    static bool Replace(std::string_view name, const void* bytes, std::size_t size);
     // Whether anything bears the name (a file, a directory, a link).
     static bool IsPresent(std::string_view name);
 

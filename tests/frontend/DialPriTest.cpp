@@ -123,7 +123,7 @@ const ResolveCase kResolve[] = {
      {{"TEX", 0}},
      true,
      "FOO",
-     "TEX\\FOO.TEX",
+     "C:\\TEX\\FOO.TEX",
      "EDIT FOO.tex",
      "C:\\TEX"},
     {"slash_counts_as_separator",
