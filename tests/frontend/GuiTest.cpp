@@ -3,15 +3,20 @@
 // scripts stand for the editor, the viewer and the composing batch file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "DialPri.hpp"
 #include "DialogTemplates.hpp"
@@ -520,6 +525,258 @@ TEST_F(Gui, SigtermDuringTheStartUpMessagesEndsTheProgramToo)
     EXPECT_EQ(path, "");
     EXPECT_EQ(format, 100);
     EXPECT_EQ(language, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gui, TheFileDialogAndTheMessageBoxesSpeakFrench)
+{
+    GuiDriver driver;
+    std::map<std::string, std::string> labels;
+    std::vector<std::string> buttons;
+    driver.OnModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            labels[label->objectName().toStdString()] = label->text().toStdString();
+        for (QAbstractButton* button :
+             dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->buttons())
+            buttons.push_back(button->text().toStdString());
+        dialog->reject();
+    });
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Press(MainControl::Fichier);
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    EXPECT_EQ(labels["lookInLabel"], "Voir dans :");
+    EXPECT_EQ(labels["fileNameLabel"], "&Nom de fichier :");
+    EXPECT_EQ(labels["fileTypeLabel"], "Fichiers de type :");
+    EXPECT_EQ(buttons, (Words{"&Ouvrir", "Annuler"}));
+}
+
+}  // namespace
+
+namespace {
+
+// "caption|text" of a box the driver answered.
+std::string CaptionAndText(const std::string& box) { return box.substr(0, box.rfind('|')); }
+
+TEST_F(Gui, ASharedKolmexIsReportedOnceItsProgramsNeverRunAndItsHistoryIsStillUsed)
+{
+    WriteHistory((Doc / "foo.tex").string(), 2, 0);
+    fs::permissions(Kolmex, fs::perms(0777));
+    GuiDriver driver;
+    std::size_t boxesBeforeShown = 99;
+    driver.Then([&] {
+        if (!Shown()) return false;
+        boxesBeforeShown = driver.Boxes.size();
+        EXPECT_EQ(Text(MainControl::FormatEdit), "latex");
+        Press(MainControl::Composer);
+        Press(MainControl::Editer);
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    EXPECT_EQ(boxesBeforeShown, 1u);
+    EXPECT_EQ(driver.Boxes.size(), 3u);
+    if (driver.Boxes.size() == 3u) {
+        EXPECT_EQ(CaptionAndText(driver.Boxes[0]),
+                  "Erreur Système|Catalogue KOLMEX modifiable par d'autres utilisateurs : ses "
+                  "programmes ne seront pas lancés !");
+        EXPECT_EQ(
+            CaptionAndText(driver.Boxes[1]),
+            "Erreur Programme|Impossible de lancer « km_exec.bat » : programme introuvable !");
+        EXPECT_EQ(CaptionAndText(driver.Boxes[2]),
+                  "Erreur Programme|Impossible de lancer « editeur » : programme introuvable !");
+    }
+    for (const char* script : {"editeur", "km_exec.bat"})
+        EXPECT_FALSE(fs::exists(Kolmex / (std::string(script) + ".out"))) << script << " ran";
+    std::string path;
+    std::int16_t format = 0, language = 0;
+    ReadHistory(path, format, language);
+    EXPECT_EQ(path, (Doc / "foo.tex").string());
+    EXPECT_EQ(format, 2);
+}
+
+TEST_F(Gui, ProgramsThatCannotStartAreReportedByName)
+{
+    WriteHistory((Doc / "foo.tex").string(), 2, 0);
+    fs::remove(Kolmex / "km_exec.bat");
+    SetEnv("VISION", "no-such-viewer --watch");
+    const std::string longName = std::string(244, 'n') + ".tex";
+    GuiDriver driver;
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Press(MainControl::Composer);
+        Press(MainControl::VoirImp);
+        // "editeur " and a 248-byte name: 256 characters, one too many.
+        Edit(MainControl::DocumentEdit)->setText(QString::fromStdString(longName));
+        fs::current_path(Doc);
+        Press(MainControl::Editer);
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    ASSERT_EQ(driver.Boxes.size(), 3u);
+    EXPECT_EQ(CaptionAndText(driver.Boxes[0]),
+              "Erreur Programme|Impossible de lancer « km_exec.bat » : programme introuvable !");
+    EXPECT_EQ(CaptionAndText(driver.Boxes[1]),
+              "Erreur Programme|Impossible de lancer « no-such-viewer » : programme introuvable !");
+    EXPECT_EQ(CaptionAndText(driver.Boxes[2]),
+              "Erreur Programme|Impossible de lancer « editeur » : ligne de commande trop longue "
+              "(255 caractères au plus) !");
+    EXPECT_FALSE(fs::exists(Kolmex / "editeur.out"));
+}
+
+TEST_F(Gui, AFifoInPlaceOfTheHistoryBlocksNothingAndStays)
+{
+    const fs::path history = Kolmex / "kolmex.his";
+    ASSERT_EQ(::mkfifo(history.c_str(), 0600), 0);
+    GuiDriver driver;
+    driver.Then([&] {
+        if (!Shown()) return false;
+        EXPECT_EQ(Text(MainControl::DocumentEdit), "");
+        Edit(MainControl::DocumentEdit)
+            ->setText(QString::fromStdString((Doc / "foo.tex").string()));
+        Press(MainControl::Editer);
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    EXPECT_TRUE(driver.Boxes.empty());
+    EXPECT_TRUE(fs::is_fifo(history));
+    // The program itself: it starts and SIGTERM ends it.
+    ASSERT_TRUE(StartAndTerminate(KOLMEX_BINARY)) << "kolmex did not end on SIGTERM";
+    EXPECT_TRUE(fs::is_fifo(history));
+}
+
+TEST_F(Gui, ALatin1HistoryPathReachesTheBatchFileByteForByteAndIsKept)
+{
+    const fs::path latin1Dir = Root / "caf\xe9";
+    fs::create_directory(latin1Dir);
+    const std::string document = (latin1Dir / "r\xe9sum\xe9.tex").string();
+    WriteHistory(document, 2, 0);
+    GuiDriver driver;
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Press(MainControl::Composer);
+        const Recorded r = Take("km_exec.bat");
+        EXPECT_EQ(r.Directory, latin1Dir.string());
+        EXPECT_EQ(r.Arguments, (Words{"ft", "tex", "&latex", "r\xe9sum\xe9"}));
+        // Typed after the undecodable bytes, the text keeps them.
+        QLineEdit* field = Edit(MainControl::DocumentEdit);
+        field->setText(field->text() + QStringLiteral("x"));
+        EXPECT_EQ(static_cast<const DialPri&>(Main()).GetDocPath(), document);
+        Press(MainControl::Editer);
+        EXPECT_EQ(Take("editeur").Arguments, Words{"r\xe9sum\xe9.texx.tex"});
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    EXPECT_TRUE(driver.Boxes.empty());
+    std::string path;
+    std::int16_t format = 0, language = 0;
+    ReadHistory(path, format, language);
+    EXPECT_EQ(path, document + "x");
+}
+
+TEST_F(Gui, ARelativeDocumentNameIsKeptAbsolute)
+{
+    fs::create_directories(Doc / "sub");
+    std::ofstream(Doc / "sub" / "bar.tex") << "\\bye\n";
+    fs::current_path(Root);
+    GuiDriver driver;
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Edit(MainControl::DocumentEdit)->setText(QStringLiteral("doc/../doc/sub/bar.tex"));
+        Press(MainControl::Editer);
+        const Recorded r = Take("editeur");
+        EXPECT_EQ(r.Directory, (Doc / "sub").string());
+        EXPECT_EQ(r.Arguments, Words{"bar.tex"});
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    std::string path;
+    std::int16_t format = 0, language = 0;
+    ReadHistory(path, format, language);
+    EXPECT_EQ(path, (Doc / "sub" / "bar.tex").string());
+}
+
+TEST_F(Gui, TavrelinWithALanguageButNoFormatRunsWithAnEmptyFormatArgument)
+{
+    GuiDriver driver;
+    auto press = [](int id) { return [id](QWidget* modal) { PressIn(modal, id); }; };
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Edit(MainControl::DocumentEdit)
+            ->setText(QString::fromStdString((Doc / "foo.tex").string()));
+        driver.OnModal(press(MenuControl::French));
+        Press(MainControl::Configurer);
+        EXPECT_EQ(Text(MainControl::FormatEdit), "");
+        driver.OnModal(press(MenuControl::Outils));
+        driver.OnModal(press(ToolControl::Tavrelin));
+        Press(MainControl::Configurer);
+        const Recorded r = Take("km_exec.bat");
+        EXPECT_EQ(r.Directory, Doc.string());
+        EXPECT_EQ(r.Arguments, (Words{"ft", "doarab.bat", "xxxxxxx", "foo"}));
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    EXPECT_TRUE(driver.Boxes.empty());
+    EXPECT_TRUE(driver.ModalActionsDone());
+}
+
+TEST_F(Gui, DialogsAreTitledPopupsWithASystemMenuAndAClose)
+{
+    GuiDriver driver;
+    std::vector<std::pair<std::string, Qt::WindowFlags>> seen;
+    auto look = [&](int id) {
+        return [&, id](QWidget* modal) {
+            seen.emplace_back(modal->windowTitle().toStdString(), modal->windowFlags());
+            PressIn(modal, id);
+        };
+    };
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Edit(MainControl::DocumentEdit)
+            ->setText(QString::fromStdString((Doc / "foo.tex").string()));
+        driver.OnModal(look(MenuControl::Outils));
+        driver.OnModal([&](QWidget* modal) {
+            seen.emplace_back(modal->windowTitle().toStdString(), modal->windowFlags());
+            modal->close();
+        });
+        Press(MainControl::Configurer);
+        driver.OnModal(look(MenuControl::IniTex));
+        driver.OnModal([&](QWidget* modal) {
+            seen.emplace_back(modal->windowTitle().toStdString(), modal->windowFlags());
+            modal->close();
+        });
+        Press(MainControl::Configurer);
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    ASSERT_EQ(seen.size(), 4u);
+    const std::vector<std::string> captions{"Configurer", "Outils", "Configurer",
+                                            "Initialialisation"};
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        const auto& [caption, flags] = seen[k];
+        EXPECT_EQ(caption, captions[k]);
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << caption;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << caption;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint)) << caption;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint)) << caption;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << caption;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << caption;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint)) << caption;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 
 #include "DialogTemplates.hpp"
@@ -51,6 +52,12 @@ TEST_P(Rendered, EveryControlOfTheTemplateIsThereAtItsPlace)
             << c.Id;
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             EXPECT_EQ(edit->isReadOnly(), (c.Style & es::ReadOnly) != 0) << c.Id;
+            // A read-only field is drawn on the window's colour, an editable
+            // one on the colour of the text fields.
+            const QPalette& palette = edit->palette();
+            EXPECT_EQ(palette.color(QPalette::Base) == palette.color(QPalette::Window),
+                      edit->isReadOnly())
+                << c.Id;
         } else if (auto* box = qobject_cast<QGroupBox*>(control)) {
             EXPECT_EQ(box->title(), QString::fromUtf8(c.Text));
         } else {
