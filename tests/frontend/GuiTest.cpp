@@ -409,13 +409,20 @@ bool CatchesSigterm(pid_t pid)
     return false;
 }
 
-// The built program itself, ended by SIGTERM as at the end of a session.
-// Returns whether it ended in time, by itself.
-bool StartAndTerminate(const char* binary)
+// The built program itself, ended by SIGTERM as at the end of a session
+// (started through the command before it, when given). Returns whether it
+// ended in time, by itself.
+bool StartAndTerminate(const char* binary, const std::vector<std::string>& before = {})
 {
     test_support::ChildSpec spec;
     spec.program = binary;
     spec.argv0 = "kolmex";
+    if (!before.empty()) {
+        spec.program = before.front();
+        spec.args.assign(before.begin() + 1, before.end());
+        spec.args.push_back(binary);
+        spec.argv0.reset();
+    }
     spec.timeout = std::chrono::seconds(20);
     test_support::RunningChild child(spec);
     // Wait until it catches SIGTERM, at most 10 s.
@@ -777,6 +784,83 @@ TEST_F(Gui, DialogsAreTitledPopupsWithASystemMenuAndAClose)
         EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << caption;
         EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint)) << caption;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gui, ALinkedHistoryIsFollowedInATrustedKolmexAndReplacedInASharedOne)
+{
+    const fs::path elsewhere = Root / "elsewhere";
+    fs::create_directory(elsewhere);
+    const fs::path target = elsewhere / "kolmex.his";
+    const fs::path history = Kolmex / "kolmex.his";
+    for (const bool shared : {false, true}) {
+        fs::remove(history);
+        myfichier old;
+        old.SetName(target.string());
+        ASSERT_EQ(old.SaveRecord("/old.tex", 1, 1), 1);
+        ::chmod(target.c_str(), 0600);
+        fs::create_symlink(target, history);
+        fs::permissions(Kolmex, fs::perms(shared ? 0777 : 0700));
+        GuiDriver driver;
+        driver.Then([&] {
+            if (!Shown()) return false;
+            EXPECT_EQ(Text(MainControl::DocumentEdit), "/old.tex");
+            Edit(MainControl::DocumentEdit)
+                ->setText(QString::fromStdString((Doc / "foo.tex").string()));
+            Press(MainControl::Editer);
+            if (!shared) EXPECT_EQ(Take("editeur").Arguments, Words{"foo.tex"});
+            Press(MainControl::Quitter);
+            return true;
+        });
+        ASSERT_TRUE(RunKolmex(driver));
+        std::string path, oldPath;
+        std::int16_t format = 0, language = 0;
+        ReadHistory(path, format, language);
+        EXPECT_EQ(path, (Doc / "foo.tex").string()) << shared;
+        ASSERT_EQ(old.LoadRecord(oldPath, format, language), 1);
+        EXPECT_EQ(fs::is_symlink(history), !shared);
+        EXPECT_EQ(oldPath, shared ? "/old.tex" : (Doc / "foo.tex").string());
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0600));
+        // Shared: the start-up says so, and the editor planted there does not run.
+        EXPECT_EQ(driver.Boxes.size(), shared ? 2u : 0u);
+        EXPECT_FALSE(fs::exists(Kolmex / "editeur.out"));
+    }
+}
+
+TEST_F(Gui, AReadOnlyKolmexWithAWritableHistoryGetsTheRecordInPlace)
+{
+    // Directory modes do not stop root: kolmex runs as the user nobody.
+    constexpr uid_t kNobody = 65534;
+    const fs::path history = Kolmex / "kolmex.his";
+    WriteHistory((Doc / "foo.tex").string(), 4, 1);
+    ::chmod(Root.c_str(), 0755);
+    ::chmod(history.c_str(), 0644);
+    ASSERT_EQ(::chown(history.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(Kolmex.c_str(), kNobody, kNobody), 0);
+    ::chmod(Kolmex.c_str(), 0555);
+    // An old time stamp, so that the rewrite of the same record shows.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    fs::last_write_time(history, old);
+    struct stat before {};
+    ASSERT_EQ(::stat(history.c_str(), &before), 0);
+    const bool ended = StartAndTerminate(
+        KOLMEX_BINARY, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    if (!ended) GTEST_SKIP() << "cannot run kolmex as the user nobody (setpriv)";
+    struct stat after {};
+    ASSERT_EQ(::stat(history.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_GT(fs::last_write_time(history), old) << "the history was not written";
+    // editeur, vision, km_exec.bat and the history: no temporary file left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Kolmex), fs::directory_iterator()), 4);
+    std::string path;
+    std::int16_t format = 0, language = 0;
+    ReadHistory(path, format, language);
+    EXPECT_EQ(path, (Doc / "foo.tex").string());
+    EXPECT_EQ(format, 4);
+    EXPECT_EQ(language, 1);
 }
 
 }  // namespace
