@@ -811,7 +811,9 @@ TEST_F(Gui, ALinkedHistoryIsFollowedInATrustedKolmexAndReplacedInASharedOne)
             Edit(MainControl::DocumentEdit)
                 ->setText(QString::fromStdString((Doc / "foo.tex").string()));
             Press(MainControl::Editer);
-            if (!shared) EXPECT_EQ(Take("editeur").Arguments, Words{"foo.tex"});
+            if (!shared) {
+                EXPECT_EQ(Take("editeur").Arguments, Words{"foo.tex"});
+            }
             Press(MainControl::Quitter);
             return true;
         });
