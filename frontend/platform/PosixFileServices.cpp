@@ -29,10 +29,16 @@ std::string DirectoryOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-// Opens a regular file without following a FIFO's wait for a writer or
-// taking a terminal; anything but a regular file is closed again (-1).
+// Opens a regular file without waiting for a FIFO's writer or taking a
+// terminal; anything but a regular file is refused (-1).
 int OpenRegular(const std::string& path, int flags)
 {
+    // A device is not even opened: opening one may already act on it.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, kNewFileMode);
     if (fd < 0) return -1;
     struct stat st {};
