@@ -14,6 +14,7 @@
 #include "DialMenu.hpp"
 #include "DialMenu2.hpp"
 #include "DialPri.hpp"
+#include "DialogTemplates.hpp"
 #include "DosWinExec.hpp"
 #include "RecordingServices.hpp"
 #include "myfichier.hpp"
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
     {
         DialInit init(nullptr, runner);
         init.Create(nullptr);
-        qobject_cast<QLineEdit*>(init.Control(102))
+        qobject_cast<QLineEdit*>(init.Control(InitControl::ParamEdit))
             ->setText(QStringLiteral("/usr/share/kolmex/gen_frm/latex.bat"));
         ok &= Save(init.Window(), out / "kolmex-initialisation.png");
     }
