@@ -866,3 +866,36 @@ TEST_F(Gui, AReadOnlyKolmexWithAWritableHistoryGetsTheRecordInPlace)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Gui, TheCleanUpsLeaveAFifoNamedLikeAListedFile)
+{
+    for (const char* name : {"foo.log", "foo.toc", "foo.dvi"}) std::ofstream(Doc / name) << name;
+    ASSERT_EQ(::mkfifo((Doc / "foo.aux").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((Doc / "foo.ind").c_str(), 0600), 0);
+    GuiDriver driver;
+    auto press = [](int id) { return [id](QWidget* modal) { PressIn(modal, id); }; };
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Edit(MainControl::DocumentEdit)
+            ->setText(QString::fromStdString((Doc / "foo.tex").string()));
+        driver.OnModal(press(MenuControl::French));
+        Press(MainControl::Configurer);
+        driver.OnModal(press(MenuControl::Outils));
+        driver.OnModal(press(ToolControl::NettoyageComplet));
+        Press(MainControl::Configurer);
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    EXPECT_TRUE(driver.ModalActionsDone());
+    EXPECT_TRUE(driver.Boxes.empty());
+    for (const char* gone : {"foo.log", "foo.toc", "foo.dvi"})
+        EXPECT_FALSE(fs::exists(Doc / gone)) << gone;
+    EXPECT_TRUE(fs::is_fifo(Doc / "foo.aux"));
+    EXPECT_TRUE(fs::is_fifo(Doc / "foo.ind"));
+    EXPECT_TRUE(fs::exists(Doc / "foo.tex"));
+}
+
+}  // namespace
