@@ -4,16 +4,18 @@
 
 #include "DialogTemplates.hpp"
 #include "DosWinExec.hpp"
+#include "Messages.hpp"
 #include "Texts.hpp"
 #include "platform/TFileOpenDialog.hpp"
 #include "platform/WinApi.hpp"
 
 DialInit::DialInit(TDialog* owner, DosWinExec& runner)
-    : TDialog(owner, DialogTemplate(1)), RunnerRef(runner), ParamEdit(this, 102)
+    : TDialog(owner, DialogTemplate(InitTemplate)), RunnerRef(runner),
+      ParamEdit(this, InitControl::ParamEdit)
 {
     SetCommandTable<DialInit>({
-        {1, &DialInit::CmInitOk},
-        {104, &DialInit::CmInitFichier},
+        {InitControl::Ok, &DialInit::CmInitOk},
+        {InitControl::Fichier, &DialInit::CmInitFichier},
     });
 }
 
@@ -27,7 +29,7 @@ void DialInit::CmInitFichier()
     if (TFileOpenDialog(this, data).Execute() != IDOK) return;
     // "OK" reads 245 characters: a longer path would name another file.
     if (data.FileName.size() > kMaxParameterText) {
-        MessageBox(this, texts::PathTooLong, texts::FileNameError, kMessageStyle);
+        ShowMessage(this, texts::PathTooLong, texts::FileNameError);
         return;
     }
     ParamEdit.SetText(data.FileName);
@@ -45,7 +47,7 @@ void DialInit::CmInitOk()
     // No batch file chosen yet: nothing to run.
     if (text.empty()) return;
     if (!RunnerRef.HasLetters()) {
-        MessageBox(owner, texts::ChooseFormat, texts::FormatError, kMessageStyle);
+        AskForFormat(owner);
         return;
     }
     RunnerRef.Exec(DosWinExec::kBatch, text, "");

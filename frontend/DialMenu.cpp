@@ -8,18 +8,18 @@
 
 DialMenu::DialMenu(TDialog* owner, std::int16_t& format, std::int16_t& language, DosWinExec& runner,
                    std::string& docName)
-    : TDialog(owner, DialogTemplate(2)), FormatRef(format), LanguageRef(language),
+    : TDialog(owner, DialogTemplate(MenuTemplate)), FormatRef(format), LanguageRef(language),
       RunnerRef(runner), DocNameRef(docName), OwnerWindow(owner)
 {
     SetCommandTable<DialMenu>({
-        {104, &DialMenu::CmPlain},
-        {105, &DialMenu::CmLatex},
-        {101, &DialMenu::CmPlainXet},
-        {102, &DialMenu::CmLatexXet},
-        {110, &DialMenu::CmBabel},
-        {112, &DialMenu::CmFrench},
-        {103, &DialMenu::CmOutils},
-        {108, &DialMenu::CmIniTex},
+        {MenuControl::Plain, &DialMenu::CmPlain},
+        {MenuControl::Latex, &DialMenu::CmLatex},
+        {MenuControl::PlainXet, &DialMenu::CmPlainXet},
+        {MenuControl::LatexXet, &DialMenu::CmLatexXet},
+        {MenuControl::Babel, &DialMenu::CmBabel},
+        {MenuControl::French, &DialMenu::CmFrench},
+        {MenuControl::Outils, &DialMenu::CmOutils},
+        {MenuControl::IniTex, &DialMenu::CmIniTex},
     });
 }
 

@@ -3,24 +3,25 @@
 #include "DialogTemplates.hpp"
 #include "DosWinExec.hpp"
 #include "Formats.hpp"
+#include "Messages.hpp"
 #include "Texts.hpp"
 #include "fichier.hpp"
 #include "platform/WinApi.hpp"
 
 DialMenu2::DialMenu2(TDialog* owner, const std::string& docName, std::int16_t formatCopy,
                      DosWinExec& runner)
-    : TDialog(owner, DialogTemplate(5)), FormatCopy(formatCopy), DocNameRef(docName),
+    : TDialog(owner, DialogTemplate(ToolTemplate)), FormatCopy(formatCopy), DocNameRef(docName),
       OwnerWindow(owner), RunnerRef(runner)
 {
     SetCommandTable<DialMenu2>({
-        {104, &DialMenu2::CmTavrelin},
-        {105, &DialMenu2::CmPelkar},
-        {101, &DialMenu2::CmDvicopy},
-        {102, &DialMenu2::CmDvitype},
-        {103, &DialMenu2::CmMakeindex},
-        {107, &DialMenu2::CmBibtex},
-        {108, &DialMenu2::CmNettoyagePartiel},
-        {109, &DialMenu2::CmNettoyageComplet},
+        {ToolControl::Tavrelin, &DialMenu2::CmTavrelin},
+        {ToolControl::Pelkar, &DialMenu2::CmPelkar},
+        {ToolControl::Dvicopy, &DialMenu2::CmDvicopy},
+        {ToolControl::Dvitype, &DialMenu2::CmDvitype},
+        {ToolControl::Makeindex, &DialMenu2::CmMakeindex},
+        {ToolControl::Bibtex, &DialMenu2::CmBibtex},
+        {ToolControl::NettoyagePartiel, &DialMenu2::CmNettoyagePartiel},
+        {ToolControl::NettoyageComplet, &DialMenu2::CmNettoyageComplet},
     });
 }
 
@@ -29,7 +30,7 @@ DialMenu2::~DialMenu2() = default;
 bool DialMenu2::NeedsLetters()
 {
     if (RunnerRef.HasLetters()) return false;
-    MessageBox(OwnerWindow, texts::ChooseFormat, texts::FormatError, kMessageStyle);
+    AskForFormat(OwnerWindow);
     return true;
 }
 
@@ -42,15 +43,13 @@ void DialMenu2::RunTool(std::string_view program)
 
 void DialMenu2::CmTavrelin()
 {
+    // Without a format the format text is empty: doarab.bat then composes
+    // with plain TeX.
     const TFormat* format = FindFormat(FormatCopy);
     const std::string formatText = format != nullptr ? std::string(format->Argument) + " " : "";
     const std::string arguments = formatText + "xxxxxxx " + DocNameRef;
     CloseWindow(IDOK);
-    // The Arabic tool needs a format, as Composer does.
-    if (format == nullptr) {
-        MessageBox(OwnerWindow, texts::ChooseFormat, texts::FormatError, kMessageStyle);
-        return;
-    }
+    if (NeedsLetters()) return;
     RunnerRef.Exec(DosWinExec::kBatch, "doarab.bat", arguments);
 }
 

@@ -3,6 +3,7 @@
 #include "DialMenu.hpp"
 #include "DialogTemplates.hpp"
 #include "Formats.hpp"
+#include "Messages.hpp"
 #include "Texts.hpp"
 #include "platform/TFileOpenDialog.hpp"
 #include "platform/WinApi.hpp"
@@ -22,20 +23,29 @@ int DriveNumber(const std::string& text)
     return first - 'A';
 }
 
+// Whether a path with a directory part is relative: it starts neither with a
+// separator nor with a drive ("C:").
+bool IsRelative(const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+    return !(path.size() >= 2 && path[1] == ':');
+}
+
 }  // namespace
 
-DialPri::DialPri()
-    : TDialog(nullptr, DialogTemplate(3)), DocumentEdit(this, 106), FormatEdit(this, 107),
-      LanguageEdit(this, 109)
+DialPri::DialPri(std::optional<std::string> document)
+    : TDialog(nullptr, DialogTemplate(MainTemplate)), DocumentEdit(this, MainControl::DocumentEdit),
+      FormatEdit(this, MainControl::FormatEdit), LanguageEdit(this, MainControl::LanguageEdit),
+      InitialDocument(std::move(document))
 {
     SetCommandTable<DialPri>({
-        {101, &DialPri::CmFichier},
-        {102, &DialPri::CmEditer},
-        {103, &DialPri::CmComposer},
-        {104, &DialPri::CmVoirImp},
-        {105, &DialPri::CmConfigurer},
-        {108, &DialPri::CmQuitter},
-        {110, &DialPri::CmVoirLog},
+        {MainControl::Fichier, &DialPri::CmFichier},
+        {MainControl::Editer, &DialPri::CmEditer},
+        {MainControl::Composer, &DialPri::CmComposer},
+        {MainControl::VoirImp, &DialPri::CmVoirImp},
+        {MainControl::Configurer, &DialPri::CmConfigurer},
+        {MainControl::Quitter, &DialPri::CmQuitter},
+        {MainControl::VoirLog, &DialPri::CmVoirLog},
     });
 
     EditorCommand = GetEnvironment("EDITEUR");
@@ -47,15 +57,20 @@ DialPri::DialPri()
     const std::optional<std::string> kolmex = GetEnvironment("KOLMEX");
     if (!kolmex) Message(texts::KolmexUndefined, texts::SystemError);
 
-    fichier commandInterpreter;
-    commandInterpreter.SetName(GetWindowsDirectory() + texts::CmdExe);
-    Runner.SetNT(commandInterpreter.Exists() != 0 ? 1 : 0);
+    // Any file of that name switches NT mode on: an installed one belongs to
+    // root and cannot be opened for writing by the user.
+    Runner.SetNT(TFile::IsPresent(GetWindowsDirectory() + texts::CmdExe) ? 1 : 0);
+    Runner.SetOwner(this);
 
     // Without KOLMEX there is no history; a relative KOLMEX is taken from the
     // directory of the start, so the history does not follow the documents.
     if (kolmex && !kolmex->empty()) {
         HistoryEnabled = true;
-        History.SetName(MakeAbsolute(*kolmex) + texts::HistoryFileName);
+        const std::string directory = MakeAbsolute(*kolmex);
+        History.SetName(directory + texts::HistoryFileName);
+        // Programs are not looked up there then; the history is still used.
+        if (TFile::IsPresent(directory) && !DirectoryTrusted(directory))
+            Message(texts::SharedKolmex, texts::SystemError);
     }
     if (HistoryEnabled && History.Exists() != 0 &&
         History.LoadRecord(DocPath, FormatCode, LanguageCode) == 1) {
@@ -76,16 +91,15 @@ void DialPri::SaveHistory()
 
 void DialPri::SessionEnding() { SaveHistory(); }
 
-void DialPri::Message(const char* text, const char* caption)
-{
-    MessageBox(this, text, caption, kMessageStyle);
-}
+void DialPri::Message(const char* text, const char* caption) { ShowMessage(this, text, caption); }
 
 void DialPri::SetupWindow()
 {
     DocumentEdit.Clear();
     FormatEdit.Clear();
     if (HistoryLoaded) RestoreFromHistory();
+    // As if the user had typed it: nothing is resolved until a button is pressed.
+    if (InitialDocument) DocumentEdit.SetText(*InitialDocument);
 }
 
 void DialPri::RestoreFromHistory()
@@ -115,7 +129,6 @@ int DialPri::ResolveDocument()
     DocName = text;
     std::string copy = DocName;
     int changed = 0;
-    bool bareName = false;
     if (const std::size_t separator = LastSeparator(copy); separator != npos) {
         // A document directly under "/" lies in "/"; "\FOO.TEX" keeps an empty
         // directory part, which no change of directory accepts.
@@ -132,10 +145,8 @@ int DialPri::ResolveDocument()
         changed = ChangeDirectory(drive.size() == 2 ? drive + '\\' : drive);
         // C:FOO.TEX becomes C:\FOO.TEX.
         DocName = drive + '\\' + text.substr(text.find(':') + 1);
-    } else {
-        // A bare file name names a document of the current directory.
-        bareName = true;
     }
+    // Otherwise a bare file name names a document of the current directory.
     if (changed != 0) {
         Message(texts::NoDirectory, texts::FileNameError);
         return -1;
@@ -145,12 +156,16 @@ int DialPri::ResolveDocument()
         return -1;
     }
     DocPath = DocName;
-    if (bareName && !DocName.empty()) {
+    // A relative name (a bare one, or one with a relative directory) is kept
+    // as the absolute path of the directory just entered, so the history
+    // names the same document wherever kolmex starts next.
+    if (!DocName.empty() && IsRelative(DocName)) {
         const std::string current = GetCurrentDirectory();
         const char separator = current.find('\\') != npos ? '\\' : '/';
         std::string full = current;
         if (!full.empty() && LastSeparator(full) != full.size() - 1) full += separator;
-        full += DocName;
+        const std::size_t last = LastSeparator(DocName);
+        full += last == npos ? DocName : DocName.substr(last + 1);
         if (!current.empty() && full.size() <= kMaxText) DocPath = full;
     }
 
@@ -194,11 +209,10 @@ void DialPri::CmComposer()
     if (ResolveDocument() != 0) return;
     const TFormat* format = FindFormat(FormatCode);
     if (format == nullptr) {
-        Message(texts::ChooseFormat, texts::FormatError);
+        AskForFormat(this);
         return;
     }
-    Runner.Exec(DosWinExec::kBatch, FormatCode <= 2 ? "tex" : "tex--xet",
-                FormatArg + " " + DocName);
+    Runner.Exec(DosWinExec::kBatch, format->Program, FormatArg + " " + DocName);
 }
 
 void DialPri::CmConfigurer()

@@ -14,8 +14,9 @@
 
 class DialPri : public TDialog {
 public:
-    // The start-up steps: environment, NT detection, history.
-    DialPri();
+    // The start-up steps: environment, NT detection, history. A document, when
+    // given, fills the Document field at set-up, after the history.
+    explicit DialPri(std::optional<std::string> document = std::nullopt);
     // Saves the history record.
     ~DialPri() override;
 
@@ -65,4 +66,6 @@ private:
     bool HistoryEnabled = false;
     // A whole history record was read at start-up.
     bool HistoryLoaded = false;
+    // The document named on the command line.
+    std::optional<std::string> InitialDocument;
 };

@@ -1,7 +1,55 @@
 #include "DosWinExec.hpp"
 
+#include <string>
+
+#include "Messages.hpp"
+#include "Texts.hpp"
 #include "platform/TCommandLine.hpp"
 #include "platform/WinApi.hpp"
+
+namespace {
+
+// WinExec results below 32 that the loader gives.
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kOutOfMemory = 8;
+constexpr int kBadFormat = 11;
+// From this value on, WinExec has started the program.
+constexpr int kFirstStarted = 32;
+
+// "Impossible de lancer « program » : reason !", program being the first word
+// of the line, the one that was to be started.
+void ReportFailure(TDialog* owner, const std::string& line, const char* reason)
+{
+    const std::size_t start = line.find_first_not_of(" \t");
+    const std::size_t end = line.find_first_of(" \t", start);
+    const std::string program =
+        start == std::string::npos ? std::string() : line.substr(start, end - start);
+    const std::string text = std::string(texts::CannotStart) + program + texts::CannotStartReason +
+                             reason + texts::CannotStartEnd;
+    ShowMessage(owner, text.c_str(), texts::ProgramError);
+}
+
+}  // namespace
+
+const char* DosWinExec::FailureReason(int result)
+{
+    switch (result) {
+    case kFileNotFound:
+        return texts::ProgramNotFound;
+    case kPathNotFound:
+        return texts::PathNotFound;
+    case kAccessDenied:
+        return texts::AccessDenied;
+    case kOutOfMemory:
+        return texts::OutOfMemory;
+    case kBadFormat:
+        return texts::NotExecutable;
+    default:
+        return texts::SystemFailure;
+    }
+}
 
 void DosWinExec::SetLetters(std::string_view language, std::string_view engine)
 {
@@ -37,6 +85,11 @@ int DosWinExec::Exec(std::int16_t form, std::string_view program, std::string_vi
 {
     if (form == kBatch && !LettersSet) return 0;
     const TCommandLine line = BuildLine(form, program, arguments);
-    if (line.Text.size() > kLineSize - 1) return 0;
-    return WinExec(line, SW_SHOW);
+    if (line.Text.size() > kLineSize - 1) {
+        ReportFailure(Owner, line.Text, texts::LineTooLong);
+        return 0;
+    }
+    const int result = WinExec(line, SW_SHOW);
+    if (result < kFirstStarted) ReportFailure(Owner, line.Text, FailureReason(result));
+    return result;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class TDialog;
 struct TCommandLine;
 
 class DosWinExec {
@@ -21,9 +22,15 @@ public:
 
     void SetNT(std::int16_t flag) { IsNT = flag; }
     void SetLetters(std::string_view language, std::string_view engine);
+    // The dialog that owns the message boxes of a failed start (null: none).
+    void SetOwner(TDialog* owner) { Owner = owner; }
     // WinExec's result; a line longer than kLineSize - 1 characters, or a batch
-    // line before any letters were set, is not started (result 0).
+    // line before any letters were set, is not started (result 0). When a
+    // line is not started, a message box names the program and says why; what
+    // a started program does is not looked at.
     int Exec(std::int16_t form, std::string_view program, std::string_view arguments);
+    // The reason, in French, for a WinExec result below 32.
+    static const char* FailureReason(int result);
 
     // The command line Exec starts.
     TCommandLine BuildLine(std::int16_t form, std::string_view program,
@@ -38,4 +45,5 @@ private:
     std::string EngineLetter;
     std::int16_t IsNT = 0;
     bool LettersSet = false;
+    TDialog* Owner = nullptr;
 };

@@ -7,14 +7,17 @@
 #include "Texts.hpp"
 #include "platform/TFrameWindow.hpp"
 
-TMyApp::TMyApp(int& argc, char** argv) : TApplication(texts::ApplicationName, argc, argv) {}
+TMyApp::TMyApp(int& argc, char** argv, std::optional<std::string> document)
+    : TApplication(texts::ApplicationName, argc, argv), Document(std::move(document))
+{
+}
 
 TMyApp::~TMyApp() = default;
 
 void TMyApp::InitMainWindow()
 {
-    auto frame =
-        std::make_unique<TFrameWindow>(texts::MainTitle, std::make_unique<DialPri>(), 100, 50);
+    auto frame = std::make_unique<TFrameWindow>(texts::MainTitle,
+                                                std::make_unique<DialPri>(Document), 100, 50);
     // The program carries one icon, its own (id 1).
     frame->SetIcon(kProgramIconId);
     SetMainWindow(std::move(frame));

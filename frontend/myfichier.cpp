@@ -39,21 +39,8 @@ void myfichier::Decode(const TRecord& record, std::string& path, std::int16_t& f
 int myfichier::SaveRecord(std::string_view path, std::int16_t format, std::int16_t language)
 {
     if (Name.empty() || path.size() > kPathSize - 1) return 0;
-    if (TFile::IsPresent(Name) && Exists() == 0) return 0;
     const TRecord record = Encode(path, format, language);
-
-    fichier temporary;
-    temporary.SetName(Name + ".tmp");
-    temporary.Delete();
-    if (temporary.OpenOrCreate() == 0) return 0;
-    temporary.SeekTo(0, Begin);
-    const int written = temporary.WriteRecords(record.data(), kRecordSize);
-    temporary.Close();
-    if (written != 1 || !TFile::Rename(temporary.GetName(), Name)) {
-        temporary.Delete();
-        return 0;
-    }
-    return 1;
+    return TFile::Replace(Name, record.data(), record.size()) ? 1 : 0;
 }
 
 int myfichier::LoadRecord(std::string& path, std::int16_t& format, std::int16_t& language)

@@ -17,9 +17,11 @@ public:
     static constexpr std::size_t kRecordSize = kPathSize + 2 + 2;
     using TRecord = std::array<unsigned char, kRecordSize>;
 
-    // Writes the record into a temporary file beside the history and renames it
-    // over the old one, so a failed write keeps the previous history. A history
-    // that is read-only (or not a file) is never replaced. 1 when written.
+    // Writes the record into a new file created exclusively beside the history,
+    // which then takes its name, so a failed write keeps the previous history
+    // and a link planted under any name is never written through (see
+    // TFile::Replace). A history that is read-only, or not a regular file or
+    // a link, is never replaced. 1 when written.
     int SaveRecord(std::string_view path, std::int16_t format, std::int16_t language);
     // 1 when a whole record was read; then the outputs are set. A short or
     // unreadable file gives 0 and leaves the outputs unchanged.

@@ -1,6 +1,9 @@
 #include "LinuxServices.hpp"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -8,10 +11,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -23,10 +27,109 @@
 
 namespace {
 
-// WinExec results below 32.
+// WinExec results below 32, and one for a started program.
+constexpr int kSystemFailure = 0;
 constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kOutOfMemory = 8;
 constexpr int kBadFormat = 11;
 constexpr int kStarted = 33;
+
+// The WinExec result for the errno of a failed start.
+int ResultOfErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return kFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+        return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+        return kAccessDenied;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN:
+        return kOutOfMemory;
+    case ENOEXEC:
+    case EISDIR:
+    case ELIBBAD:
+        return kBadFormat;
+    default:
+        return kSystemFailure;
+    }
+}
+
+// Starts the program argv[0] with these arguments, detached: a short-lived
+// intermediate process starts it and ends, so no zombie is left and the
+// program outlives kolmex. The arguments are bytes, passed as they are.
+// Returns 0 when the program is running, else the errno of the failure.
+int SpawnDetached(const std::vector<std::string>& words, bool nullInput)
+{
+    // Everything the children need is ready before fork: after it, only
+    // async-signal-safe calls.
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t intermediate = ::fork();
+    if (intermediate == 0) {
+        ::close(report[0]);
+        const pid_t program = ::fork();
+        if (program == 0) {
+            // Its own session: the end of kolmex's terminal or session does
+            // not end it; its signals as a new program has them.
+            ::setsid();
+            for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+            if (nullInput) {
+                const int null = ::open("/dev/null", O_RDONLY);
+                if (null >= 0 && null != STDIN_FILENO) {
+                    ::dup2(null, STDIN_FILENO);
+                    ::close(null);
+                }
+            }
+            ::execv(argv[0], argv.data());
+        }
+        // The exec failed (in the program) or the fork did (here): say why.
+        const int error = errno;
+        if (program > 0) ::_exit(0);
+        const ssize_t ignored = ::write(report[1], &error, sizeof error);
+        (void)ignored;
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::close(report[1]);
+    if (intermediate < 0) {
+        ::close(report[0]);
+        return forkError;
+    }
+    int status = 0;
+    while (::waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe closes without a word when the program's exec succeeded.
+    int error = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(report[0], &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    return n == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+// A file that anyone may execute has at least one of these bits.
+constexpr mode_t kAnyExecuteBit = S_IXUSR | S_IXGRP | S_IXOTH;
 
 QString ToQt(std::string_view text)
 {
@@ -36,7 +139,8 @@ QString ToQt(std::string_view text)
 bool IsExecutableFile(const std::string& path)
 {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           (st.st_mode & kAnyExecuteBit) != 0;
 }
 
 bool IsDirectory(const std::string& path)
@@ -146,7 +250,7 @@ int LinuxServices::MessageBox(TDialog* owner, std::string_view text, std::string
                               unsigned style)
 {
     const QMessageBox::Icon icon =
-        (style & 0x00F0u) == mb::IconExclamation ? QMessageBox::Warning : QMessageBox::NoIcon;
+        (style & mb::IconMask) == mb::IconExclamation ? QMessageBox::Warning : QMessageBox::NoIcon;
     // The program is ending (SIGTERM, end of session): nobody answers.
     if (TApplication::Ending()) return IDOK;
     QWidget* parent = owner != nullptr ? owner->Window() : nullptr;
@@ -174,8 +278,10 @@ std::string LinuxServices::FindProgram(const std::string& word) const
         const std::string path = AbsoluteFromCurrent(word);
         return IsExecutableFile(path) ? path : std::string();
     }
+    // A KOLMEX directory that others may write could hold a planted program.
+    const bool kolmexTrusted = IsTrustedDirectory(Options.KolmexDirectory);
     for (const std::string* dir : {&Options.KolmexDirectory, &Options.ScriptDirectory}) {
-        if (dir->empty()) continue;
+        if (dir->empty() || (dir == &Options.KolmexDirectory && !kolmexTrusted)) continue;
         const std::string candidate = *dir + "/" + word;
         if (IsExecutableFile(candidate)) return candidate;
     }
@@ -212,30 +318,20 @@ int LinuxServices::WinExec(const TCommandLine& line, int)
     const std::string program = FindProgram(words.front().Text);
     if (program.empty()) return kFileNotFound;
 
-    QStringList arguments;
+    const bool console = EndsWithBat(words.front().Text);
+    std::vector<std::string> command{program};
+    if (console) command = ConsoleCommand(program);
     for (std::size_t k = 1; k < words.size(); ++k) {
         const TWord& word = words[k];
         // A document's name must not become an option of the editor or viewer.
         if (line.Direct && word.At >= line.ArgumentsAt && word.Text.front() == '-')
-            arguments << QStringLiteral("./") + QString::fromStdString(word.Text);
+            command.push_back("./" + word.Text);
         else
-            arguments << QString::fromStdString(word.Text);
+            command.push_back(word.Text);
     }
-
-    QProcess process;
-    process.setWorkingDirectory(QDir::currentPath());
-    const bool console = EndsWithBat(words.front().Text);
-    std::vector<std::string> command{program};
-    if (console) command = ConsoleCommand(program);
-    for (auto word = command.rbegin(); word + 1 < command.rend(); ++word)
-        arguments.prepend(QString::fromStdString(*word));
-    process.setProgram(QString::fromStdString(command.front()));
     // Without a terminal, TeX's questions must not wait for an answer.
-    if (console && command.size() == 1) process.setStandardInputFile(QProcess::nullDevice());
-    process.setArguments(arguments);
-    // startDetached starts the program through a short-lived intermediate
-    // process, so no zombie is left behind.
-    return process.startDetached() ? kStarted : kBadFormat;
+    const int error = SpawnDetached(command, console && command.front() == program);
+    return error == 0 ? kStarted : ResultOfErrno(error);
 }
 
 int LinuxServices::FileOpenDialog(TDialog* parent, TOpenSaveDialog::TData& data)

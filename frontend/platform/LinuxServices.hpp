@@ -3,14 +3,17 @@
 // the file-open dialog.
 //
 // WinExec splits the command line into words at runs of blanks and starts the
-// first word as the program with the others as its arguments, without a shell;
-// it does not wait and leaves no zombie. A program word containing "/" is used
-// as given (made absolute); otherwise it is looked up in the KOLMEX directory,
-// then in the installation's script directory, then along PATH, never in the
-// current directory. A ".bat" program is a console program: with a real
-// display it runs in a terminal window, otherwise with standard input from
-// /dev/null. In the direct form an argument word beginning with "-" is passed
-// as "./" followed by the word.
+// first word as the program with the others as its arguments, without a shell
+// and byte for byte; it does not wait and leaves no zombie. A program word
+// containing "/" is used as given (made absolute); otherwise it is looked up
+// in the KOLMEX directory (only when it is trusted: it belongs to the user or
+// to root and neither group nor others may write it), then in the
+// installation's script directory, then along PATH, never in the current
+// directory. A ".bat" program is a console program: with a real display it
+// runs in a terminal window, otherwise with standard input from /dev/null. In
+// the direct form an argument word beginning with "-" is passed as "./"
+// followed by the word. A program that is not found gives 2; one that cannot
+// be started gives the WinExec result for the reason (3, 5, 8, 11 or 0).
 
 #include <string>
 #include <vector>

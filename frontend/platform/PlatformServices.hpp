@@ -48,8 +48,22 @@ public:
     virtual int FileClose(int handle) = 0;
     virtual int FileDelete(std::string_view name) = 0;  // 0 or -1
     virtual int FileRename(std::string_view from, std::string_view to) = 0;
+    // Writes the file anew with exactly these bytes: 0, or -1 when nothing
+    // was written (the old file, if any, is then unchanged). The bytes go to
+    // a new file, created exclusively beside the old one with its mode, that
+    // then takes its name; when the directory cannot take a new file but the
+    // old file is writable, the old file is rewritten in place. A symbolic
+    // link is followed (it stays, its target gets the bytes) only in a
+    // trusted directory (DirectoryTrusted), otherwise it is replaced by a
+    // regular file. A read-only file, or anything but a regular file or a
+    // link, is never replaced.
+    virtual int FileReplace(std::string_view name, const void* bytes, std::size_t size) = 0;
     // Whether anything at all bears this name.
     virtual bool FilePresent(std::string_view name) = 0;
+    // Whether the directory exists and only the user (or root) may change
+    // what it holds: it belongs to the user or to root and neither its group
+    // nor others may write into it.
+    virtual bool DirectoryTrusted(std::string_view path) = 0;
 };
 
 // The services in use. Without an installed object, the platform's own.

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <array>
 #include <csignal>
 
@@ -89,6 +92,13 @@ int TApplication::Run()
     if (QApplication::instance() == nullptr)
         OwnApplication = std::make_unique<QApplication>(Argc, Argv);
     QCoreApplication::setApplicationName(QString::fromStdString(Name));
+    // The program speaks French whatever the locale, Qt's own texts (the file
+    // dialog, the buttons of the message boxes) included.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    Translator = std::make_unique<QTranslator>();
+    if (Translator->load(QStringLiteral("qtbase_fr"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(Translator.get());
     int result = 0;
     {
         TEndSignals endSignals;
@@ -109,5 +119,6 @@ int TApplication::Run()
         }
         MainWindow.reset();
     }
+    Translator.reset();
     return result;
 }

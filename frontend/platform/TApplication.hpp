@@ -2,13 +2,15 @@
 // The application: creates the GUI (unless one exists), asks the derived class
 // for its main window, runs the message loop and destroys the main window when
 // the loop ends, however it ended: the main window closed, the end of the
-// desktop session, or SIGTERM, SIGHUP or SIGINT.
+// desktop session, or SIGTERM, SIGHUP or SIGINT. While it runs, Qt's own
+// texts are French (qtbase_fr), whatever the locale.
 
 #include <memory>
 #include <string>
 #include <string_view>
 
 class QApplication;
+class QTranslator;
 class TFrameWindow;
 
 class TApplication {
@@ -36,5 +38,7 @@ private:
     int& Argc;
     char** Argv;
     std::unique_ptr<QApplication> OwnApplication;
+    // Qt's French texts, while the application runs.
+    std::unique_ptr<QTranslator> Translator;
     std::unique_ptr<TFrameWindow> MainWindow;
 };

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 
@@ -13,13 +14,20 @@
 
 namespace {
 
+// The window flags of a popup dialog with this template style: only the
+// decorations the template asks for, so no minimise or maximise button.
+Qt::WindowFlags PopupFlags(std::uint32_t style)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if ((style & ws::Caption) == ws::Caption) flags |= Qt::WindowTitleHint;
+    if ((style & ws::SysMenu) != 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return flags;
+}
+
 class TDialogWindow : public QDialog {
 public:
-    TDialogWindow(QWidget* parent, bool child)
-        : QDialog(parent, child ? Qt::Widget
-                                : Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                      Qt::WindowCloseButtonHint),
-          Child(child)
+    TDialogWindow(QWidget* parent, bool child, std::uint32_t style)
+        : QDialog(parent, child ? Qt::Widget : PopupFlags(style)), Child(child)
     {
         // QDialog turns a window type of 0 into Qt::Dialog; a client is a child.
         if (child) setWindowFlags(Qt::Widget);
@@ -110,18 +118,24 @@ void TDialog::Render(QWidget* window, bool child)
         case TControlKind::Edit: {
             auto* edit = new QLineEdit(text, window);
             edit->setReadOnly((c.Style & es::ReadOnly) != 0);
+            // A read-only field is drawn on the window's colour, as Windows does.
+            if (edit->isReadOnly()) {
+                QPalette palette = edit->palette();
+                palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+                edit->setPalette(palette);
+            }
             edit->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
             widget = edit;
             break;
         }
         case TControlKind::Button: {
-            if ((c.Style & 0xFu) == bs::GroupBox) {
+            if ((c.Style & bs::TypeMask) == bs::GroupBox) {
                 widget = new QGroupBox(text, window);
                 break;
             }
             auto* button = new QPushButton(text, window);
             if (child) button->setAutoDefault(false);
-            button->setDefault((c.Style & 0xFu) == bs::DefPushButton);
+            button->setDefault((c.Style & bs::TypeMask) == bs::DefPushButton);
             button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
             const int id = c.Id;
             QObject::connect(button, &QPushButton::clicked, window, [this, id] { Command(id); });
@@ -148,7 +162,7 @@ void TDialog::Render(QWidget* window, bool child)
 int TDialog::Execute()
 {
     QWidget* parentWidget = Parent != nullptr ? Parent->Window() : nullptr;
-    auto* window = new TDialogWindow(parentWidget, false);
+    auto* window = new TDialogWindow(parentWidget, false, Template.Style);
     I->Window = window;
     I->Child = false;
     Render(window, false);
@@ -160,7 +174,7 @@ int TDialog::Execute()
 
 void TDialog::Create(QWidget* parentWidget)
 {
-    auto* window = new TDialogWindow(parentWidget, true);
+    auto* window = new TDialogWindow(parentWidget, true, Template.Style);
     I->Window = window;
     I->Child = true;
     Render(window, true);

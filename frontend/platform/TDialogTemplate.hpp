@@ -7,8 +7,11 @@
 
 enum class TControlKind { Button, Static, Edit };
 
+// The id of a control that has none (a static text).
+inline constexpr int kNoControlId = -1;
+
 struct TControlTemplate {
-    int Id;  // -1 for controls without an id (static texts)
+    int Id;  // kNoControlId for controls without an id
     TControlKind Kind;
     const char* Text;  // UTF-8
     int X, Y, Cx, Cy;  // dialog units

@@ -9,8 +9,6 @@ public:
 
     int ToPixelsX(int units) const { return MulDiv(units, BaseX, 4); }
     int ToPixelsY(int units) const { return MulDiv(units, BaseY, 8); }
-    int GetBaseX() const { return BaseX; }
-    int GetBaseY() const { return BaseY; }
 
     // a * b / c rounded to the nearest integer, halves away from zero.
     static int MulDiv(int a, int b, int c);

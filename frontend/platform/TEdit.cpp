@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "ByteText.hpp"
 #include "TDialog.hpp"
 
 namespace {
@@ -14,7 +15,7 @@ QLineEdit* LineEdit(const TDialog* parent, int id)
 std::string TEdit::GetText() const
 {
     QLineEdit* edit = LineEdit(Parent, Id);
-    return edit != nullptr ? edit->text().toStdString() : std::string();
+    return edit != nullptr ? QtToBytes(edit->text()) : std::string();
 }
 
 void TEdit::Clear()
@@ -24,8 +25,7 @@ void TEdit::Clear()
 
 void TEdit::Insert(std::string_view text)
 {
-    if (QLineEdit* edit = LineEdit(Parent, Id))
-        edit->insert(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    if (QLineEdit* edit = LineEdit(Parent, Id)) edit->insert(BytesToQt(text));
 }
 
 void TEdit::SetText(std::string_view text)

@@ -1,5 +1,6 @@
 #pragma once
-// An edit control of a dialog, reached by its id. Texts are UTF-8.
+// An edit control of a dialog, reached by its id. Texts are bytes, shown as
+// UTF-8; bytes that are no UTF-8 come back unchanged (ByteText.hpp).
 
 #include <string>
 #include <string_view>
@@ -17,7 +18,6 @@ public:
     void Insert(std::string_view text);
     // Empties the field, then inserts the text: the field shows exactly it.
     void SetText(std::string_view text);
-    int GetId() const { return Id; }
 
 private:
     TDialog* Parent;

@@ -50,3 +50,8 @@ bool TFile::Rename(std::string_view from, std::string_view to)
 }
 
 bool TFile::IsPresent(std::string_view name) { return Services().FilePresent(name); }
+
+bool TFile::Replace(std::string_view name, const void* bytes, std::size_t size)
+{
+    return Services().FileReplace(name, bytes, size) == 0;
+}

@@ -2,6 +2,7 @@
 // A file on a handle (-1 when none is open), with an ownership flag that tells
 // the destructor whether to close the handle. Binary: no text translation.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -13,10 +14,8 @@ public:
     static constexpr std::uint16_t Create = 0x0100u;  // create or truncate
     // Permission of a created file.
     static constexpr std::uint16_t PermReadWrite = 0x0180u;
-    // Seek origins.
+    // Seek origin: the start of the file.
     static constexpr int Begin = 0;
-    static constexpr int Current = 1;
-    static constexpr int End = 2;
 
     TFile() = default;
     TFile(int handle, bool shouldClose) : Handle(handle), ShouldClose(shouldClose) {}
@@ -36,6 +35,9 @@ public:
 
     static bool Remove(std::string_view name);
     static bool Rename(std::string_view from, std::string_view to);
+    // Writes the file anew with exactly these bytes, never through a link
+    // planted by someone else (PlatformServices::FileReplace); true when written.
+    static bool Replace(std::string_view name, const void* bytes, std::size_t size);
     // Whether anything bears the name (a file, a directory, a link).
     static bool IsPresent(std::string_view name);
 

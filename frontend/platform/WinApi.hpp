@@ -32,3 +32,5 @@ inline int ChangeDirectory(std::string_view path) { return Services().ChangeDire
 inline std::string GetCurrentDirectory() { return Services().GetCurrentDirectory(); }
 
 inline std::string MakeAbsolute(std::string_view path) { return Services().MakeAbsolute(path); }
+
+inline bool DirectoryTrusted(std::string_view path) { return Services().DirectoryTrusted(path); }

@@ -10,8 +10,10 @@
 #include <memory>
 
 #include "DialPri.hpp"
+#include "DialogTemplates.hpp"
 #include "RecordingServices.hpp"
 #include "myfichier.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +37,8 @@ protected:
     }
     static void Type(DialPri& d, const std::string& text)
     {
-        qobject_cast<QLineEdit*>(d.Control(106))->setText(QString::fromStdString(text));
+        qobject_cast<QLineEdit*>(d.Control(MainControl::DocumentEdit))
+            ->setText(QString::fromStdString(text));
     }
     static std::string Field(DialPri& d, int id)
     {
@@ -120,7 +123,7 @@ const ResolveCase kResolve[] = {
      {{"TEX", 0}},
      true,
      "FOO",
-     "TEX\\FOO.TEX",
+     "C:\\TEX\\FOO.TEX",
      "EDIT FOO.tex",
      "C:\\TEX"},
     {"slash_counts_as_separator",
@@ -181,7 +184,7 @@ TEST_P(Resolve, EditerSelectsDriveAndDirectoryThenStartsTheEditor)
     const ResolveCase& c = GetParam();
     auto dialog = Start();
     Type(*dialog, c.Text);
-    Press(*dialog, 102);
+    Press(*dialog, MainControl::Editer);
     EXPECT_EQ(S.DriveCalls, c.Drives);
     EXPECT_EQ(S.DirectoryCalls, c.Directories);
     if (c.Resolved) {
@@ -206,7 +209,7 @@ TEST_P(Resolve, EditerSelectsDriveAndDirectoryThenStartsTheEditor)
 }
 
 INSTANTIATE_TEST_SUITE_P(DosCases, Resolve, ::testing::ValuesIn(kResolve),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST_F(MainDialog, StartUpWarnsOfEachUndefinedVariableInOrderAndKeepsNoHistory)
 {
@@ -223,13 +226,13 @@ TEST_F(MainDialog, StartUpWarnsOfEachUndefinedVariableInOrderAndKeepsNoHistory)
         }
         EXPECT_EQ(dialog->GetFormatCode(), 100);
         EXPECT_EQ(dialog->GetLanguageCode(), 100);
-        EXPECT_EQ(Field(*dialog, 107), "");
-        EXPECT_EQ(Field(*dialog, 109), "");
+        EXPECT_EQ(Field(*dialog, MainControl::FormatEdit), "");
+        EXPECT_EQ(Field(*dialog, MainControl::LanguageEdit), "");
         // Editer and Voir/Imp resolve the document, then start nothing.
         Type(*dialog, "C:\\TEX\\FOO.TEX");
-        Press(*dialog, 102);
-        Press(*dialog, 104);
-        Press(*dialog, 110);
+        Press(*dialog, MainControl::Editer);
+        Press(*dialog, MainControl::VoirImp);
+        Press(*dialog, MainControl::VoirLog);
         EXPECT_EQ(S.DirectoryCalls.size(), 3u);
         EXPECT_TRUE(S.Execs.empty());
         EXPECT_EQ(dialog->GetDocName(), "FOO");
@@ -245,8 +248,8 @@ TEST_F(MainDialog, EmptyEditorAndViewerStartNothing)
     auto dialog = Start();
     EXPECT_TRUE(S.Boxes.empty());
     Type(*dialog, "C:\\TEX\\FOO.TEX");
-    Press(*dialog, 102);
-    Press(*dialog, 104);
+    Press(*dialog, MainControl::Editer);
+    Press(*dialog, MainControl::VoirImp);
     EXPECT_TRUE(S.Execs.empty());
 }
 
@@ -262,8 +265,8 @@ TEST_F(MainDialog, NtIsDetectedByCmdExeInTheWindowsDirectory)
 
 TEST_F(MainDialog, ComposerRunsTheBatchFileWithTheFormatAndTheDocument)
 {
-    char pattern[] = "/tmp/kolmex-main-XXXXXX";
-    const fs::path dir = ::mkdtemp(pattern);
+    const test_support::TempDir tmp("kolmex-main");
+    const fs::path& dir = tmp.path();
     S.Environment["KOLMEX"] = dir.string();
     struct Row {
         std::int16_t Format, Language;
@@ -284,20 +287,19 @@ TEST_F(MainDialog, ComposerRunsTheBatchFileWithTheFormatAndTheDocument)
         if (row.NT) S.DosFiles.insert("C:\\WINDOWS\\SYSTEM32\\CMD.EXE");
         S.Execs.clear();
         auto dialog = Start();
-        Press(*dialog, 103);
+        Press(*dialog, MainControl::Composer);
         ASSERT_EQ(S.Execs.size(), 1u);
         EXPECT_EQ(S.Execs[0].Line, row.Line);
         EXPECT_EQ(S.Execs[0].Directory, "C:\\TEX\\DOC");
         EXPECT_FALSE(S.Execs[0].Direct);
     }
-    fs::remove_all(dir);
 }
 
 TEST_F(MainDialog, ComposerWithoutAFormatAsksForOneAndStartsNothing)
 {
     auto dialog = Start();
     Type(*dialog, "C:\\TEX\\DOC\\FOO.TEX");
-    Press(*dialog, 103);
+    Press(*dialog, MainControl::Composer);
     EXPECT_TRUE(S.Execs.empty());
     ASSERT_EQ(S.Boxes.size(), 1u);
     EXPECT_EQ(S.Boxes[0].Text, "Choisissez d'abord un format dans « Configurer ... » !");
@@ -314,8 +316,8 @@ struct RestoreCase {
 
 TEST_F(MainDialog, HistoryRestoresFieldsFormatArgumentAndLetters)
 {
-    char pattern[] = "/tmp/kolmex-main-XXXXXX";
-    const fs::path dir = ::mkdtemp(pattern);
+    const test_support::TempDir tmp("kolmex-main");
+    const fs::path& dir = tmp.path();
     S.Environment["KOLMEX"] = dir.string();
     const RestoreCase rows[] = {
         {2, 0, "latex", "French", "&latex", "ft"},
@@ -330,28 +332,27 @@ TEST_F(MainDialog, HistoryRestoresFieldsFormatArgumentAndLetters)
         history.SetName((dir / "kolmex.his").string());
         ASSERT_EQ(history.SaveRecord("C:\\TEX\\DOC\\FOO.TEX", row.Format, row.Language), 1);
         auto dialog = Start();
-        EXPECT_EQ(Field(*dialog, 106), "C:\\TEX\\DOC\\FOO.TEX");
-        EXPECT_EQ(Field(*dialog, 107), row.FormatField);
-        EXPECT_EQ(Field(*dialog, 109), row.LanguageField);
+        EXPECT_EQ(Field(*dialog, MainControl::DocumentEdit), "C:\\TEX\\DOC\\FOO.TEX");
+        EXPECT_EQ(Field(*dialog, MainControl::FormatEdit), row.FormatField);
+        EXPECT_EQ(Field(*dialog, MainControl::LanguageEdit), row.LanguageField);
         EXPECT_EQ(dialog->GetFormatArg(), row.FormatArg);
         EXPECT_EQ(dialog->GetRunner().GetLangLetter() + dialog->GetRunner().GetEngineLetter(),
                   row.Letters);
         EXPECT_EQ(dialog->GetFormatCode(), row.Format);
         EXPECT_EQ(dialog->GetLanguageCode(), row.Language);
     }
-    fs::remove_all(dir);
 }
 
 TEST_F(MainDialog, ShortHistoryCountsAsNone)
 {
-    char pattern[] = "/tmp/kolmex-main-XXXXXX";
-    const fs::path dir = ::mkdtemp(pattern);
+    const test_support::TempDir tmp("kolmex-main");
+    const fs::path& dir = tmp.path();
     S.Environment["KOLMEX"] = dir.string();
     std::ofstream(dir / "kolmex.his", std::ios::binary) << std::string(100, 'Z');
     {
         auto dialog = Start();
-        EXPECT_EQ(Field(*dialog, 106), "");
-        EXPECT_EQ(Field(*dialog, 109), "");
+        EXPECT_EQ(Field(*dialog, MainControl::DocumentEdit), "");
+        EXPECT_EQ(Field(*dialog, MainControl::LanguageEdit), "");
         EXPECT_EQ(dialog->GetFormatCode(), 100);
         EXPECT_EQ(dialog->GetLanguageCode(), 100);
         EXPECT_EQ(dialog->GetDocPath(), "");
@@ -365,7 +366,6 @@ TEST_F(MainDialog, ShortHistoryCountsAsNone)
     EXPECT_EQ(path, "");
     EXPECT_EQ(format, 100);
     EXPECT_EQ(language, 100);
-    fs::remove_all(dir);
 }
 
 TEST_F(MainDialog, SavesTheLastResolvedDocumentNotTheFieldAndARelativeKolmexIsFixedAtStart)
@@ -375,9 +375,9 @@ TEST_F(MainDialog, SavesTheLastResolvedDocumentNotTheFieldAndARelativeKolmexIsFi
         auto dialog = Start();
         EXPECT_EQ(dialog->GetHistoryName(), "C:\\KOLMEX\\kolmex.his");
         Type(*dialog, "C:\\TEX\\DOC\\FOO.TEX");
-        Press(*dialog, 102);
+        Press(*dialog, MainControl::Editer);
         Type(*dialog, "C:\\NOPE\\BAR.TEX");
-        Press(*dialog, 102);
+        Press(*dialog, MainControl::Editer);
         Type(*dialog, "C:\\TEX\\UNUSED.TEX");
     }
     EXPECT_EQ(S.DosFiles.count("C:\\KOLMEX\\KOLMEX.HIS"), 1u);
@@ -389,7 +389,7 @@ TEST_F(MainDialog, FichierFillsTheDocumentFieldAndChangesNothingElse)
     S.FileOpenAnswers = {{IDOK, "C:\\TEX\\BAR.TEX"}, {IDCANCEL, ""}};
     auto dialog = Start();
     Type(*dialog, "C:\\TEX\\DOC\\FOO.TEX");
-    Press(*dialog, 101);
+    Press(*dialog, MainControl::Fichier);
     ASSERT_EQ(S.FileOpenRequests.size(), 1u);
     const auto& request = S.FileOpenRequests[0];
     EXPECT_EQ(request.Flags, 0x0804u);
@@ -397,9 +397,9 @@ TEST_F(MainDialog, FichierFillsTheDocumentFieldAndChangesNothingElse)
               "fichiers tex (*.tex) | *.tex|fichiers dvi (*.dvi) | *.dvi|tous fichiers (*.*)|*.*|");
     EXPECT_EQ(request.InitialDir, "");
     EXPECT_EQ(request.DefExt, "*");
-    EXPECT_EQ(Field(*dialog, 106), "C:\\TEX\\BAR.TEX");
-    Press(*dialog, 101);
-    EXPECT_EQ(Field(*dialog, 106), "C:\\TEX\\BAR.TEX");
+    EXPECT_EQ(Field(*dialog, MainControl::DocumentEdit), "C:\\TEX\\BAR.TEX");
+    Press(*dialog, MainControl::Fichier);
+    EXPECT_EQ(Field(*dialog, MainControl::DocumentEdit), "C:\\TEX\\BAR.TEX");
     EXPECT_TRUE(S.DirectoryCalls.empty());
     EXPECT_TRUE(S.Execs.empty());
     EXPECT_EQ(dialog->GetDocPath(), "");
@@ -409,9 +409,9 @@ TEST_F(MainDialog, VoirImpAndVoirLogOpenTheDviAndTheLog)
 {
     auto dialog = Start();
     Type(*dialog, "C:\\TEX\\DOC\\FOO.TEX");
-    Press(*dialog, 104);
-    Press(*dialog, 110);
-    Press(*dialog, 111);  // the small OK button has no action
+    Press(*dialog, MainControl::VoirImp);
+    Press(*dialog, MainControl::VoirLog);
+    Press(*dialog, MainControl::Ok);  // the small OK button has no action
     ASSERT_EQ(S.Execs.size(), 2u);
     EXPECT_EQ(S.Execs[0].Line, "VIEW FOO.dvi");
     EXPECT_EQ(S.Execs[1].Line, "EDIT FOO.log");

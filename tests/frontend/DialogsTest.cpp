@@ -12,6 +12,7 @@
 #include "DialMenu.hpp"
 #include "DialMenu2.hpp"
 #include "DialPri.hpp"
+#include "DialogTemplates.hpp"
 #include "DosWinExec.hpp"
 #include "GuiDriver.hpp"
 #include "RecordingServices.hpp"
@@ -29,14 +30,14 @@ struct MenuCase {
 };
 
 const MenuCase kMenu[] = {
-    {"latex_while_french", 100, 0, 105, 2, 0, "ft"},
-    {"plain_xet_while_babel", 100, 1, 101, 3, 1, "bx"},
-    {"babel_while_latex", 2, 100, 110, 2, 1, "bt"},
-    {"french_while_latex_xet", 4, 100, 112, 4, 0, "fx"},
-    {"plain_without_language", 100, 100, 104, 1, 100, "bt"},
-    {"latex_xet_while_babel", 3, 1, 102, 4, 1, "bx"},
-    {"babel_without_format_gives_tex", 100, 100, 110, 100, 1, "bt"},
-    {"french_while_plain_xet", 3, 1, 112, 3, 0, "fx"},
+    {"latex_while_french", 100, 0, MenuControl::Latex, 2, 0, "ft"},
+    {"plain_xet_while_babel", 100, 1, MenuControl::PlainXet, 3, 1, "bx"},
+    {"babel_while_latex", 2, 100, MenuControl::Babel, 2, 1, "bt"},
+    {"french_while_latex_xet", 4, 100, MenuControl::French, 4, 0, "fx"},
+    {"plain_without_language", 100, 100, MenuControl::Plain, 1, 100, "bt"},
+    {"latex_xet_while_babel", 3, 1, MenuControl::LatexXet, 4, 1, "bx"},
+    {"babel_without_format_gives_tex", 100, 100, MenuControl::Babel, 100, 1, "bt"},
+    {"french_while_plain_xet", 3, 1, MenuControl::French, 3, 0, "fx"},
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.Name; }
@@ -61,7 +62,7 @@ TEST_P(MenuButtons, SetOneCodeAndStoreLettersFollowingBoth)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, MenuButtons, ::testing::ValuesIn(kMenu),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 struct ToolCase {
     const char* Name;
@@ -72,18 +73,26 @@ struct ToolCase {
 };
 
 const ToolCase kTools[] = {
-    {"tavrelin_latex", false, 2, 104, "km_exec.bat ft doarab.bat &latex xxxxxxx FOO"},
-    {"tavrelin_latex_nt", true, 2, 104, "km_exnt.bat ft doarabnt.bat ^&latex xxxxxxx FOO"},
-    {"tavrelin_plain", false, 1, 104, "km_exec.bat ft doarab.bat &plain xxxxxxx FOO"},
-    {"tavrelin_plain_xet", false, 3, 104, "km_exec.bat ft doarab.bat &plain xxxxxxx FOO"},
-    {"tavrelin_latex_xet", false, 4, 104, "km_exec.bat ft doarab.bat &latex xxxxxxx FOO"},
-    {"tavrelin_without_format", false, 100, 104, ""},
-    {"pelkar", false, 100, 105, "km_exec.bat ft pelkar.bat FOO"},
-    {"pelkar_nt", true, 2, 105, "km_exnt.bat ft pelkar.bat FOO"},
-    {"dvicopy", false, 2, 101, "km_exec.bat ft dvicopy.bat FOO"},
-    {"dvitype", true, 2, 102, "km_exnt.bat ft dvitype.bat FOO"},
-    {"makeindex", false, 2, 103, "km_exec.bat ft makeindx.exe FOO"},
-    {"bibtex_nt", true, 4, 107, "km_exnt.bat ft bibtex.exe FOO"},
+    {"tavrelin_latex", false, 2, ToolControl::Tavrelin,
+     "km_exec.bat ft doarab.bat &latex xxxxxxx FOO"},
+    {"tavrelin_latex_nt", true, 2, ToolControl::Tavrelin,
+     "km_exnt.bat ft doarabnt.bat ^&latex xxxxxxx FOO"},
+    {"tavrelin_plain", false, 1, ToolControl::Tavrelin,
+     "km_exec.bat ft doarab.bat &plain xxxxxxx FOO"},
+    {"tavrelin_plain_xet", false, 3, ToolControl::Tavrelin,
+     "km_exec.bat ft doarab.bat &plain xxxxxxx FOO"},
+    {"tavrelin_latex_xet", false, 4, ToolControl::Tavrelin,
+     "km_exec.bat ft doarab.bat &latex xxxxxxx FOO"},
+    {"tavrelin_without_format", false, 100, ToolControl::Tavrelin,
+     "km_exec.bat ft doarab.bat xxxxxxx FOO"},
+    {"tavrelin_without_format_nt", true, 100, ToolControl::Tavrelin,
+     "km_exnt.bat ft doarabnt.bat xxxxxxx FOO"},
+    {"pelkar", false, 100, ToolControl::Pelkar, "km_exec.bat ft pelkar.bat FOO"},
+    {"pelkar_nt", true, 2, ToolControl::Pelkar, "km_exnt.bat ft pelkar.bat FOO"},
+    {"dvicopy", false, 2, ToolControl::Dvicopy, "km_exec.bat ft dvicopy.bat FOO"},
+    {"dvitype", true, 2, ToolControl::Dvitype, "km_exnt.bat ft dvitype.bat FOO"},
+    {"makeindex", false, 2, ToolControl::Makeindex, "km_exec.bat ft makeindx.exe FOO"},
+    {"bibtex_nt", true, 4, ToolControl::Bibtex, "km_exnt.bat ft bibtex.exe FOO"},
 };
 
 void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.Name; }
@@ -114,7 +123,7 @@ TEST_P(ToolButtons, StartTheirBatchLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ToolButtons, ::testing::ValuesIn(kTools),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(ToolButtons, NoLettersYetMeansNoToolStarts)
 {
@@ -123,7 +132,7 @@ TEST(ToolButtons, NoLettersYetMeansNoToolStarts)
     DosWinExec runner;
     const std::string docName = "FOO";
     DialMenu2 tools(nullptr, docName, 100, runner);
-    tools.Command(105);
+    tools.Command(ToolControl::Pelkar);
     EXPECT_TRUE(services.Execs.empty());
     EXPECT_EQ(services.Boxes.size(), 1u);
 }
@@ -133,7 +142,8 @@ TEST(CleanUps, DeleteExactlyTheListedFilesInOrder)
     const Lines partial{"FOO.log", "FOO.aux", "FOO.toc", "FOO.lof", "FOO.lot", "FOO.idx"};
     Lines complete = partial;
     complete.insert(complete.end(), {"FOO.dvi", "FOO.ind"});
-    for (const auto& [button, expected] : {std::pair{108, partial}, std::pair{109, complete}}) {
+    for (const auto& [button, expected] : {std::pair{ToolControl::NettoyagePartiel, partial},
+                                           std::pair{ToolControl::NettoyageComplet, complete}}) {
         RecordingServices services;
         ScopedServices installed(services);
         DosWinExec runner;
@@ -154,7 +164,9 @@ class Init : public ::testing::Test {
 protected:
     std::string Param()
     {
-        return qobject_cast<QLineEdit*>(Dialog->Control(102))->text().toStdString();
+        return qobject_cast<QLineEdit*>(Dialog->Control(InitControl::ParamEdit))
+            ->text()
+            .toStdString();
     }
     RecordingServices Services;
     ScopedServices Installed{Services};
@@ -174,8 +186,9 @@ TEST_F(Init, FichierFillsTheFieldAndOkRunsTheBatchFileByName)
                                     {IDCANCEL, ""}};
         Dialog = std::make_unique<DialInit>(nullptr, Runner);
         Dialog->Create(nullptr);
-        EXPECT_TRUE(qobject_cast<QLineEdit*>(Dialog->Control(102))->isReadOnly());
-        for (int k = 0; k < 3; ++k) Dialog->Command(104);
+        EXPECT_TRUE(
+            qobject_cast<QLineEdit*>(Dialog->Control(InitControl::ParamEdit))->isReadOnly());
+        for (int k = 0; k < 3; ++k) Dialog->Command(InitControl::Fichier);
         EXPECT_EQ(Param(), "C:\\TEX\\TEXMF\\GEN_FRM\\LATEX.BAT");
         ASSERT_EQ(Services.FileOpenRequests.size(), 3u);
         EXPECT_EQ(Services.FileOpenRequests[0].Filter,
@@ -184,7 +197,7 @@ TEST_F(Init, FichierFillsTheFieldAndOkRunsTheBatchFileByName)
         EXPECT_EQ(Services.FileOpenRequests[0].Flags, 0x0804u);
         EXPECT_EQ(Services.FileOpenRequests[0].DefExt, "*");
         EXPECT_TRUE(Services.Execs.empty());
-        Dialog->Command(1);
+        Dialog->Command(InitControl::Ok);
         ASSERT_EQ(Services.Execs.size(), 1u);
         EXPECT_EQ(Services.Execs[0].Line,
                   nt ? "km_exnt.bat ft LATEX.BAT " : "km_exec.bat ft LATEX.BAT ");
@@ -199,14 +212,14 @@ TEST_F(Init, OverlongPathsAreRefusedAndAnEmptyFieldRunsNothing)
     Services.FileOpenAnswers = {{IDOK, fits}, {IDOK, longPath}};
     Dialog = std::make_unique<DialInit>(nullptr, Runner);
     Dialog->Create(nullptr);
-    Dialog->Command(1);
+    Dialog->Command(InitControl::Ok);
     EXPECT_TRUE(Services.Execs.empty());
-    Dialog->Command(104);
-    Dialog->Command(104);
+    Dialog->Command(InitControl::Fichier);
+    Dialog->Command(InitControl::Fichier);
     EXPECT_EQ(Param(), fits);
     ASSERT_EQ(Services.Boxes.size(), 1u);
     EXPECT_EQ(Services.Boxes[0].Caption, "Erreur Nom du Fichier");
-    Dialog->Command(1);
+    Dialog->Command(InitControl::Ok);
     ASSERT_EQ(Services.Execs.size(), 1u);
     EXPECT_EQ(Services.Execs[0].Line, "km_exec.bat bx a.bat ");
 }
@@ -221,7 +234,7 @@ protected:
         Main = std::make_unique<DialPri>();
         Main->Create(nullptr);
         Services.Boxes.clear();  // "Variable KOLMEX non définit !": no history here
-        Edit(106)->setText(QStringLiteral("C:\\TEX\\FOO.TEX"));
+        Edit(MainControl::DocumentEdit)->setText(QStringLiteral("C:\\TEX\\FOO.TEX"));
     }
     QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(Main->Control(id)); }
     std::string Text(int id) { return Edit(id)->text().toStdString(); }
@@ -236,7 +249,7 @@ protected:
                 PressIn(modal, button);
         });
         driver.Then([this] {
-            qobject_cast<QPushButton*>(Main->Control(105))->click();
+            qobject_cast<QPushButton*>(Main->Control(MainControl::Configurer))->click();
             return true;
         });
         return driver.Run([&] {
@@ -254,21 +267,21 @@ protected:
 TEST_F(Configurer, TwoVisitsSetFormatThenLanguageAndTheFieldsFollow)
 {
     ASSERT_TRUE(Visit(0));
-    EXPECT_EQ(Text(107), "");
-    EXPECT_EQ(Text(109), "");
+    EXPECT_EQ(Text(MainControl::FormatEdit), "");
+    EXPECT_EQ(Text(MainControl::LanguageEdit), "");
     EXPECT_FALSE(Main->GetRunner().HasLetters());
-    ASSERT_TRUE(Visit(102));  // Latex-xet
-    EXPECT_EQ(Text(107), "latex-xet");
-    EXPECT_EQ(Text(109), "");  // 100 shows nothing here
+    ASSERT_TRUE(Visit(MenuControl::LatexXet));
+    EXPECT_EQ(Text(MainControl::FormatEdit), "latex-xet");
+    EXPECT_EQ(Text(MainControl::LanguageEdit), "");  // 100 shows nothing here
     EXPECT_EQ(Main->GetFormatArg(), "&latex");
-    ASSERT_TRUE(Visit(112));  // French
-    EXPECT_EQ(Text(109), "French");
+    ASSERT_TRUE(Visit(MenuControl::French));
+    EXPECT_EQ(Text(MainControl::LanguageEdit), "French");
     EXPECT_EQ(Main->GetRunner().GetLangLetter() + Main->GetRunner().GetEngineLetter(), "fx");
     ASSERT_TRUE(Visit(0));
     EXPECT_EQ(Main->GetFormatCode(), 4);
     EXPECT_EQ(Main->GetLanguageCode(), 0);
-    EXPECT_EQ(Text(107), "latex-xet");
-    qobject_cast<QPushButton*>(Main->Control(103))->click();
+    EXPECT_EQ(Text(MainControl::FormatEdit), "latex-xet");
+    qobject_cast<QPushButton*>(Main->Control(MainControl::Composer))->click();
     ASSERT_EQ(Services.Execs.size(), 1u);
     EXPECT_EQ(Services.Execs[0].Line, "km_exec.bat fx tex--xet &latex FOO");
     EXPECT_EQ(Services.Execs[0].Directory, "C:\\TEX");
@@ -276,8 +289,8 @@ TEST_F(Configurer, TwoVisitsSetFormatThenLanguageAndTheFieldsFollow)
 
 TEST_F(Configurer, MissingDirectoryOpensNoDialog)
 {
-    Edit(106)->setText(QStringLiteral("C:\\NOPE\\FOO.TEX"));
-    EXPECT_FALSE(Visit(104));  // the action for the dialog is never used
+    Edit(MainControl::DocumentEdit)->setText(QStringLiteral("C:\\NOPE\\FOO.TEX"));
+    EXPECT_FALSE(Visit(MenuControl::Plain));  // the action for the dialog is never used
     ASSERT_EQ(Services.Boxes.size(), 1u);
     EXPECT_EQ(Services.Boxes[0].Text, "Catalogue inexistant !");
     EXPECT_EQ(Main->GetFormatCode(), 100);

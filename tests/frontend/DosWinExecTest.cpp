@@ -59,7 +59,7 @@ TEST_P(DosWinExecLines, BuildsAndStartsTheLineWithShowMode5)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, DosWinExecLines, ::testing::ValuesIn(kLines),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(DosWinExec, LinesOver255CharactersAndBatchLinesWithoutLettersAreNotStarted)
 {
@@ -73,6 +73,10 @@ TEST(DosWinExec, LinesOver255CharactersAndBatchLinesWithoutLettersAreNotStarted)
     // "edit " is 5 characters: 250 more make 255, one more is too long.
     EXPECT_EQ(runner.Exec(DosWinExec::kDirect, program, std::string(251, 'a')), 0);
     EXPECT_TRUE(services.Execs.empty());
+    ASSERT_EQ(services.Boxes.size(), 1u);
+    EXPECT_EQ(services.Boxes[0].Text, "Impossible de lancer « edit » : ligne de commande trop "
+                                      "longue (255 caractères au plus) !");
+    EXPECT_EQ(services.Boxes[0].Caption, "Erreur Programme");
     EXPECT_EQ(runner.Exec(DosWinExec::kDirect, program, std::string(250, 'a')), 33);
     ASSERT_EQ(services.Execs.size(), 1u);
     EXPECT_EQ(services.Execs[0].Line.size(), 255u);
@@ -80,16 +84,46 @@ TEST(DosWinExec, LinesOver255CharactersAndBatchLinesWithoutLettersAreNotStarted)
     EXPECT_EQ(services.Execs.back().Line, "km_exec.bat bx bibtex.exe FOO");
 }
 
-TEST(DosWinExec, ANotStartedProgramChangesNothing)
+TEST(DosWinExec, ANotStartedProgramIsReportedByNameAndReasonAndChangesNothing)
 {
+    const struct {
+        int Result;
+        const char* Reason;
+    } rows[] = {
+        {2, "programme introuvable"},
+        {3, "chemin introuvable"},
+        {5, "accès refusé"},
+        {8, "mémoire insuffisante"},
+        {11, "ce n'est pas un programme exécutable"},
+        {0, "erreur du système"},
+        {31, "erreur du système"},
+    };
+    for (const auto& row : rows) {
+        RecordingServices services;
+        services.ExecResult = row.Result;
+        ScopedServices installed(services);
+        DosWinExec runner;
+        runner.SetLetters("f", "t");
+        EXPECT_EQ(runner.Exec(DosWinExec::kBatch, "tex", "&plain a"), row.Result);
+        EXPECT_EQ(runner.Exec(DosWinExec::kDirect, "gedit --new-window", "a.tex"), row.Result);
+        EXPECT_EQ(runner.GetLangLetter(), "f");
+        EXPECT_EQ(runner.GetEngineLetter(), "t");
+        ASSERT_EQ(services.Boxes.size(), 2u) << row.Result;
+        EXPECT_EQ(services.Boxes[0].Text,
+                  std::string("Impossible de lancer « km_exec.bat » : ") + row.Reason + " !");
+        EXPECT_EQ(services.Boxes[1].Text,
+                  std::string("Impossible de lancer « gedit » : ") + row.Reason + " !");
+        for (const auto& box : services.Boxes) {
+            EXPECT_EQ(box.Caption, "Erreur Programme");
+            EXPECT_EQ(box.Style, 0x0030u);
+        }
+    }
+    // A started program is never reported, whatever it does next.
     RecordingServices services;
-    services.ExecResult = 2;
     ScopedServices installed(services);
     DosWinExec runner;
     runner.SetLetters("f", "t");
-    EXPECT_EQ(runner.Exec(DosWinExec::kBatch, "tex", "&plain a"), 2);
-    EXPECT_EQ(runner.GetLangLetter(), "f");
-    EXPECT_EQ(runner.GetEngineLetter(), "t");
+    EXPECT_EQ(runner.Exec(DosWinExec::kBatch, "tex", "&plain a"), 33);
     EXPECT_TRUE(services.Boxes.empty());
 }
 

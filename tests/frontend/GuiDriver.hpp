@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,27 @@ public:
     {
         ModalActions.push_back(std::move(action));
     }
+    // The same for a modal widget that must bear this caption (a failed
+    // expectation otherwise; the action runs all the same).
+    void OnModal(const QString& caption, std::function<void(QWidget*)> action)
+    {
+        OnModal([caption, action = std::move(action)](QWidget* modal) {
+            EXPECT_EQ(modal->windowTitle().toStdString(), caption.toStdString());
+            action(modal);
+        });
+    }
+    // Presses the button with this id in the modal dialog with this caption.
+    void Click(const QString& caption, int id)
+    {
+        OnModal(caption, [id](QWidget* modal) { PressIn(modal, id); });
+    }
     bool ModalActionsDone() const { return ModalActions.empty(); }
+    // What was left when the loop ended, for a failure message.
+    std::string Left() const
+    {
+        return std::string(TimedOut ? "timed out; " : "") + std::to_string(Steps.size()) +
+               " step(s) and " + std::to_string(ModalActions.size()) + " dialog answer(s) left";
+    }
 
     // Starts the timer and runs the loop (or the given function, which runs
     // one); true when every step ran before the watchdog fired.

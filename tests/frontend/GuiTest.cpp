@@ -3,24 +3,31 @@
 // scripts stand for the editor, the viewer and the composing batch file.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "DialPri.hpp"
+#include "DialogTemplates.hpp"
 #include "GuiDriver.hpp"
 #include "Recorder.hpp"
 #include "TMyApp.hpp"
+#include "child_process.hpp"
 #include "myfichier.hpp"
 #include "platform/LinuxServices.hpp"
 #include "platform/TFrameWindow.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +39,7 @@ class Gui : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Root = MakeTempDir("gui");
+        Root = Tmp.path();
         Kolmex = Root / "kolmex";
         Doc = Root / "doc";
         fs::create_directories(Kolmex);
@@ -49,12 +56,12 @@ protected:
     {
         fs::current_path(OldDir);
         for (const char* name : {"EDITEUR", "VISION", "KOLMEX"}) ::unsetenv(name);
-        fs::remove_all(Root);
     }
     static void SetEnv(const char* name, const char* value) { ::setenv(name, value, 1); }
 
     // Runs kolmex with the driver; true when all steps ran in time.
-    bool RunKolmex(GuiDriver& driver, const std::string& formatScripts = "")
+    bool RunKolmex(GuiDriver& driver, const std::string& formatScripts = "",
+                   std::optional<std::string> document = std::nullopt)
     {
         LinuxServices services(
             {Kolmex.string(), (Root / "no-scripts").string(), formatScripts, "/nowhere"});
@@ -62,7 +69,7 @@ protected:
         int argc = 1;
         char name[] = "kolmex";
         char* argv[] = {name, nullptr};
-        TMyApp app(argc, argv);
+        TMyApp app(argc, argv, std::move(document));
         App = &app;
         const bool ok = driver.Run([&] { Result = app.Run(); });
         App = nullptr;
@@ -100,6 +107,7 @@ protected:
         ASSERT_EQ(history.LoadRecord(path, format, language), 1);
     }
 
+    test_support::TempDir Tmp{"kolmex-gui"};
     fs::path Root, Kolmex, Doc, OldDir;
     TMyApp* App = nullptr;
     std::string Edit_;
@@ -143,46 +151,46 @@ TEST_F(Gui, EveryButtonRunsItsProgramInTheDocumentDirectoryAndQuitterSavesTheHis
         EXPECT_GE(Frame()->width(), Main().Window()->width());
         EXPECT_LE(Frame()->width(), Main().Window()->width() + 8);
         EXPECT_FALSE(Frame()->windowIcon().pixmap(32, 32).isNull());
-        EXPECT_EQ(Text(106), document);
-        EXPECT_EQ(Text(107), "latex");
-        EXPECT_EQ(Text(109), "French");
-        EXPECT_TRUE(Edit(107)->isReadOnly());
-        EXPECT_TRUE(Edit(109)->isReadOnly());
-        Press(102);
+        EXPECT_EQ(Text(MainControl::DocumentEdit), document);
+        EXPECT_EQ(Text(MainControl::FormatEdit), "latex");
+        EXPECT_EQ(Text(MainControl::LanguageEdit), "French");
+        EXPECT_TRUE(Edit(MainControl::FormatEdit)->isReadOnly());
+        EXPECT_TRUE(Edit(MainControl::LanguageEdit)->isReadOnly());
+        Press(MainControl::Editer);
         Recorded r = Take("editeur");
         EXPECT_EQ(r.Directory, Doc.string());
         EXPECT_EQ(r.Arguments, Words{"foo.tex"});
-        Press(103);
+        Press(MainControl::Composer);
         r = Take("km_exec.bat");
         EXPECT_EQ(r.Directory, Doc.string());
         EXPECT_EQ(r.Input, "/dev/null");
         EXPECT_EQ(r.Arguments, (Words{"ft", "tex", "&latex", "foo"}));
-        Press(104);
+        Press(MainControl::VoirImp);
         EXPECT_EQ(Take("vision").Arguments, Words{"foo.dvi"});
-        Press(110);
+        Press(MainControl::VoirLog);
         EXPECT_EQ(Take("editeur").Arguments, Words{"foo.log"});
         return true;
     });
     driver.Then([&] {
         // The small OK button, Enter and Esc do nothing; the client stays.
-        Press(111);
+        Press(MainControl::Ok);
         for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-            QApplication::sendEvent(Edit(106), &press);
+            QApplication::sendEvent(Edit(MainControl::DocumentEdit), &press);
             QKeyEvent dialogPress(QEvent::KeyPress, key, Qt::NoModifier);
             QApplication::sendEvent(Main().Window(), &dialogPress);
         }
         EXPECT_TRUE(Main().Window()->isVisible());
         EXPECT_TRUE(Frame()->isVisible());
-        EXPECT_EQ(Text(106), document);
+        EXPECT_EQ(Text(MainControl::DocumentEdit), document);
         // A bare name with shell metacharacters: literal words, in Doc.
-        Edit(106)->setText(QString::fromStdString(hostile));
-        Press(102);
+        Edit(MainControl::DocumentEdit)->setText(QString::fromStdString(hostile));
+        Press(MainControl::Editer);
         const Recorded r = Take("editeur");
         EXPECT_EQ(r.Directory, Doc.string());
         EXPECT_EQ(r.Arguments,
                   (Words{"./-n", "a;b", "$(touch", "pwned)", "c&d|e", "`id`", "'f'", "\"g\".tex"}));
-        Press(108);
+        Press(MainControl::Quitter);
         return true;
     });
     ASSERT_TRUE(RunKolmex(driver));
@@ -207,10 +215,11 @@ TEST_F(Gui, TheCloseButtonSavesTheHistoryAndTheNextStartRestoresIt)
     GuiDriver first;
     first.Then([&] { return Shown(); });
     first.Then([&] {
-        Edit(106)->setText(QString::fromStdString((Doc / "bar.tex").string()));
-        Press(104);
+        Edit(MainControl::DocumentEdit)
+            ->setText(QString::fromStdString((Doc / "bar.tex").string()));
+        Press(MainControl::VoirImp);
         EXPECT_EQ(Take("vision").Directory, Doc.string());
-        Edit(106)->setText(QStringLiteral("not resolved"));
+        Edit(MainControl::DocumentEdit)->setText(QStringLiteral("not resolved"));
         Frame()->close();
         return true;
     });
@@ -227,13 +236,13 @@ TEST_F(Gui, TheCloseButtonSavesTheHistoryAndTheNextStartRestoresIt)
     GuiDriver second;
     second.Then([&] {
         if (!Shown()) return false;
-        EXPECT_EQ(Text(106), (Doc / "bar.tex").string());
-        EXPECT_EQ(Text(107), "");
+        EXPECT_EQ(Text(MainControl::DocumentEdit), (Doc / "bar.tex").string());
+        EXPECT_EQ(Text(MainControl::FormatEdit), "");
         // Language 100 shows "Babel" at the restore.
-        EXPECT_EQ(Text(109), "Babel");
+        EXPECT_EQ(Text(MainControl::LanguageEdit), "Babel");
         // No format chosen: Composer asks for one and starts nothing.
-        Press(103);
-        Press(108);
+        Press(MainControl::Composer);
+        Press(MainControl::Quitter);
         return true;
     });
     ASSERT_TRUE(RunKolmex(second));
@@ -261,10 +270,10 @@ TEST_F(Gui, FichierTakesThePathChosenInTheFileDialog)
     fs::current_path(Root);
     driver.Then([&] { return Shown(); });
     driver.Then([&] {
-        Press(101);
-        EXPECT_EQ(Text(106), (Doc / "foo.tex").string());
+        Press(MainControl::Fichier);
+        EXPECT_EQ(Text(MainControl::DocumentEdit), (Doc / "foo.tex").string());
         EXPECT_EQ(fs::current_path(), Root);
-        Press(108);
+        Press(MainControl::Quitter);
         return true;
     });
     ASSERT_TRUE(RunKolmex(driver));
@@ -276,14 +285,15 @@ TEST_F(Gui, DocumentsUnderTheRootAndMissingDirectories)
     GuiDriver driver;
     driver.Then([&] { return Shown(); });
     driver.Then([&] {
-        Edit(106)->setText(QStringLiteral("/kolmex-test-document.tex"));
-        Press(102);
+        Edit(MainControl::DocumentEdit)->setText(QStringLiteral("/kolmex-test-document.tex"));
+        Press(MainControl::Editer);
         const Recorded r = Take("editeur");
         EXPECT_EQ(r.Directory, "/");
         EXPECT_EQ(r.Arguments, Words{"kolmex-test-document.tex"});
-        Edit(106)->setText(QString::fromStdString((Root / "missing" / "x.tex").string()));
-        Press(102);
-        Press(108);
+        Edit(MainControl::DocumentEdit)
+            ->setText(QString::fromStdString((Root / "missing" / "x.tex").string()));
+        Press(MainControl::Editer);
+        Press(MainControl::Quitter);
         return true;
     });
     ASSERT_TRUE(RunKolmex(driver));
@@ -310,34 +320,34 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
     GuiDriver driver(30000);
     auto visit = [&](std::vector<std::function<void(QWidget*)>> actions) {
         for (auto& action : actions) driver.OnModal(action);
-        Press(105);
+        Press(MainControl::Configurer);
     };
     auto press = [](int id) { return [id](QWidget* modal) { PressIn(modal, id); }; };
     driver.Then([&] { return Shown(); });
     driver.Then([&] {
-        Edit(106)->setText(QString::fromStdString(Edit_));
-        visit({press(105)});  // Latex
-        EXPECT_EQ(Text(107), "latex");
-        EXPECT_EQ(Text(109), "");
-        visit({press(112)});  // French
-        EXPECT_EQ(Text(109), "French");
+        Edit(MainControl::DocumentEdit)->setText(QString::fromStdString(Edit_));
+        visit({press(MenuControl::Latex)});
+        EXPECT_EQ(Text(MainControl::FormatEdit), "latex");
+        EXPECT_EQ(Text(MainControl::LanguageEdit), "");
+        visit({press(MenuControl::French)});
+        EXPECT_EQ(Text(MainControl::LanguageEdit), "French");
         visit({[](QWidget* modal) { modal->close(); }});  // the close box changes nothing
-        EXPECT_EQ(Text(107), "latex");
-        EXPECT_EQ(Text(109), "French");
+        EXPECT_EQ(Text(MainControl::FormatEdit), "latex");
+        EXPECT_EQ(Text(MainControl::LanguageEdit), "French");
         struct Tool {
             int Id;
             Words Arguments;
         } tools[] = {
-            {104, {"ft", "doarab.bat", "&latex", "xxxxxxx", "foo"}},
-            {105, {"ft", "pelkar.bat", "foo"}},
-            {101, {"ft", "dvicopy.bat", "foo"}},
-            {102, {"ft", "dvitype.bat", "foo"}},
-            {103, {"ft", "makeindx.exe", "foo"}},
-            {107, {"ft", "bibtex.exe", "foo"}},
+            {ToolControl::Tavrelin, {"ft", "doarab.bat", "&latex", "xxxxxxx", "foo"}},
+            {ToolControl::Pelkar, {"ft", "pelkar.bat", "foo"}},
+            {ToolControl::Dvicopy, {"ft", "dvicopy.bat", "foo"}},
+            {ToolControl::Dvitype, {"ft", "dvitype.bat", "foo"}},
+            {ToolControl::Makeindex, {"ft", "makeindx.exe", "foo"}},
+            {ToolControl::Bibtex, {"ft", "bibtex.exe", "foo"}},
         };
         for (const Tool& tool : tools) {
             bool configurerOpenBehind = false;
-            visit({press(103), [&, id = tool.Id](QWidget* modal) {
+            visit({press(MenuControl::Outils), [&, id = tool.Id](QWidget* modal) {
                        // The tools dialog's parent is the main dialog.
                        configurerOpenBehind = modal->parentWidget() == Main().Window();
                        PressIn(modal, id);
@@ -348,16 +358,16 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
             EXPECT_TRUE(configurerOpenBehind);
         }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        visit({press(103), press(108)});  // Nettoyage Partiel
+        visit({press(MenuControl::Outils), press(ToolControl::NettoyagePartiel)});
         for (const char* gone : {"foo.log", "foo.aux", "foo.toc", "foo.lof", "foo.idx"})
             EXPECT_FALSE(fs::exists(Doc / gone)) << gone;
         EXPECT_TRUE(fs::exists(Doc / "foo.dvi"));
         EXPECT_TRUE(fs::exists(Doc / "foo.ind"));
-        visit({press(103), press(109)});  // Nettoyage Comp.
+        visit({press(MenuControl::Outils), press(ToolControl::NettoyageComplet)});
         EXPECT_FALSE(fs::exists(Doc / "foo.dvi"));
         EXPECT_FALSE(fs::exists(Doc / "foo.ind"));
         // IniTex: "Fichier ..." starts in the installed gen_frm, then "OK".
-        visit({press(108), press(104),
+        visit({press(MenuControl::IniTex), press(InitControl::Fichier),
                [&](QWidget* modal) {
                    auto* files = qobject_cast<QFileDialog*>(modal);
                    EXPECT_NE(files, nullptr);
@@ -366,11 +376,11 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
                    }
                    ChooseFile(modal, QString::fromStdString((genFrm / "latex.bat").string()));
                },
-               press(1)});
+               press(InitControl::Ok)});
         const Recorded r = Take("km_exec.bat");
         EXPECT_EQ(r.Arguments, (Words{"ft", "latex.bat"}));
         EXPECT_EQ(r.Directory, Doc.string());
-        Press(108);
+        Press(MainControl::Quitter);
         return true;
     });
     ASSERT_TRUE(RunKolmex(driver, genFrm.string()));
@@ -389,39 +399,111 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
     EXPECT_EQ(language, 0);
 }
 
-// The installed program itself, ended by SIGTERM as at the end of a session.
-// Returns whether it ended in time.
-bool StartAndTerminate(const char* binary)
+// Whether the child catches SIGTERM yet (its handler is installed).
+bool CatchesSigterm(pid_t pid)
 {
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        ::execl(binary, "kolmex", static_cast<char*>(nullptr));
-        _exit(127);
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+    return false;
+}
+
+// The built program itself, ended by SIGTERM as at the end of a session
+// (started through the command before it, when given). Returns whether it
+// ended in time, by itself.
+bool StartAndTerminate(const char* binary, const std::vector<std::string>& before = {})
+{
+    test_support::ChildSpec spec;
+    spec.program = binary;
+    spec.argv0 = "kolmex";
+    if (!before.empty()) {
+        spec.program = before.front();
+        spec.args.assign(before.begin() + 1, before.end());
+        spec.args.push_back(binary);
+        spec.argv0.reset();
     }
+    spec.timeout = std::chrono::seconds(20);
+    test_support::RunningChild child(spec);
     // Wait until it catches SIGTERM, at most 10 s.
     bool ready = false;
     for (int k = 0; k < 1000 && !ready; ++k) {
-        std::ifstream status("/proc/" + std::to_string(child) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("SigCgt:", 0) == 0)
-                ready = (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+        ready = CatchesSigterm(child.pid());
         if (!ready) ::usleep(10000);
     }
     // Let it build its window or show its messages.
     ::usleep(200000);
-    ::kill(child, SIGTERM);
-    int status = 0;
-    pid_t done = 0;
-    for (int k = 0; k < 1000 && done == 0; ++k) {
-        done = ::waitpid(child, &status, WNOHANG);
-        if (done == 0) ::usleep(10000);
+    child.kill(SIGTERM);
+    const test_support::ChildResult result = child.wait();
+    return ready && !result.timed_out && result.signal == 0;
+}
+
+TEST_F(Gui, TheDocumentOfTheCommandLineIsTypedInAfterTheHistoryIsRead)
+{
+    WriteHistory((Doc / "foo.tex").string(), 2, 0);
+    GuiDriver driver;
+    driver.Then([&] {
+        if (!Shown()) return false;
+        // As if typed: the field shows it, the restored codes stay.
+        EXPECT_EQ(Text(MainControl::DocumentEdit), "doc/bar.tex");
+        EXPECT_EQ(Text(MainControl::FormatEdit), "latex");
+        EXPECT_EQ(Text(MainControl::LanguageEdit), "French");
+        Frame()->close();
+        return true;
+    });
+    fs::current_path(Root);
+    ASSERT_TRUE(RunKolmex(driver, "", std::string("doc/bar.tex")));
+    EXPECT_TRUE(driver.Boxes.empty());
+    // Nothing was resolved: the history keeps the restored document.
+    std::string path;
+    std::int16_t format = 0, language = 0;
+    ReadHistory(path, format, language);
+    EXPECT_EQ(path, (Doc / "foo.tex").string());
+    EXPECT_EQ(format, 2);
+}
+
+struct CommandLineCase {
+    std::vector<std::string> Arguments;
+    int Status;
+    const char* Version;  // printed instead of the usage text, or null
+};
+
+TEST(CommandLine, HelpVersionAndWrongArgumentsAnswerWithoutADisplay)
+{
+    const std::string usage = "Usage: kolmex [FILE]\n"
+                              "FILE fills the Document field at start-up, as if typed.\n"
+                              "  --help     print this help and exit\n"
+                              "  --version  print the version and exit\n";
+    const CommandLineCase cases[] = {
+        {{"--help"}, 0, nullptr},
+        {{"--help", "a", "b"}, 0, nullptr},
+        {{"--version"}, 0, "kolmex (Kolmex) 1.5.0\n"},
+        {{"--version", "--help"}, 0, "kolmex (Kolmex) 1.5.0\n"},
+        {{"-x"}, 2, nullptr},
+        {{"--helpme"}, 2, nullptr},
+        {{"a.tex", "b.tex"}, 2, nullptr},
+        {{"a.tex", "--help"}, 2, nullptr},
+    };
+    for (const CommandLineCase& c : cases) {
+        test_support::ChildSpec spec;
+        spec.program = KOLMEX_BINARY;
+        spec.args = c.Arguments;
+        // A real platform without any display: the GUI could not start at all.
+        spec.env = {{"QT_QPA_PLATFORM", "xcb"}};
+        spec.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+        spec.timeout = std::chrono::seconds(20);
+        const test_support::ChildResult r = test_support::run_child(spec);
+        const std::string what =
+            c.Arguments.front() + " (" + std::to_string(c.Arguments.size()) + ")";
+        EXPECT_EQ(r.exit_code, c.Status) << what;
+        if (c.Status == 0) {
+            EXPECT_EQ(r.out, c.Version != nullptr ? std::string(c.Version) : usage) << what;
+            EXPECT_EQ(r.err, "") << what;
+        } else {
+            EXPECT_EQ(r.out, "") << what;
+            EXPECT_EQ(r.err, usage) << what;
+        }
     }
-    if (done == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
-    return ready && done == child && WIFEXITED(status);
 }
 
 TEST_F(Gui, SigtermEndsTheProgramAndTheHistoryIsWritten)
@@ -450,6 +532,370 @@ TEST_F(Gui, SigtermDuringTheStartUpMessagesEndsTheProgramToo)
     EXPECT_EQ(path, "");
     EXPECT_EQ(format, 100);
     EXPECT_EQ(language, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gui, TheFileDialogAndTheMessageBoxesSpeakFrench)
+{
+    GuiDriver driver;
+    std::map<std::string, std::string> labels;
+    std::vector<std::string> buttons;
+    driver.OnModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            labels[label->objectName().toStdString()] = label->text().toStdString();
+        for (QAbstractButton* button :
+             dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->buttons())
+            buttons.push_back(button->text().toStdString());
+        dialog->reject();
+    });
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Press(MainControl::Fichier);
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    EXPECT_EQ(labels["lookInLabel"], "Voir dans :");
+    EXPECT_EQ(labels["fileNameLabel"], "&Nom de fichier :");
+    EXPECT_EQ(labels["fileTypeLabel"], "Fichiers de type :");
+    EXPECT_EQ(buttons, (Words{"&Ouvrir", "Annuler"}));
+}
+
+}  // namespace
+
+namespace {
+
+// "caption|text" of a box the driver answered.
+std::string CaptionAndText(const std::string& box) { return box.substr(0, box.rfind('|')); }
+
+TEST_F(Gui, ASharedKolmexIsReportedOnceItsProgramsNeverRunAndItsHistoryIsStillUsed)
+{
+    WriteHistory((Doc / "foo.tex").string(), 2, 0);
+    fs::permissions(Kolmex, fs::perms(0777));
+    GuiDriver driver;
+    std::size_t boxesBeforeShown = 99;
+    driver.Then([&] {
+        if (!Shown()) return false;
+        boxesBeforeShown = driver.Boxes.size();
+        EXPECT_EQ(Text(MainControl::FormatEdit), "latex");
+        Press(MainControl::Composer);
+        Press(MainControl::Editer);
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    EXPECT_EQ(boxesBeforeShown, 1u);
+    EXPECT_EQ(driver.Boxes.size(), 3u);
+    if (driver.Boxes.size() == 3u) {
+        EXPECT_EQ(CaptionAndText(driver.Boxes[0]),
+                  "Erreur Système|Catalogue KOLMEX modifiable par d'autres utilisateurs : ses "
+                  "programmes ne seront pas lancés !");
+        EXPECT_EQ(
+            CaptionAndText(driver.Boxes[1]),
+            "Erreur Programme|Impossible de lancer « km_exec.bat » : programme introuvable !");
+        EXPECT_EQ(CaptionAndText(driver.Boxes[2]),
+                  "Erreur Programme|Impossible de lancer « editeur » : programme introuvable !");
+    }
+    for (const char* script : {"editeur", "km_exec.bat"})
+        EXPECT_FALSE(fs::exists(Kolmex / (std::string(script) + ".out"))) << script << " ran";
+    std::string path;
+    std::int16_t format = 0, language = 0;
+    ReadHistory(path, format, language);
+    EXPECT_EQ(path, (Doc / "foo.tex").string());
+    EXPECT_EQ(format, 2);
+}
+
+TEST_F(Gui, ProgramsThatCannotStartAreReportedByName)
+{
+    WriteHistory((Doc / "foo.tex").string(), 2, 0);
+    fs::remove(Kolmex / "km_exec.bat");
+    SetEnv("VISION", "no-such-viewer --watch");
+    const std::string longName = std::string(244, 'n') + ".tex";
+    GuiDriver driver;
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Press(MainControl::Composer);
+        Press(MainControl::VoirImp);
+        // "editeur " and a 248-byte name: 256 characters, one too many.
+        Edit(MainControl::DocumentEdit)->setText(QString::fromStdString(longName));
+        fs::current_path(Doc);
+        Press(MainControl::Editer);
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    ASSERT_EQ(driver.Boxes.size(), 3u);
+    EXPECT_EQ(CaptionAndText(driver.Boxes[0]),
+              "Erreur Programme|Impossible de lancer « km_exec.bat » : programme introuvable !");
+    EXPECT_EQ(CaptionAndText(driver.Boxes[1]),
+              "Erreur Programme|Impossible de lancer « no-such-viewer » : programme introuvable !");
+    EXPECT_EQ(CaptionAndText(driver.Boxes[2]),
+              "Erreur Programme|Impossible de lancer « editeur » : ligne de commande trop longue "
+              "(255 caractères au plus) !");
+    EXPECT_FALSE(fs::exists(Kolmex / "editeur.out"));
+}
+
+TEST_F(Gui, AFifoInPlaceOfTheHistoryBlocksNothingAndStays)
+{
+    const fs::path history = Kolmex / "kolmex.his";
+    ASSERT_EQ(::mkfifo(history.c_str(), 0600), 0);
+    GuiDriver driver;
+    driver.Then([&] {
+        if (!Shown()) return false;
+        EXPECT_EQ(Text(MainControl::DocumentEdit), "");
+        Edit(MainControl::DocumentEdit)
+            ->setText(QString::fromStdString((Doc / "foo.tex").string()));
+        Press(MainControl::Editer);
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    EXPECT_TRUE(driver.Boxes.empty());
+    EXPECT_TRUE(fs::is_fifo(history));
+    // The program itself: it starts and SIGTERM ends it.
+    ASSERT_TRUE(StartAndTerminate(KOLMEX_BINARY)) << "kolmex did not end on SIGTERM";
+    EXPECT_TRUE(fs::is_fifo(history));
+}
+
+TEST_F(Gui, ALatin1HistoryPathReachesTheBatchFileByteForByteAndIsKept)
+{
+    const fs::path latin1Dir = Root / "caf\xe9";
+    fs::create_directory(latin1Dir);
+    const std::string document = (latin1Dir / "r\xe9sum\xe9.tex").string();
+    WriteHistory(document, 2, 0);
+    GuiDriver driver;
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Press(MainControl::Composer);
+        const Recorded r = Take("km_exec.bat");
+        EXPECT_EQ(r.Directory, latin1Dir.string());
+        EXPECT_EQ(r.Arguments, (Words{"ft", "tex", "&latex", "r\xe9sum\xe9"}));
+        // Typed after the undecodable bytes, the text keeps them.
+        QLineEdit* field = Edit(MainControl::DocumentEdit);
+        field->setText(field->text() + QStringLiteral("x"));
+        EXPECT_EQ(static_cast<const DialPri&>(Main()).GetDocPath(), document);
+        Press(MainControl::Editer);
+        EXPECT_EQ(Take("editeur").Arguments, Words{"r\xe9sum\xe9.texx.tex"});
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    EXPECT_TRUE(driver.Boxes.empty());
+    std::string path;
+    std::int16_t format = 0, language = 0;
+    ReadHistory(path, format, language);
+    EXPECT_EQ(path, document + "x");
+}
+
+TEST_F(Gui, ARelativeDocumentNameIsKeptAbsolute)
+{
+    fs::create_directories(Doc / "sub");
+    std::ofstream(Doc / "sub" / "bar.tex") << "\\bye\n";
+    fs::current_path(Root);
+    GuiDriver driver;
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Edit(MainControl::DocumentEdit)->setText(QStringLiteral("doc/../doc/sub/bar.tex"));
+        Press(MainControl::Editer);
+        const Recorded r = Take("editeur");
+        EXPECT_EQ(r.Directory, (Doc / "sub").string());
+        EXPECT_EQ(r.Arguments, Words{"bar.tex"});
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    std::string path;
+    std::int16_t format = 0, language = 0;
+    ReadHistory(path, format, language);
+    EXPECT_EQ(path, (Doc / "sub" / "bar.tex").string());
+}
+
+TEST_F(Gui, TavrelinWithALanguageButNoFormatRunsWithAnEmptyFormatArgument)
+{
+    GuiDriver driver;
+    auto press = [](int id) { return [id](QWidget* modal) { PressIn(modal, id); }; };
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Edit(MainControl::DocumentEdit)
+            ->setText(QString::fromStdString((Doc / "foo.tex").string()));
+        driver.OnModal(press(MenuControl::French));
+        Press(MainControl::Configurer);
+        EXPECT_EQ(Text(MainControl::FormatEdit), "");
+        driver.OnModal(press(MenuControl::Outils));
+        driver.OnModal(press(ToolControl::Tavrelin));
+        Press(MainControl::Configurer);
+        const Recorded r = Take("km_exec.bat");
+        EXPECT_EQ(r.Directory, Doc.string());
+        EXPECT_EQ(r.Arguments, (Words{"ft", "doarab.bat", "xxxxxxx", "foo"}));
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    EXPECT_TRUE(driver.Boxes.empty());
+    EXPECT_TRUE(driver.ModalActionsDone());
+}
+
+TEST_F(Gui, DialogsAreTitledPopupsWithASystemMenuAndAClose)
+{
+    GuiDriver driver;
+    std::vector<std::pair<std::string, Qt::WindowFlags>> seen;
+    auto look = [&](int id) {
+        return [&, id](QWidget* modal) {
+            seen.emplace_back(modal->windowTitle().toStdString(), modal->windowFlags());
+            PressIn(modal, id);
+        };
+    };
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Edit(MainControl::DocumentEdit)
+            ->setText(QString::fromStdString((Doc / "foo.tex").string()));
+        driver.OnModal(look(MenuControl::Outils));
+        driver.OnModal([&](QWidget* modal) {
+            seen.emplace_back(modal->windowTitle().toStdString(), modal->windowFlags());
+            modal->close();
+        });
+        Press(MainControl::Configurer);
+        driver.OnModal(look(MenuControl::IniTex));
+        driver.OnModal([&](QWidget* modal) {
+            seen.emplace_back(modal->windowTitle().toStdString(), modal->windowFlags());
+            modal->close();
+        });
+        Press(MainControl::Configurer);
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    ASSERT_EQ(seen.size(), 4u);
+    const std::vector<std::string> captions{"Configurer", "Outils", "Configurer",
+                                            "Initialialisation"};
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        const auto& [caption, flags] = seen[k];
+        EXPECT_EQ(caption, captions[k]);
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << caption;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << caption;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint)) << caption;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint)) << caption;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << caption;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << caption;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint)) << caption;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gui, ALinkedHistoryIsFollowedInATrustedKolmexAndReplacedInASharedOne)
+{
+    const fs::path elsewhere = Root / "elsewhere";
+    fs::create_directory(elsewhere);
+    const fs::path target = elsewhere / "kolmex.his";
+    const fs::path history = Kolmex / "kolmex.his";
+    for (const bool shared : {false, true}) {
+        fs::remove(history);
+        myfichier old;
+        old.SetName(target.string());
+        ASSERT_EQ(old.SaveRecord("/old.tex", 1, 1), 1);
+        ::chmod(target.c_str(), 0600);
+        fs::create_symlink(target, history);
+        fs::permissions(Kolmex, fs::perms(shared ? 0777 : 0700));
+        GuiDriver driver;
+        driver.Then([&] {
+            if (!Shown()) return false;
+            EXPECT_EQ(Text(MainControl::DocumentEdit), "/old.tex");
+            Edit(MainControl::DocumentEdit)
+                ->setText(QString::fromStdString((Doc / "foo.tex").string()));
+            Press(MainControl::Editer);
+            if (!shared) {
+                EXPECT_EQ(Take("editeur").Arguments, Words{"foo.tex"});
+            }
+            Press(MainControl::Quitter);
+            return true;
+        });
+        ASSERT_TRUE(RunKolmex(driver));
+        std::string path, oldPath;
+        std::int16_t format = 0, language = 0;
+        ReadHistory(path, format, language);
+        EXPECT_EQ(path, (Doc / "foo.tex").string()) << shared;
+        ASSERT_EQ(old.LoadRecord(oldPath, format, language), 1);
+        EXPECT_EQ(fs::is_symlink(history), !shared);
+        EXPECT_EQ(oldPath, shared ? "/old.tex" : (Doc / "foo.tex").string());
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0600));
+        // Shared: the start-up says so, and the editor planted there does not run.
+        EXPECT_EQ(driver.Boxes.size(), shared ? 2u : 0u);
+        EXPECT_FALSE(fs::exists(Kolmex / "editeur.out"));
+    }
+}
+
+TEST_F(Gui, AReadOnlyKolmexWithAWritableHistoryGetsTheRecordInPlace)
+{
+    // Directory modes do not stop root: kolmex runs as the user nobody.
+    constexpr uid_t kNobody = 65534;
+    const fs::path history = Kolmex / "kolmex.his";
+    WriteHistory((Doc / "foo.tex").string(), 4, 1);
+    ::chmod(Root.c_str(), 0755);
+    ::chmod(history.c_str(), 0644);
+    ASSERT_EQ(::chown(history.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(Kolmex.c_str(), kNobody, kNobody), 0);
+    ::chmod(Kolmex.c_str(), 0555);
+    // An old time stamp, so that the rewrite of the same record shows.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    fs::last_write_time(history, old);
+    struct stat before {};
+    ASSERT_EQ(::stat(history.c_str(), &before), 0);
+    const bool ended = StartAndTerminate(
+        KOLMEX_BINARY, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    if (!ended) GTEST_SKIP() << "cannot run kolmex as the user nobody (setpriv)";
+    struct stat after {};
+    ASSERT_EQ(::stat(history.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_GT(fs::last_write_time(history), old) << "the history was not written";
+    // editeur, vision, km_exec.bat and the history: no temporary file left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Kolmex), fs::directory_iterator()), 4);
+    std::string path;
+    std::int16_t format = 0, language = 0;
+    ReadHistory(path, format, language);
+    EXPECT_EQ(path, (Doc / "foo.tex").string());
+    EXPECT_EQ(format, 4);
+    EXPECT_EQ(language, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gui, TheCleanUpsLeaveAFifoNamedLikeAListedFile)
+{
+    for (const char* name : {"foo.log", "foo.toc", "foo.dvi"}) std::ofstream(Doc / name) << name;
+    ASSERT_EQ(::mkfifo((Doc / "foo.aux").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((Doc / "foo.ind").c_str(), 0600), 0);
+    GuiDriver driver;
+    auto press = [](int id) { return [id](QWidget* modal) { PressIn(modal, id); }; };
+    driver.Then([&] { return Shown(); });
+    driver.Then([&] {
+        Edit(MainControl::DocumentEdit)
+            ->setText(QString::fromStdString((Doc / "foo.tex").string()));
+        driver.OnModal(press(MenuControl::French));
+        Press(MainControl::Configurer);
+        driver.OnModal(press(MenuControl::Outils));
+        driver.OnModal(press(ToolControl::NettoyageComplet));
+        Press(MainControl::Configurer);
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver));
+    EXPECT_TRUE(driver.ModalActionsDone());
+    EXPECT_TRUE(driver.Boxes.empty());
+    for (const char* gone : {"foo.log", "foo.toc", "foo.dvi"})
+        EXPECT_FALSE(fs::exists(Doc / gone)) << gone;
+    EXPECT_TRUE(fs::is_fifo(Doc / "foo.aux"));
+    EXPECT_TRUE(fs::is_fifo(Doc / "foo.ind"));
+    EXPECT_TRUE(fs::exists(Doc / "foo.tex"));
 }
 
 }  // namespace

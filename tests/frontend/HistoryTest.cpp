@@ -1,18 +1,19 @@
 // The history record on real files: its bytes, reading it back, and the
 // files that must never be read or replaced.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "RecordingServices.hpp"
+#include "SaveRecordChild.hpp"
+#include "child_process.hpp"
 #include "myfichier.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -33,8 +34,7 @@ class History : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kolmex-history-XXXXXX";
-        Dir = ::mkdtemp(pattern);
+        Dir = Tmp.path();
         Name = (Dir / "kolmex.his").string();
         File.SetName(Name);
     }
@@ -42,9 +42,9 @@ protected:
     {
         std::error_code ignored;
         fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(Dir, ignored);
     }
 
+    test_support::TempDir Tmp{"kolmex-history"};
     RecordingServices Services;
     ScopedServices Installed{Services};
     fs::path Dir;
@@ -125,20 +125,11 @@ TEST_F(History, FailedWriteKeepsThePreviousHistory)
     ASSERT_EQ(File.SaveRecord("C:\\KEPT.TEX", 3, 0), 1);
     const std::string before = ReadAll(Name);
     // In a child, a file-size limit of 100 bytes makes the write come up short.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit {
-            100, 100
-        };
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(File.SaveRecord("C:\\LOST.TEX", 1, 1) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "SaveRecord reported success for a short write";
+    test_support::ChildSpec spec = SaveRecordChild(Name, "C:\\LOST.TEX", 1, 1);
+    spec.file_size_limit = 100;
+    const test_support::ChildResult child = test_support::run_child(spec);
+    ASSERT_FALSE(child.exec_failed);
+    EXPECT_EQ(child.exit_code, kSaveFailed) << "SaveRecord reported success for a short write";
     EXPECT_EQ(ReadAll(Name), before);
     EXPECT_FALSE(fs::exists(Name + ".tmp"));
 }
@@ -154,6 +145,141 @@ TEST_F(History, MissingDirectoryAndOverlongTextsWriteNothing)
     tooLong.SetName(std::string(256, 'n'));
     EXPECT_EQ(tooLong.GetName(), "");
     EXPECT_EQ(tooLong.Exists(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+fs::perms Mode(const fs::path& path)
+{
+    return fs::symlink_status(path).permissions() & fs::perms::all;
+}
+
+std::string Record(const std::string& path, std::int16_t format, std::int16_t language)
+{
+    const myfichier::TRecord record = myfichier::Encode(path, format, language);
+    return std::string(record.begin(), record.end());
+}
+
+// Every name in the directory, so that a test sees any leftover file.
+std::vector<std::string> Names(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(History, PlantedLinksUnderTheTemporaryNameAreNeverWrittenThrough)
+{
+    const fs::path outside = Tmp / "outside";
+    fs::create_directory(outside);
+    WriteAll(outside / "victim", "precious");
+    fs::create_symlink(outside / "victim", Name + ".tmp");
+    fs::create_symlink(outside / "victim", Name + ".part");
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(File.SaveRecord("/home/me/a.tex", 2, 0), 1);
+    EXPECT_EQ(ReadAll(outside / "victim"), "precious");
+    EXPECT_TRUE(fs::is_symlink(Name + ".tmp"));
+    EXPECT_EQ(ReadAll(Name), Record("/home/me/a.tex", 2, 0));
+    EXPECT_EQ(Names(Dir), (std::vector<std::string>{"kolmex.his", "kolmex.his.part",
+                                                    "kolmex.his.tmp", "outside"}));
+}
+
+TEST_F(History, TheOldModeIsKeptAndANewHistoryFollowsTheUmask)
+{
+    ASSERT_EQ(File.SaveRecord("/a.tex", 1, 1), 1);
+    EXPECT_EQ(Mode(Name), fs::perms(0666 & ~0022)) << "this test assumes the umask 022";
+    ::chmod(Name.c_str(), 0600);
+    ASSERT_EQ(File.SaveRecord("/b.tex", 1, 1), 1);
+    EXPECT_EQ(Mode(Name), fs::perms(0600));
+    ::chmod(Name.c_str(), 0640);
+    ASSERT_EQ(File.SaveRecord("/c.tex", 1, 1), 1);
+    EXPECT_EQ(Mode(Name), fs::perms(0640));
+    EXPECT_EQ(ReadAll(Name), Record("/c.tex", 1, 1));
+}
+
+TEST_F(History, ALinkedHistoryIsFollowedOnlyInATrustedDirectory)
+{
+    const fs::path elsewhere = Tmp / "elsewhere";
+    fs::create_directory(elsewhere);
+    const fs::path target = elsewhere / "real.his";
+    const std::string old = Record("/old.tex", 3, 1);
+    struct Case {
+        fs::perms DirMode;
+        bool Followed;
+    } cases[] = {{fs::perms(0700), true},
+                 {fs::perms(0755), true},
+                 {fs::perms(0777), false},
+                 {fs::perms(0775), false},
+                 {fs::perms(0757), false}};
+    for (const Case& c : cases) {
+        fs::remove(Name);
+        WriteAll(target, old);
+        ::chmod(target.c_str(), 0600);
+        fs::create_symlink(target, Name);
+        fs::permissions(Dir, c.DirMode);
+        ASSERT_EQ(File.SaveRecord("/new.tex", 2, 0), 1);
+        const auto mode = static_cast<unsigned>(c.DirMode);
+        if (c.Followed) {
+            EXPECT_TRUE(fs::is_symlink(Name)) << std::oct << mode;
+            EXPECT_EQ(ReadAll(target), Record("/new.tex", 2, 0)) << std::oct << mode;
+            EXPECT_EQ(Mode(target), fs::perms(0600)) << std::oct << mode;
+        } else {
+            // The link is replaced by a regular file; its target is untouched.
+            EXPECT_FALSE(fs::is_symlink(Name)) << std::oct << mode;
+            EXPECT_TRUE(fs::is_regular_file(Name)) << std::oct << mode;
+            EXPECT_EQ(ReadAll(Name), Record("/new.tex", 2, 0)) << std::oct << mode;
+            EXPECT_EQ(ReadAll(target), old) << std::oct << mode;
+        }
+        EXPECT_EQ(Names(elsewhere), std::vector<std::string>{"real.his"});
+    }
+}
+
+TEST_F(History, AFifoOrADirectoryIsNoHistoryAndIsNeverReplaced)
+{
+    ASSERT_EQ(::mkfifo(Name.c_str(), 0600), 0);
+    std::string path = "unset";
+    std::int16_t format = 7, language = 7;
+    // Without a writer a blocking open or read would never return.
+    EXPECT_EQ(File.Exists(), 0);
+    EXPECT_EQ(File.LoadRecord(path, format, language), 0);
+    EXPECT_EQ(File.SaveRecord("/a.tex", 1, 1), 0);
+    EXPECT_TRUE(fs::is_fifo(Name));
+    EXPECT_EQ(path, "unset");
+    EXPECT_EQ(Names(Dir), std::vector<std::string>{"kolmex.his"});
+}
+
+TEST_F(History, AReadOnlyDirectoryWithAWritableHistoryGetsTheRecordInPlace)
+{
+    // Directory modes do not stop root: the save runs as the user nobody.
+    constexpr uid_t kNobody = 65534;
+    const fs::path shared = Tmp / "ro";
+    fs::create_directory(shared);
+    const fs::path history = shared / "kolmex.his";
+    WriteAll(history, Record("/old.tex", 1, 1));
+    ::chmod(Tmp.str().c_str(), 0755);
+    ::chmod(history.c_str(), 0644);
+    ASSERT_EQ(::chown(history.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(shared.c_str(), kNobody, kNobody), 0);
+    ::chmod(shared.c_str(), 0555);
+    struct stat before {};
+    ASSERT_EQ(::stat(history.c_str(), &before), 0);
+
+    test_support::ChildSpec spec = SaveRecordChild(history.string(), "/new.tex", 2, 0);
+    spec.args.insert(spec.args.begin(), spec.program.string());
+    spec.args.insert(spec.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
+    spec.program = "setpriv";
+    const test_support::ChildResult child = test_support::run_child(spec);
+    if (child.exec_failed || child.exit_code == 126 || child.exit_code == 127) {
+        GTEST_SKIP() << "cannot run the save as the user nobody (setpriv): " << child.err;
+    }
+    EXPECT_EQ(child.exit_code, 0) << child.err;
+    EXPECT_EQ(ReadAll(history), Record("/new.tex", 2, 0));
+    struct stat after {};
+    ASSERT_EQ(::stat(history.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Names(shared), std::vector<std::string>{"kolmex.his"});
 }
 
 }  // namespace

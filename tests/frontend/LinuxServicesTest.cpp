@@ -1,15 +1,21 @@
 // The Linux program loader on real processes: words without a shell, where
 // programs are found, console programs, and no zombies.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 
 #include "Recorder.hpp"
 #include "platform/LinuxServices.hpp"
 #include "platform/TCommandLine.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +25,7 @@ class Loader : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Root = MakeTempDir("loader");
+        Root = Tmp.path();
         for (const char* d : {"kolmex", "scripts", "path", "doc"}) fs::create_directory(Root / d);
         OldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
         ::setenv("PATH", ((Root / "path").string() + ":.::" + OldPath).c_str(), 1);
@@ -30,7 +36,6 @@ protected:
     {
         fs::current_path(OldDir);
         ::setenv("PATH", OldPath.c_str(), 1);
-        fs::remove_all(Root);
     }
     LinuxServices Make()
     {
@@ -42,6 +47,7 @@ protected:
         return TCommandLine{std::move(text), argumentsAt, direct};
     }
 
+    test_support::TempDir Tmp{"kolmex-loader"};
     fs::path Root, OldDir;
     std::string OldPath;
 };
@@ -188,6 +194,95 @@ TEST_F(Loader, DeletingRemovesFilesAndLinksButNeverDirectoriesOrReadOnlyFiles)
     EXPECT_TRUE(fs::exists(doc / "target"));
     EXPECT_TRUE(fs::is_directory(doc / "d.toc"));
     EXPECT_TRUE(fs::exists(doc / "ro.lof"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Loader, ProgramsAreNotLookedUpInAKolmexDirectoryOthersMayChange)
+{
+    LinuxServices services = Make();
+    const fs::path kolmex = Root / "kolmex";
+    WriteRecorder(kolmex / "km_exec.bat");
+    WriteRecorder(Root / "scripts" / "km_exec.bat");
+    struct Case {
+        unsigned Mode;
+        uid_t Owner;
+        bool Trusted;
+    } cases[] = {
+        {0700, 0, true},  {0755, 0, true},      {0777, 0, false},  {0770, 0, false},
+        {0702, 0, false}, {0755, 65534, false}, {01777, 0, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chown(kolmex.c_str(), c.Owner, 0), 0);
+        ::chmod(kolmex.c_str(), static_cast<mode_t>(c.Mode));
+        EXPECT_EQ(PosixFileServices::IsTrustedDirectory(kolmex.string()), c.Trusted)
+            << std::oct << c.Mode << " owner " << std::dec << c.Owner;
+        EXPECT_EQ(services.FindProgram("km_exec.bat"),
+                  ((c.Trusted ? kolmex : Root / "scripts") / "km_exec.bat").string())
+            << std::oct << c.Mode << " owner " << std::dec << c.Owner;
+    }
+    // Started from the script directory, the planted program never runs.
+    ASSERT_GE(services.WinExec(Line("km_exec.bat ft tex &plain foo", false, 19), 5), 32);
+    Recorded record;
+    ASSERT_TRUE(TakeRecord(Root / "scripts" / "km_exec.bat", record));
+    EXPECT_FALSE(fs::exists(kolmex / "km_exec.bat.out"));
+    // Not even PATH leads back to it: only the script directory and PATH count.
+    fs::remove(Root / "scripts" / "km_exec.bat");
+    EXPECT_EQ(services.FindProgram("km_exec.bat"), "");
+    EXPECT_EQ(services.WinExec(Line("km_exec.bat ft tex &plain foo", false, 19), 5), 2);
+}
+
+TEST_F(Loader, WordsThatAreNoUtf8ReachTheProgramByteForByte)
+{
+    LinuxServices services = Make();
+    WriteRecorder(Root / "kolmex" / "edit");
+    const std::string latin1 = "caf\xe9 r\xe9sum\xe9.tex \xff\xfe";
+    ASSERT_GE(services.WinExec(Line("edit " + latin1, true, 5), 5), 32);
+    Recorded record;
+    ASSERT_TRUE(TakeRecord(Root / "kolmex" / "edit", record));
+    EXPECT_EQ(record.Arguments,
+              (std::vector<std::string>{"caf\xe9", "r\xe9sum\xe9.tex", "\xff\xfe"}));
+}
+
+TEST_F(Loader, AProgramThatCannotBeStartedGivesTheReason)
+{
+    LinuxServices services = Make();
+    const fs::path kolmex = Root / "kolmex";
+    // Executable, but neither a program nor a script the kernel can run.
+    std::ofstream(kolmex / "garbage") << "\x7f"
+                                         "ELF not really";
+    ::chmod((kolmex / "garbage").c_str(), 0755);
+    std::ofstream(kolmex / "lost") << "#!/no/such/interpreter\n";
+    ::chmod((kolmex / "lost").c_str(), 0755);
+    EXPECT_EQ(services.WinExec(Line("garbage a", true, 8), 5), 11);
+    EXPECT_EQ(services.WinExec(Line("lost a", true, 5), 5), 2);
+    EXPECT_EQ(services.WinExec(Line("missing a", true, 8), 5), 2);
+    int status = 0;
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(Loader, CleanUpsNeverDeleteFifosOrSockets)
+{
+    LinuxServices services = Make();
+    const fs::path doc = Root / "doc";
+    ASSERT_EQ(::mkfifo((doc / "foo.log").c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (doc / "foo.aux").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(services.FileDelete("foo.log"), -1);
+    EXPECT_EQ(services.FileDelete("foo.aux"), -1);
+    EXPECT_TRUE(fs::is_fifo(doc / "foo.log"));
+    EXPECT_TRUE(fs::is_socket(doc / "foo.aux"));
+    ::close(sock);
 }
 
 }  // namespace

@@ -43,9 +43,3 @@ inline bool TakeRecord(const std::filesystem::path& script, Recorded& record)
     std::filesystem::remove(out);
     return true;
 }
-
-inline std::filesystem::path MakeTempDir(const char* tag)
-{
-    std::string pattern = std::string("/tmp/kolmex-") + tag + "-XXXXXX";
-    return std::filesystem::path(::mkdtemp(pattern.data()));
-}

@@ -161,3 +161,18 @@ bool RecordingServices::FilePresent(std::string_view name)
     if (IsReal(name)) return PosixFileServices::FilePresent(name);
     return DosFiles.count(DosFull(name)) != 0;
 }
+
+int RecordingServices::FileReplace(std::string_view name, const void* bytes, std::size_t size)
+{
+    if (IsReal(name)) return PosixFileServices::FileReplace(name, bytes, size);
+    DosFiles.insert(DosFull(name));
+    return 0;
+}
+
+bool RecordingServices::DirectoryTrusted(std::string_view path)
+{
+    if (IsReal(path)) return PosixFileServices::DirectoryTrusted(path);
+    const std::string full = DosFull(path);
+    return (full.substr(2) == "\\" || Directories.count(full) != 0) &&
+           SharedDirectories.count(full) == 0;
+}

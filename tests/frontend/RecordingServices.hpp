@@ -40,6 +40,8 @@ public:
     std::map<char, std::string> CurrentDirectory;  // per drive, e.g. "\" or "\TEX"
     std::set<std::string> Directories;             // upper case, e.g. "C:\TEX\DOC"
     std::set<std::string> DosFiles;                // upper case full names
+    // DOS directories that others may write (upper case); the others are trusted.
+    std::set<std::string> SharedDirectories;
     int ExecResult = 33;
     // Answers of the file-open dialog, in order: result and chosen path.
     std::deque<std::pair<int, std::string>> FileOpenAnswers;
@@ -72,7 +74,9 @@ public:
     int FileClose(int handle) override;
     int FileDelete(std::string_view name) override;
     int FileRename(std::string_view from, std::string_view to) override;
+    int FileReplace(std::string_view name, const void* bytes, std::size_t size) override;
     bool FilePresent(std::string_view name) override;
+    bool DirectoryTrusted(std::string_view path) override;
 
 private:
     static constexpr int kDosHandle = 1000;

@@ -14,10 +14,12 @@
 #include "DialMenu.hpp"
 #include "DialMenu2.hpp"
 #include "DialPri.hpp"
+#include "DialogTemplates.hpp"
 #include "DosWinExec.hpp"
 #include "RecordingServices.hpp"
 #include "myfichier.hpp"
 #include "platform/TFrameWindow.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 bool Save(QWidget* widget, const std::filesystem::path& file)
@@ -39,8 +41,8 @@ int main(int argc, char** argv)
     ::unsetenv("QT_QPA_PLATFORMTHEME");
     QApplication app(argc, argv);
     const std::filesystem::path out = argv[1];
-    std::string pattern = "/tmp/kolmex-shots-XXXXXX";
-    const std::filesystem::path kolmex = ::mkdtemp(pattern.data());
+    const test_support::TempDir tmp("kolmex-shots");
+    const std::filesystem::path& kolmex = tmp.path();
 
     RecordingServices services;
     ScopedServices installed(services);
@@ -72,10 +74,9 @@ int main(int argc, char** argv)
     {
         DialInit init(nullptr, runner);
         init.Create(nullptr);
-        qobject_cast<QLineEdit*>(init.Control(102))
+        qobject_cast<QLineEdit*>(init.Control(InitControl::ParamEdit))
             ->setText(QStringLiteral("/usr/share/kolmex/gen_frm/latex.bat"));
         ok &= Save(init.Window(), out / "kolmex-initialisation.png");
     }
-    std::filesystem::remove_all(kolmex);
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 
 #include "DialogTemplates.hpp"
@@ -27,7 +28,7 @@ TEST(DialogUnits, MulDivRoundsHalvesAwayFromZero)
     EXPECT_EQ(units.ToPixelsY(18), 29);
 }
 
-class Rendered : public ::testing::TestWithParam<int> {};
+class Rendered : public ::testing::TestWithParam<TemplateId> {};
 
 TEST_P(Rendered, EveryControlOfTheTemplateIsThereAtItsPlace)
 {
@@ -43,7 +44,7 @@ TEST_P(Rendered, EveryControlOfTheTemplateIsThereAtItsPlace)
     const TDialogUnits units((width / 26 + 1) / 2, metrics.height());
     EXPECT_EQ(window->size(), QSize(units.ToPixelsX(t.Cx), units.ToPixelsY(t.Cy)));
     for (const TControlTemplate& c : t.Controls) {
-        if (c.Id == -1) continue;
+        if (c.Id == kNoControlId) continue;
         QWidget* control = dialog.Control(c.Id);
         ASSERT_NE(control, nullptr) << c.Id;
         EXPECT_EQ(control->geometry(), QRect(units.ToPixelsX(c.X), units.ToPixelsY(c.Y),
@@ -51,13 +52,19 @@ TEST_P(Rendered, EveryControlOfTheTemplateIsThereAtItsPlace)
             << c.Id;
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             EXPECT_EQ(edit->isReadOnly(), (c.Style & es::ReadOnly) != 0) << c.Id;
+            // A read-only field is drawn on the window's colour, an editable
+            // one on the colour of the text fields.
+            const QPalette& palette = edit->palette();
+            EXPECT_EQ(palette.color(QPalette::Base) == palette.color(QPalette::Window),
+                      edit->isReadOnly())
+                << c.Id;
         } else if (auto* box = qobject_cast<QGroupBox*>(control)) {
             EXPECT_EQ(box->title(), QString::fromUtf8(c.Text));
         } else {
             auto* button = qobject_cast<QPushButton*>(control);
             ASSERT_NE(button, nullptr) << c.Id;
             EXPECT_EQ(button->text(), QString::fromUtf8(c.Text));
-            EXPECT_EQ(button->isDefault(), (c.Style & 0xFu) == bs::DefPushButton) << c.Id;
+            EXPECT_EQ(button->isDefault(), (c.Style & bs::TypeMask) == bs::DefPushButton) << c.Id;
             // Outside the tab order a button takes the focus only when clicked.
             EXPECT_EQ(button->focusPolicy(),
                       (c.Style & ws::TabStop) != 0 ? Qt::StrongFocus : Qt::ClickFocus)
@@ -66,16 +73,18 @@ TEST_P(Rendered, EveryControlOfTheTemplateIsThereAtItsPlace)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, Rendered, ::testing::Values(1, 2, 3, 5));
+INSTANTIATE_TEST_SUITE_P(Templates, Rendered,
+                         ::testing::Values(InitTemplate, MenuTemplate, MainTemplate, ToolTemplate));
 
 TEST(Rendered, CaptionsAndTextsAreThoseOfTheProgram)
 {
-    EXPECT_STREQ(DialogTemplate(1).Caption, "Initialialisation");
-    EXPECT_STREQ(DialogTemplate(2).Caption, "Configurer");
-    EXPECT_STREQ(DialogTemplate(5).Caption, "Outils");
-    TDialog init(nullptr, DialogTemplate(1));
+    EXPECT_STREQ(DialogTemplate(InitTemplate).Caption, "Initialialisation");
+    EXPECT_STREQ(DialogTemplate(MenuTemplate).Caption, "Configurer");
+    EXPECT_STREQ(DialogTemplate(ToolTemplate).Caption, "Outils");
+    TDialog init(nullptr, DialogTemplate(InitTemplate));
     init.Create(nullptr);
-    EXPECT_EQ(qobject_cast<QGroupBox*>(init.Control(105))->title(), QStringLiteral("Paramètre"));
+    EXPECT_EQ(qobject_cast<QGroupBox*>(init.Control(InitControl::ParamGroup))->title(),
+              QStringLiteral("Paramètre"));
 }
 
 }  // namespace

@@ -2,20 +2,17 @@
 // platform drives the installed TeX chain (the scripts of the test prefix,
 // real TeX, the installed pelkar and tavrelin) in a temporary document
 // directory. Buttons are pressed by their control ids; the dialogs they open
-// are answered from a timer; every wait for a started program is bounded.
+// are answered by the front-end tests' GuiDriver; every wait for a started
+// program is bounded.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "../frontend/GuiDriver.hpp"
+#include "DialogTemplates.hpp"
 #include "TMyApp.hpp"
 #include "platform/LinuxServices.hpp"
 #include "platform/PlatformServices.hpp"
@@ -43,130 +42,6 @@ bool Holds(const fs::path& path, const std::string& text)
 {
     return ReadFile(path).find(text) != std::string::npos;
 }
-
-// Runs steps from a timer while the GUI's loop runs, each until it returns
-// true, and answers the modal dialogs that a step opens: the answers given
-// (Click, Reply) before a step belong to it, each one the caption of the
-// dialog expected and what to do with it. A dialog nobody expects is closed
-// and reported. A watchdog ends the loop after a bounded time.
-class Driver {
-public:
-    using Action = std::function<void(QWidget*)>;
-
-    explicit Driver(int timeoutMs) : TimeoutMs(timeoutMs)
-    {
-        // Two timers: a step may run a nested loop (a modal dialog) that the
-        // other timer answers.
-        QObject::connect(&ModalTimer, &QTimer::timeout, [this] { Watch(); });
-        QObject::connect(&StepTimer, &QTimer::timeout, [this] { NextStep(); });
-    }
-
-    void Then(std::function<bool()> step)
-    {
-        Steps.push_back({std::move(step), std::move(Pending)});
-        Pending.clear();
-    }
-    // Waits until the condition holds.
-    void WaitFor(std::function<bool()> condition) { Then(std::move(condition)); }
-    // The first step of all.
-    void First(std::function<bool()> step) { Steps.push_front({std::move(step), {}}); }
-    // The next step's dialog with this caption gets a click on the button id.
-    void Click(const QString& caption, int id)
-    {
-        Reply(caption, [id](QWidget* dialog) {
-            auto* button = dialog->findChild<QPushButton*>(QString::number(id));
-            ASSERT_NE(button, nullptr) << "no button " << id;
-            button->click();
-        });
-    }
-    void Reply(const QString& caption, Action action)
-    {
-        Pending.emplace_back(caption, std::move(action));
-    }
-
-    template <class F> bool Run(F&& run)
-    {
-        Clock.start();
-        ModalTimer.start(20);
-        StepTimer.start(20);
-        run();
-        ModalTimer.stop();
-        StepTimer.stop();
-        return !TimedOut && Steps.empty() && Unexpected.empty();
-    }
-
-    // What was left when the loop ended, for the failure message.
-    std::string Left() const
-    {
-        std::string text = TimedOut ? "timed out; " : "";
-        text += std::to_string(Steps.size()) + " step(s) left";
-        if (!Steps.empty())
-            for (const auto& answer : Steps.front().Answers)
-                text += "; waiting for " + answer.first.toStdString();
-        for (const auto& caption : Unexpected) text += "; closed unexpected " + caption;
-        return text;
-    }
-
-    bool TimedOut = false;
-    std::vector<std::string> Unexpected;  // captions of dialogs nobody expected
-
-private:
-    struct Step {
-        std::function<bool()> Run;
-        std::deque<std::pair<QString, Action>> Answers;
-    };
-
-    void Watch()
-    {
-        if (Clock.elapsed() > TimeoutMs) {
-            TimedOut = true;
-            while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-            QCoreApplication::exit(1);
-            return;
-        }
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) return;
-        std::deque<std::pair<QString, Action>>* answers =
-            Steps.empty() ? nullptr : &Steps.front().Answers;
-        if (answers != nullptr && !answers->empty() &&
-            modal->windowTitle() == answers->front().first) {
-            Action action = std::move(answers->front().second);
-            answers->pop_front();
-            Answered.push_back(modal);
-            // Answered from the event loop, not from this handler: the answer may
-            // open another modal dialog, which this timer must then answer too.
-            QPointer<QWidget> target(modal);
-            QTimer::singleShot(0, modal, [target, action = std::move(action)] {
-                if (target) action(target);
-            });
-            return;
-        }
-        // A dialog answered in this step may still be up for a moment.
-        if (std::find(Answered.begin(), Answered.end(), modal) != Answered.end()) return;
-        Unexpected.push_back(modal->windowTitle().toStdString());
-        modal->close();
-    }
-
-    void NextStep()
-    {
-        if (Busy || Steps.empty()) return;
-        Busy = true;
-        Answered.clear();
-        // The step may run a nested loop; it stays at the front meanwhile.
-        std::function<bool()> run = Steps.front().Run;
-        if (run()) Steps.pop_front();
-        Busy = false;
-    }
-
-    int TimeoutMs;
-    QTimer ModalTimer;
-    QTimer StepTimer;
-    QElapsedTimer Clock;
-    std::deque<Step> Steps;
-    std::deque<std::pair<QString, Action>> Pending;
-    std::vector<QWidget*> Answered;
-    bool Busy = false;
-};
 
 class Road : public ::testing::Test {
 protected:
@@ -206,7 +81,7 @@ protected:
     }
 
     // Runs kolmex, with the installed scripts, until the driver is done.
-    bool RunKolmex(Driver& driver)
+    bool RunKolmex(GuiDriver& driver)
     {
         LinuxServices services({Kolmex.string(), (Prefix / "share/kolmex/bin").string(),
                                 (Prefix / "share/kolmex/gen_frm").string(), "/nowhere"});
@@ -218,8 +93,6 @@ protected:
         {
             TMyApp app(argc, argv);
             App = &app;
-            driver.First(
-                [this] { return App->GetMainWindow() != nullptr && Frame()->isVisible(); });
             ok = driver.Run([&] { app.Run(); });
             App = nullptr;
         }
@@ -227,31 +100,35 @@ protected:
         return ok;
     }
 
+    bool Shown() const
+    {
+        return App != nullptr && App->GetMainWindow() != nullptr && Frame()->isVisible();
+    }
     TDialog& Main() const { return *App->GetMainWindow()->GetClient(); }
     QWidget* Frame() const { return App->GetMainWindow()->Window(); }
     QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(Main().Control(id)); }
     void Press(int id) const { qobject_cast<QPushButton*>(Main().Control(id))->click(); }
     void SetDocument(const fs::path& path) const
     {
-        Edit(106)->setText(QString::fromStdString(path.string()));
+        Edit(MainControl::DocumentEdit)->setText(QString::fromStdString(path.string()));
     }
 
     // Configurer ... then the button of the configuration dialog.
-    void Configure(Driver& driver, int button)
+    void Configure(GuiDriver& driver, int button)
     {
         driver.Click(QStringLiteral("Configurer"), button);
         driver.Then([this] {
-            Press(105);
+            Press(MainControl::Configurer);
             return true;
         });
     }
     // Configurer ... > Outils ... > the tool's button.
-    void Tool(Driver& driver, int button)
+    void Tool(GuiDriver& driver, int button)
     {
-        driver.Click(QStringLiteral("Configurer"), 103);
+        driver.Click(QStringLiteral("Configurer"), MenuControl::Outils);
         driver.Click(QStringLiteral("Outils"), button);
         driver.Then([this] {
-            Press(105);
+            Press(MainControl::Configurer);
             return true;
         });
     }
@@ -269,37 +146,37 @@ bool Composed(const fs::path& dvi, const fs::path& log)
 TEST_F(Road, ComposeViewConvertFilterAndCleanUp)
 {
     const std::string arabicSource = ReadFile(Docs / "arabe.tex");
-    Driver driver(150000);
+    GuiDriver driver(150000);
+    driver.Then([&] { return Shown(); });
     // The user names the document, chooses LaTeX, then French, and composes.
     driver.Then([&] {
         SetDocument(Docs / "lettre.tex");
         return true;
     });
-    Configure(driver, 105);  // Latex
-    Configure(driver, 112);  // French
+    Configure(driver, MenuControl::Latex);
+    Configure(driver, MenuControl::French);
     driver.Then([&] {
-        EXPECT_EQ(Edit(107)->text().toStdString(), "latex");
-        EXPECT_EQ(Edit(109)->text().toStdString(), "French");
-        Press(103);  // Composer
+        EXPECT_EQ(Edit(MainControl::FormatEdit)->text().toStdString(), "latex");
+        EXPECT_EQ(Edit(MainControl::LanguageEdit)->text().toStdString(), "French");
+        Press(MainControl::Composer);
         return true;
     });
-    driver.WaitFor([&] { return Composed(Docs / "lettre.dvi", Docs / "lettre.log"); });
+    driver.Then([&] { return Composed(Docs / "lettre.dvi", Docs / "lettre.log"); });
     bool french = false;
     driver.Then([&] {
         french = Holds(Docs / "lettre.log", "french.ldf");
         return true;
     });
     // pelkar from the tools gives the text rendering.
-    Tool(driver, 105);
-    driver.WaitFor(
-        [&] { return fs::exists(Docs / "lettre.msg") && fs::exists(Docs / "lettre.doc"); });
+    Tool(driver, ToolControl::Pelkar);
+    driver.Then([&] { return fs::exists(Docs / "lettre.msg") && fs::exists(Docs / "lettre.doc"); });
     // tavrelin on the Arabic sample gives a composed result.
     driver.Then([&] {
         SetDocument(Docs / "arabe.tex");
         return true;
     });
-    Tool(driver, 104);
-    driver.WaitFor([&] {
+    Tool(driver, ToolControl::Tavrelin);
+    driver.Then([&] {
         return Composed(Docs / "arabe.dvi", Docs / "arabe.log") &&
                !fs::exists(Docs / "xxxxxxx.dvi");
     });
@@ -308,13 +185,13 @@ TEST_F(Road, ComposeViewConvertFilterAndCleanUp)
         SetDocument(Docs / "lettre.tex");
         return true;
     });
-    Tool(driver, 109);
+    Tool(driver, ToolControl::NettoyageComplet);
     driver.Then([&] {
         Frame()->close();
         return true;
     });
     ASSERT_TRUE(RunKolmex(driver)) << "the road did not end: " << driver.Left();
-    EXPECT_TRUE(driver.Unexpected.empty()) << "unexpected dialog: " << driver.Unexpected.front();
+    EXPECT_TRUE(driver.Boxes.empty()) << "unexpected message: " << driver.Boxes.front();
 
     // Composer: TeX ran LaTeX with French.
     EXPECT_TRUE(french) << "LaTeX did not compose in French";
@@ -339,17 +216,18 @@ TEST_F(Road, ComposeViewConvertFilterAndCleanUp)
 TEST_F(Road, IniTexBuildsTheChosenFormatIntoTheUsersTree)
 {
     std::string initialDirectory;
-    Driver driver(60000);
+    GuiDriver driver(60000);
+    driver.Then([&] { return Shown(); });
     driver.Then([&] {
         SetDocument(Docs / "lettre.tex");
         return true;
     });
     // A format first (the letters), then Configurer ... > IniTex >
     // Fichier ... > plainxet.bat > OK.
-    Configure(driver, 101);  // Plain-xet
-    driver.Click(QStringLiteral("Configurer"), 108);
-    driver.Click(QStringLiteral("Initialialisation"), 104);
-    driver.Reply(QStringLiteral("Ouvrir"), [&](QWidget* modal) {
+    Configure(driver, MenuControl::PlainXet);
+    driver.Click(QStringLiteral("Configurer"), MenuControl::IniTex);
+    driver.Click(QStringLiteral("Initialialisation"), InitControl::Fichier);
+    driver.OnModal(QStringLiteral("Ouvrir"), [&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         initialDirectory = dialog->directory().absolutePath().toStdString();
@@ -359,20 +237,20 @@ TEST_F(Road, IniTexBuildsTheChosenFormatIntoTheUsersTree)
         name->setText(QStringLiteral("plainxet.bat"));
         static_cast<QDialog*>(dialog)->accept();
     });
-    driver.Click(QStringLiteral("Initialialisation"), 1);
+    driver.Click(QStringLiteral("Initialialisation"), InitControl::Ok);
     driver.Then([&] {
-        Press(105);
+        Press(MainControl::Configurer);
         return true;
     });
     const fs::path format = Root / "texmf-home/web2c/pdftex/plainxet.fmt";
-    driver.WaitFor(
+    driver.Then(
         [&] { return fs::exists(format) && fs::exists(format.parent_path() / "plainxet.log"); });
     driver.Then([&] {
         Frame()->close();
         return true;
     });
     ASSERT_TRUE(RunKolmex(driver)) << "the format was not built: " << driver.Left();
-    EXPECT_TRUE(driver.Unexpected.empty()) << "unexpected dialog: " << driver.Unexpected.front();
+    EXPECT_TRUE(driver.Boxes.empty()) << "unexpected message: " << driver.Boxes.front();
     EXPECT_EQ(fs::weakly_canonical(initialDirectory),
               fs::weakly_canonical(Prefix / "share/kolmex/gen_frm"));
     // Nothing was written into the document's directory.
