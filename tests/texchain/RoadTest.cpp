@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/PlatformServices.hpp"
 #include "platform/TDialog.hpp"
 #include "platform/TFrameWindow.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -50,9 +52,8 @@ protected:
         const char* prefix = std::getenv("KM_PREFIX");
         ASSERT_NE(prefix, nullptr) << "KM_PREFIX must name the test prefix";
         Prefix = prefix;
-        char pattern[] = "/tmp/kmroad.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        Root = pattern;
+        Scratch = std::make_unique<test_support::TempDir>("kmroad");
+        Root = Scratch->path();
         Docs = Root / "documents";
         Kolmex = Root / "kolmex";
         for (const fs::path& dir :
@@ -77,7 +78,7 @@ protected:
         for (const char* name :
              {"TEXMFHOME", "TEXMFVAR", "TEXMFCONFIG", "KOLMEX", "EDITEUR", "VISION"})
             ::unsetenv(name);
-        fs::remove_all(Root);
+        Scratch.reset();
     }
 
     // Runs kolmex, with the installed scripts, until the driver is done.
@@ -133,6 +134,7 @@ protected:
         });
     }
 
+    std::unique_ptr<test_support::TempDir> Scratch;
     fs::path Prefix, Root, Docs, Kolmex, OldDir;
     TMyApp* App = nullptr;
 };
