@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "report.hpp"
 
@@ -42,18 +38,11 @@ void dvi_refill()
 {
     ByteInput& d = dvi_input;
     int got = 0;
-    while (!d.file_exhausted && got < dvi_buf_size) {
-        ssize_t n = ::read(d.file.get(), d.buffer.data() + got,
-                           static_cast<std::size_t>(dvi_buf_size - got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            io_failure("read", d.path, errno);
-        }
-        if (n == 0) {
-            d.file_exhausted = true;
-            break;
-        }
-        got += static_cast<int>(n);
+    if (!d.file_exhausted) {
+        std::optional<std::size_t> n = read_full(d.file, d.buffer);
+        if (!n) io_failure("read", d.path, errno);
+        got = static_cast<int>(*n);
+        d.file_exhausted = got < dvi_buf_size;
     }
     d.at_end = got == 0;
     if (d.at_end) d.buffer[0] = 0;
@@ -69,9 +58,9 @@ void dvi_open(UniqueFd file, std::string path)
     ByteInput& d = dvi_input;
     d.file = std::move(file);
     d.path = std::move(path);
-    struct stat st {};
-    if (::fstat(d.file.get(), &st) != 0) io_failure("read", d.path, errno);
-    d.length = st.st_size;
+    std::optional<std::int64_t> length = file_size(d.file);
+    if (!length) io_failure("read", d.path, errno);
+    d.length = *length;
     d.next_block = 0;
     dvi_refill();
     d.position = 0;
@@ -84,7 +73,7 @@ void dvi_seek(std::int64_t n)
     std::int64_t base = n & ~static_cast<std::int64_t>(dvi_buf_size - 1);
     if (base != d.block_start) {
         d.next_block = base;
-        if (::lseek(d.file.get(), base, SEEK_SET) < 0) io_failure("read", d.path, errno);
+        if (!seek_to(d.file, base)) io_failure("read", d.path, errno);
         d.file_exhausted = false;
         dvi_refill();
     }
@@ -120,75 +109,92 @@ void dvi_skip(std::int64_t count, bool* unprintable)
     }
 }
 
+namespace {
+
+// How a command's first parameter is found.
+enum class Parameter : std::uint8_t {
+    none,         // nothing is read; the value is 0
+    opcode,       // set_char_i: the opcode itself
+    font_number,  // fnt_num_i: the opcode minus fnt_num_0
+    u8,
+    u16,
+    u24,
+    s8,
+    s16,
+    s24,
+    s32,
+    w,
+    x,
+    y,
+    z,
+};
+
+constexpr std::array<Parameter, 256> parameter_table()
+{
+    std::array<Parameter, 256> t{};  // Parameter::none: nop, bop, eop, push, pop, pre, post,
+                                     // post_post and the undefined opcodes
+    auto set = [&t](int opcode, Parameter p) { t[static_cast<std::size_t>(opcode)] = p; };
+    for (int c = op::set_char_0; c <= op::set_char_127; ++c) set(c, Parameter::opcode);
+    for (int c = op::fnt_num_0; c <= op::fnt_num_63; ++c) set(c, Parameter::font_number);
+    // The 1- to 4-byte forms follow each other in the opcode order.
+    for (int first : {op::set1, op::put1, op::fnt1, op::xxx1, op::fnt_def1}) {
+        set(first, Parameter::u8);
+        set(first + 1, Parameter::u16);
+        set(first + 2, Parameter::u24);
+        set(first + 3, Parameter::s32);
+    }
+    for (int first : {op::right1, op::w1, op::x1, op::down1, op::y1, op::z1}) {
+        set(first, Parameter::s8);
+        set(first + 1, Parameter::s16);
+        set(first + 2, Parameter::s24);
+        set(first + 3, Parameter::s32);
+    }
+    set(op::set_rule, Parameter::s32);  // the rule's height
+    set(op::put_rule, Parameter::s32);
+    set(op::w0, Parameter::w);
+    set(op::x0, Parameter::x);
+    set(op::y0, Parameter::y);
+    set(op::z0, Parameter::z);
+    return t;
+}
+
+constexpr std::array<Parameter, 256> parameters = parameter_table();
+
+}  // namespace
+
 std::int32_t first_parameter(int opcode)
 {
-    switch (opcode) {
-    case 128:
-    case 133:
-    case 235:
-    case 239:
-    case 243:
+    switch (parameters[static_cast<std::size_t>(opcode & 0xFF)]) {
+    case Parameter::none:
+        return 0;
+    case Parameter::opcode:
+        return opcode;
+    case Parameter::font_number:
+        return opcode - op::fnt_num_0;
+    case Parameter::u8:
         return dvi_read_u8();
-    case 129:
-    case 134:
-    case 236:
-    case 240:
-    case 244:
+    case Parameter::u16:
         return dvi_read_u16();
-    case 130:
-    case 135:
-    case 237:
-    case 241:
-    case 245:
+    case Parameter::u24:
         return dvi_read_u24();
-    case 131:
-    case 132:
-    case 136:
-    case 137:
-    case 146:
-    case 151:
-    case 156:
-    case 160:
-    case 165:
-    case 170:
-    case 238:
-    case 242:
-    case 246:
-        return dvi_read_s32();
-    case 143:
-    case 148:
-    case 153:
-    case 157:
-    case 162:
-    case 167:
+    case Parameter::s8:
         return dvi_read_s8();
-    case 144:
-    case 149:
-    case 154:
-    case 158:
-    case 163:
-    case 168:
+    case Parameter::s16:
         return dvi_read_s16();
-    case 145:
-    case 150:
-    case 155:
-    case 159:
-    case 164:
-    case 169:
+    case Parameter::s24:
         return dvi_read_s24();
-    case 147:
+    case Parameter::s32:
+        return dvi_read_s32();
+    case Parameter::w:
         return w;
-    case 152:
+    case Parameter::x:
         return x;
-    case 161:
+    case Parameter::y:
         return y;
-    case 166:
+    case Parameter::z:
         return z;
-    default:
-        if (opcode < 128) return opcode;
-        if (opcode >= 171 && opcode <= 234) return opcode - 171;
-        return 0;  // nop, bop, eop, push, pop, pre, post, post_post, undefined
     }
+    return 0;
 }
 
 }  // namespace pelkar

@@ -9,11 +9,50 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "host_files.hpp"
 
 namespace pelkar {
+
+// The bounds of the 32-bit values of DVI and TFM files.
+inline constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
+inline constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
+
+// The commands of the DVI format, by opcode. A name ending in a digit n
+// takes an n-byte first parameter; set_char_0..set_char_127 and
+// fnt_num_0..fnt_num_63 carry their value in the opcode itself.
+namespace op {
+inline constexpr int set_char_0 = 0, set_char_127 = 127;
+inline constexpr int set1 = 128, set2 = 129, set3 = 130, set4 = 131;
+inline constexpr int set_rule = 132;
+inline constexpr int put1 = 133, put2 = 134, put3 = 135, put4 = 136;
+inline constexpr int put_rule = 137;
+inline constexpr int nop = 138, bop = 139, eop = 140, push = 141, pop = 142;
+inline constexpr int right1 = 143, right2 = 144, right3 = 145, right4 = 146;
+inline constexpr int w0 = 147, w1 = 148, w2 = 149, w3 = 150, w4 = 151;
+inline constexpr int x0 = 152, x1 = 153, x2 = 154, x3 = 155, x4 = 156;
+inline constexpr int down1 = 157, down2 = 158, down3 = 159, down4 = 160;
+inline constexpr int y0 = 161, y1 = 162, y2 = 163, y3 = 164, y4 = 165;
+inline constexpr int z0 = 166, z1 = 167, z2 = 168, z3 = 169, z4 = 170;
+inline constexpr int fnt_num_0 = 171, fnt_num_63 = 234;
+inline constexpr int fnt1 = 235, fnt2 = 236, fnt3 = 237, fnt4 = 238;
+inline constexpr int xxx1 = 239, xxx2 = 240, xxx3 = 241, xxx4 = 242;
+inline constexpr int fnt_def1 = 243, fnt_def2 = 244, fnt_def3 = 245, fnt_def4 = 246;
+inline constexpr int pre = 247, post = 248, post_post = 249;
+inline constexpr int first_undefined = 250, last_undefined = 255;
+}  // namespace op
+
+// The identification byte of the DVI format, after pre and after post_post,
+// and the byte that pads the file's end.
+inline constexpr int dvi_id_byte = 2;
+inline constexpr int dvi_signature_byte = 223;
+
+// The \count0..\count9 registers that a bop carries and that select the
+// starting page.
+inline constexpr int count_registers = 10;
+using PageCounts = std::array<std::int32_t, count_registers>;
 
 inline constexpr int dvi_buf_size = 1024;
 
@@ -118,8 +157,8 @@ std::int32_t first_parameter(int opcode);
 // character and move, so it stays inline and out of libm.
 inline std::int32_t round_to_int32(double value)
 {
-    if (!(value > -2147483648.5)) return value < 0 ? -2147483647 - 1 : 0;  // NaN gives 0
-    if (value >= 2147483647.5) return 2147483647;
+    if (!(value > int32_min - 0.5)) return value < 0 ? int32_min : 0;  // NaN gives 0
+    if (value >= int32_max + 0.5) return int32_max;
     auto t = static_cast<std::int64_t>(value);  // truncated; the difference is exact
     double rest = value - static_cast<double>(t);
     // Without branches: which way a fraction goes is unpredictable.
@@ -130,9 +169,9 @@ inline std::int32_t round_to_int32(double value)
 // A 64-bit value saturated into the 32-bit range.
 inline std::int32_t saturate_int32(std::int64_t value)
 {
-    return value > 2147483647      ? 2147483647
-           : value < -2147483648LL ? -2147483647 - 1
-                                   : static_cast<std::int32_t>(value);
+    return value > int32_max   ? int32_max
+           : value < int32_min ? int32_min
+                               : static_cast<std::int32_t>(value);
 }
 
 }  // namespace pelkar

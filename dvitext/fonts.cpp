@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "byte_input.hpp"
 #include "options.hpp"
@@ -16,7 +15,14 @@ std::int32_t tfm_design_size = 0;
 
 namespace {
 
-constexpr std::int32_t max_scaled_size = 134217728;  // 2^27
+// Scaled and design sizes must stay below 2^27 DVI units.
+constexpr std::int32_t max_scaled_size = std::int32_t{1} << 27;
+// A size from 2^23 on is halved until it is below, so that the products of
+// the width scaling stay within 32 bits.
+constexpr std::int64_t max_width_multiplier = std::int64_t{1} << 23;
+// The sizes in the magnification report are in thousandths and percent.
+constexpr double per_thousand = 1000;
+constexpr double per_cent = 100;
 
 // The open TFM file, read as 4-byte words, 256 at a time.
 struct TfmInput {
@@ -36,18 +42,10 @@ struct TfmWord {
 TfmWord tfm_word()
 {
     if (tfm.word_index >= tfm.words && !tfm.at_end) {
-        std::size_t got = 0;
-        while (got < tfm.buffer.size()) {
-            ssize_t n = ::read(tfm.file.get(), tfm.buffer.data() + got, tfm.buffer.size() - got);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                io_failure("read", tfm.path, errno);
-            }
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
-        }
+        std::optional<std::size_t> got = read_full(tfm.file, tfm.buffer);
+        if (!got) io_failure("read", tfm.path, errno);
         // Bytes after the last whole record are not read.
-        tfm.words = static_cast<int>(got / 4);
+        tfm.words = static_cast<int>(*got / 4);
         tfm.word_index = 0;
         if (tfm.words == 0) tfm.at_end = true;
     }
@@ -103,7 +101,7 @@ bool open_tfm(const std::optional<std::string>& path)
     return static_cast<bool>(tfm.file);
 }
 
-bool load_tfm(std::int32_t z)
+bool load_tfm(std::int32_t scaled_size)
 {
     FontEntry& e = entry(font_table.font_count);
     auto bad = [] {
@@ -154,8 +152,8 @@ bool load_tfm(std::int32_t z)
     // Scale so that every product below stays under 2^31.
     std::int64_t alpha = 16;
     int shift = 4;
-    std::int64_t zz = z;
-    while (zz >= 8388608) {
+    std::int64_t zz = scaled_size;
+    while (zz >= max_width_multiplier) {
         zz /= 2;
         alpha *= 2;
         --shift;
@@ -200,7 +198,8 @@ bool search_directory(std::string& prefix, std::string& file, bool recursive)
     }
     if (!recursive) return false;
     for (const DirEntry& d : entries) {
-        if (!d.plain_dir || d.name[0] == '.' || d.name.size() + remembered > 66) continue;
+        if (!d.plain_dir || d.name[0] == '.' || d.name.size() + remembered > max_search_prefix)
+            continue;
         prefix += d.name;
         prefix += '/';
         if (search_directory(prefix, file, recursive)) return true;
@@ -270,8 +269,8 @@ void define_font(std::int32_t k)
     std::int32_t d = dvi_read_s32();
     e.font_scaled_size = q;
     e.font_design_size = d;
-    std::int32_t m = 1000;
-    if (q > 0 && d > 0) m = round_to_int32((1000.0 * h_conv * q) / (true_h_conv * d));
+    std::int32_t m = static_cast<std::int32_t>(per_thousand);
+    if (q > 0 && d > 0) m = round_to_int32((per_thousand * h_conv * q) / (true_h_conv * d));
     int a = dvi_read_u8();
     int l = dvi_read_u8();
     if (e.font_name_start + a + l > name_size) capacity_exceeded("name size", name_size);
@@ -313,7 +312,7 @@ void define_font(std::int32_t k)
     }
 
     // A new font: find and read its TFM file.
-    if (a + l > max_tfm_name_length - 4)
+    if (a + l > max_tfm_name_length - tfm_extension_length)
         capacity_exceeded("max font name length", max_tfm_name_length);
     std::string tfm_name;
     for (int i = 0; i < a + l; ++i)
@@ -330,7 +329,7 @@ void define_font(std::int32_t k)
         loaded = load_tfm(q);
     }
     if (loaded) {
-        e.font_space = q / 6;
+        e.font_space = q / font_space_divisor;
         std::uint32_t s = e.font_check_sum;
         if (s != 0 && tfm_check_sum != 0 && s != tfm_check_sum) {
             message_file.put("---beware: check sums do not agree!");
@@ -347,8 +346,8 @@ void define_font(std::int32_t k)
             message_file.put("   ");
         }
         message_file.write("---loaded at size ", q, " DVI units");
-        std::int32_t p = round_to_int32((100.0 * h_conv * q) / (true_h_conv * d));
-        if (p != 100) {
+        std::int32_t p = round_to_int32((per_cent * h_conv * q) / (true_h_conv * d));
+        if (p != static_cast<std::int32_t>(per_cent)) {
             message_file.put(' ');
             message_file.line_end();
             message_file.write(" (this font is magnified ", p, "%)");

@@ -1,6 +1,7 @@
 #include "host_files.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,12 +147,71 @@ UniqueFd open_input(const std::string& path)
     return fd;
 }
 
+UniqueFd create_output_file(const std::string& path)
+{
+    return UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
 bool same_file(const std::string& a, const std::string& b)
 {
     struct stat sa {
     }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+bool same_file(const UniqueFd& fd, const std::string& path)
+{
+    struct stat open_file {
+    }, named{};
+    return ::fstat(fd.get(), &open_file) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+std::optional<std::size_t> read_full(const UniqueFd& fd, std::span<std::uint8_t> buffer)
+{
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        ssize_t n = ::read(fd.get(), buffer.data() + got, buffer.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+bool write_all(const UniqueFd& fd, std::span<const char> bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::optional<std::int64_t> file_size(const UniqueFd& fd)
+{
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool seek_to(const UniqueFd& fd, std::int64_t position)
+{
+    return ::lseek(fd.get(), static_cast<off_t>(position), SEEK_SET) >= 0;
+}
+
+bool close_checked(UniqueFd& fd)
+{
+    int raw = fd.release();
+    return raw < 0 || ::close(raw) == 0;
 }
 
 }  // namespace pelkar

@@ -6,7 +6,10 @@
 // without regard to case, equals it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +63,10 @@ bool plain_file_exists(const std::string& path);
 // Opens a plain file for reading; an invalid descriptor when it cannot.
 UniqueFd open_input(const std::string& path);
 
+// Creates (or replaces) an output file for writing; an invalid descriptor,
+// with errno telling why, when it cannot.
+UniqueFd create_output_file(const std::string& path);
+
 // One entry of a directory listing.
 struct DirEntry {
     std::string name;
@@ -78,5 +85,26 @@ std::optional<std::string> match_dos_name(const std::vector<DirEntry>& entries,
 
 // True when both paths name the same existing file.
 bool same_file(const std::string& a, const std::string& b);
+// True when the path names the file open on fd.
+bool same_file(const UniqueFd& fd, const std::string& path);
+
+// Reads until the buffer is full or the file ends, going on after a signal
+// interrupted the read. The number of bytes read; empty on a read error,
+// with errno telling why.
+std::optional<std::size_t> read_full(const UniqueFd& fd, std::span<std::uint8_t> buffer);
+
+// Writes all the bytes, going on after short writes and signals. False on a
+// write error, with errno telling why.
+bool write_all(const UniqueFd& fd, std::span<const char> bytes);
+
+// The size of the open file; empty (errno set) when it cannot be told.
+std::optional<std::int64_t> file_size(const UniqueFd& fd);
+
+// Positions the open file at byte `position`; false (errno set) on failure.
+bool seek_to(const UniqueFd& fd, std::int64_t position);
+
+// Closes the file; false (errno set) when the close reports an error, such
+// as a write that could not be completed.
+bool close_checked(UniqueFd& fd);
 
 }  // namespace pelkar

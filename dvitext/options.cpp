@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <limits>
-#include <sys/stat.h>
 
 #include "byte_input.hpp"
 #include "host_files.hpp"
@@ -118,13 +117,9 @@ void create_output(TextFile& file, const OutputName& name)
         if (auto dvi = resolve_input(settings.dvi_path); dvi && same_file(*dvi, name.path))
             output_failure(name.path);
     }
-    if (message_file.is_open() && &file != &message_file) {
-        struct stat existing {
-        }, msg{};
-        if (::stat(name.path.c_str(), &existing) == 0 && ::fstat(message_file.fd(), &msg) == 0 &&
-            existing.st_dev == msg.st_dev && existing.st_ino == msg.st_ino)
-            output_failure(name.path);
-    }
+    if (message_file.is_open() && &file != &message_file &&
+        same_file(message_file.file(), name.path))
+        output_failure(name.path);
     if (!file.create(name.path)) output_failure(name.path);
 }
 
@@ -249,7 +244,7 @@ bool parse_start(const std::string& buffer)
             settings.start_given[kk] = true;
             settings.start_count[kk] = read_integer(buffer, pos);
         }
-        if (k < 9 && buffer[pos] == '.') {
+        if (k < count_registers - 1 && buffer[pos] == '.') {
             ++pos;
             continue;
         }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "byte_input.hpp"
+
 namespace pelkar {
 
 inline constexpr std::size_t max_directory_length = 67;
@@ -30,8 +32,8 @@ struct Settings {
     std::string dvi_path;
     bool dvi_path_too_long = false;
     std::string dvi_name;  // the DVI file's name part
-    std::array<std::int32_t, 10> start_count{};
-    std::array<bool, 10> start_given{};
+    PageCounts start_count{};
+    std::array<bool, count_registers> start_given{};
     int start_last = 0;
     std::int32_t max_pages = default_max_pages;
     std::string tex_fonts_path;

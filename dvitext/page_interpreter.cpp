@@ -22,8 +22,8 @@ std::int32_t rule_size(std::int32_t length, double conv)
     if (std::isnan(product)) return 0;
     double t = std::trunc(product);
     if (t < product) t += 1;
-    if (t >= 2147483647.0) return max_dvi_value;
-    if (t <= -2147483648.0) return -max_dvi_value - 1;
+    if (t >= int32_max) return int32_max;
+    if (t <= int32_min) return int32_min;
     return static_cast<std::int32_t>(t);
 }
 
@@ -205,105 +205,105 @@ enum class Outcome { done, end_of_page, abandon };
 
 Outcome execute(int opcode, std::int32_t p)
 {
-    if (opcode <= 131) {
+    if (opcode <= op::set4) {
         place_character(p, true);
         return Outcome::done;
     }
-    if (opcode >= 133 && opcode <= 136) {
+    if (opcode >= op::put1 && opcode <= op::put4) {
         place_character(p, false);
         return Outcome::done;
     }
-    if (opcode >= 171 && opcode <= 238) {
+    if (opcode >= op::fnt_num_0 && opcode <= op::fnt4) {
         select_font(p);
         return Outcome::done;
     }
     switch (opcode) {
-    case 132: {  // set_rule a[4] b[4]
+    case op::set_rule: {  // a[4] b[4]
         std::int32_t b = dvi_read_s32();
         draw_rule(p, b);
         page.hh = saturate_int32(std::int64_t{page.hh} + rule_size(b, h_conv));
         move_by<Axis::horizontal>(b);
         return Outcome::done;
     }
-    case 137:  // put_rule a[4] b[4]
+    case op::put_rule:  // a[4] b[4]
         draw_rule(p, dvi_read_s32());
         return Outcome::done;
-    case 138:
+    case op::nop:
         return Outcome::done;
-    case 139:
+    case op::bop:
         report_error("bop occurred before eop!");
         return Outcome::abandon;
-    case 140:
+    case op::eop:
         return Outcome::end_of_page;
-    case 141:
+    case op::push:
         return push() ? Outcome::done : Outcome::abandon;
-    case 142:
+    case op::pop:
         pop();
         return Outcome::done;
-    case 143:
-    case 144:
-    case 145:
-    case 146:  // right1..right4
-    case 147:
-    case 152:  // w0, x0
+    case op::right1:
+    case op::right2:
+    case op::right3:
+    case op::right4:
+    case op::w0:
+    case op::x0:
         horizontal_move(p);
         return Outcome::done;
-    case 148:
-    case 149:
-    case 150:
-    case 151:
+    case op::w1:
+    case op::w2:
+    case op::w3:
+    case op::w4:
         w = p;
         horizontal_move(p);
         return Outcome::done;
-    case 153:
-    case 154:
-    case 155:
-    case 156:
+    case op::x1:
+    case op::x2:
+    case op::x3:
+    case op::x4:
         x = p;
         horizontal_move(p);
         return Outcome::done;
-    case 157:
-    case 158:
-    case 159:
-    case 160:  // down1..down4
-    case 161:
-    case 166:  // y0, z0
+    case op::down1:
+    case op::down2:
+    case op::down3:
+    case op::down4:
+    case op::y0:
+    case op::z0:
         vertical_move(p);
         return Outcome::done;
-    case 162:
-    case 163:
-    case 164:
-    case 165:
+    case op::y1:
+    case op::y2:
+    case op::y3:
+    case op::y4:
         y = p;
         vertical_move(p);
         return Outcome::done;
-    case 167:
-    case 168:
-    case 169:
-    case 170:
+    case op::z1:
+    case op::z2:
+    case op::z3:
+    case op::z4:
         z = p;
         vertical_move(p);
         return Outcome::done;
-    case 239:
-    case 240:
-    case 241:
-    case 242:
+    case op::xxx1:
+    case op::xxx2:
+    case op::xxx3:
+    case op::xxx4:
         skip_special(p);
         return Outcome::done;
-    case 243:
-    case 244:
-    case 245:
-    case 246:
+    case op::fnt_def1:
+    case op::fnt_def2:
+    case op::fnt_def3:
+    case op::fnt_def4:
         define_font(p);
         return Outcome::done;
-    case 247:
+    case op::pre:
         report_error("preamble command within a page!");
         return Outcome::abandon;
-    case 248:
-    case 249:
+    case op::post:
+    case op::post_post:
         report_error("postamble command within a page!");
         return Outcome::abandon;
-    default:
+    default:  // op::first_undefined..op::last_undefined
         report_error("undefined command ", opcode, "!");
         return Outcome::done;
     }
@@ -323,7 +323,7 @@ bool interpret_page()
         location_shown = false;
         int opcode = dvi_read_u8();
         // set_char_0..set_char_127, most of a page, carry their code as opcode.
-        std::int32_t p = opcode < 128 ? opcode : first_parameter(opcode);
+        std::int32_t p = opcode <= op::set_char_127 ? opcode : first_parameter(opcode);
         if (dvi_at_end()) fail_bad_dvi("the file ended prematurely");
         switch (execute(opcode, p)) {
         case Outcome::done:

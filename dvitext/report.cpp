@@ -4,8 +4,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace pelkar {
 
@@ -17,20 +15,6 @@ std::array<unsigned char, 256> input_code{};
 namespace {
 StdConsole std_console;
 Console* current_console = &std_console;
-
-bool write_all(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 }  // namespace
 
 void StdConsole::write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
@@ -72,9 +56,8 @@ std::string decimal(std::int64_t value)
 bool TextFile::create(const std::string& path)
 {
     abandon();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    fd_ = fd;
+    file_ = create_output_file(path);
+    if (!file_) return false;
     path_ = path;
     used_ = 0;
     return true;
@@ -100,7 +83,7 @@ void TextFile::put_int(std::int64_t value)
 
 bool TextFile::flush_buffer()
 {
-    bool ok = fd_ < 0 || write_all(fd_, buffer_.data(), used_);
+    bool ok = !file_ || write_all(file_, std::span<const char>(buffer_.data(), used_));
     used_ = 0;
     return ok;
 }
@@ -112,25 +95,21 @@ void TextFile::flush()
 
 void TextFile::close()
 {
-    if (fd_ < 0) return;
+    if (!file_) return;
     if (!flush_buffer()) io_failure("write", path_, errno);
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) io_failure("write", path_, errno);
+    if (!close_checked(file_)) io_failure("write", path_, errno);
 }
 
 void TextFile::close_quietly()
 {
-    if (fd_ < 0) return;
+    if (!file_) return;
     flush_buffer();
-    ::close(fd_);
-    fd_ = -1;
+    file_.reset();
 }
 
 void TextFile::abandon()
 {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.reset();
     used_ = 0;
 }
 

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "host_files.hpp"
+
 namespace pelkar {
 
 inline constexpr int exit_normal = 0;  // the run did its job
@@ -23,7 +25,7 @@ inline constexpr int exit_file = 4;    // a file could not be opened, created, r
 // Thrown to end a run; caught in one place (run_converter), which turns it
 // into the exit code. Nothing else in the converter ends the process.
 struct RunStop {
-    int exit_code;
+    int status;
 };
 
 // The terminal: standard output, standard input and standard error of the
@@ -69,8 +71,8 @@ public:
 
     // Creates (or replaces) the file; false when that is impossible.
     bool create(const std::string& path);
-    bool is_open() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
+    bool is_open() const { return static_cast<bool>(file_); }
+    const UniqueFd& file() const { return file_; }
     const std::string& path() const { return path_; }
 
     void put(char c)
@@ -107,7 +109,7 @@ private:
     bool flush_buffer();
     void flush();
 
-    int fd_ = -1;
+    UniqueFd file_;
     std::string path_;
     std::size_t used_ = 0;
     std::array<char, buffer_size> buffer_{};

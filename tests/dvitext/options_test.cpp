@@ -257,6 +257,35 @@ TEST(CommandLine, OptionsNamesAndDialog)
     }
 }
 
+TEST(CommandLine, HelpAndVersionOnlyAsFirstArgument)
+{
+    const std::string help = usage + "  --help           show this help and exit\n" +
+                             "  --version        show the version and exit\n";
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string out;
+    };
+    std::vector<Case> cases = {
+        {{"--help"}, 0, help},
+        {{"--version"}, 0, "pelkar (Kolmex) 1.5.0\n"},
+        {{"--help", "paper"}, 0, help},
+        {{"--version", "-s1"}, 0, "pelkar (Kolmex) 1.5.0\n"},
+        // Anywhere else they are options like any other.
+        {{"-s*", "--help"}, 1, "Unknown option: --help\n" + usage},
+        {{"--helpme"}, 1, "Unknown option: --helpme\n" + usage},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_file(dir / "paper.dvi", paper());
+        ProcessResult r = run_pelkar(c.args, "", dir.path(), {{"TeXfonts", tfm_dir()}});
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, "") << c.args[0];
+        EXPECT_FALSE(file_exists(dir / "paper.msg")) << c.args[0] << ": nothing else is done";
+    }
+}
+
 TEST(CommandLine, WriteFailureEndsTheRunWithExitCodeFour)
 {
     // A file size limit makes the writes fail (SIGXFSZ ignored, so EFBIG).
