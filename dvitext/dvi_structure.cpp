@@ -204,8 +204,7 @@ void find_starting_page()
             }
         } while (p >= 0);
         if (dvi.start_location < 0) {
-            message_file.put(" starting page number could not be found!");
-            stop_run();
+            stop_with_reason("starting page number could not be found!");
         }
         // The first page: read the font definitions before its bop too.
         if (dvi.expected_back_pointer < 0) dvi.start_location = dvi.after_preamble;

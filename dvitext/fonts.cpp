@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
 #include "byte_input.hpp"
 #include "options.hpp"
 #include "report.hpp"
+#include "tex_live_fonts.hpp"
 
 namespace pelkar {
 
@@ -56,6 +58,19 @@ TfmWord tfm_word()
 
 FontEntry& entry(int f) { return font_table.fonts[static_cast<std::size_t>(f)]; }
 
+// TFM names searched for in this run and not found: a font defined again
+// under such a name is not searched for again. Only so many are kept, so a
+// file full of distinct names cannot make the list grow without bound.
+constexpr std::size_t max_missing_names = 1024;
+std::set<std::string, std::less<>> missing_names;
+
+bool known_missing(const std::string& name) { return missing_names.contains(name); }
+
+void remember_missing(const std::string& name)
+{
+    if (missing_names.size() < max_missing_names) missing_names.insert(name);
+}
+
 }  // namespace
 
 void reset_fonts()
@@ -74,6 +89,7 @@ void reset_fonts()
     tfm.at_end = false;
     tfm_check_sum = 0;
     tfm_design_size = 0;
+    missing_names.clear();
 }
 
 void print_font_name(int f)
@@ -94,10 +110,10 @@ bool open_tfm(const std::optional<std::string>& path)
     tfm.words = tfm.word_index = 0;
     tfm.at_end = false;
     if (!path) return false;
-    std::optional<std::string> found = resolve_input(*path);
+    std::optional<FoundFile> found = resolve_input(*path);
     if (!found) return false;
-    tfm.file = open_input(*found);
-    tfm.path = *found;
+    tfm.file = open_input(found->path);
+    tfm.path = found->path;
     return static_cast<bool>(tfm.file);
 }
 
@@ -190,9 +206,15 @@ bool search_directory(std::string& prefix, std::string& file, bool recursive)
 {
     std::size_t remembered = prefix.size();
     if (file.empty() || file[0] == '.') return false;  // hidden files are not looked at
+    // The name as written, its DOS form, then an entry whose DOS form matches.
     if (plain_file_exists(prefix + file)) return true;
+    std::string dos = dos_file_name(file);
+    if (dos != file && plain_file_exists(prefix + dos)) {
+        file = dos;
+        return true;
+    }
     std::vector<DirEntry> entries = list_directory(prefix);
-    if (auto match = match_dos_name(entries, file)) {
+    if (auto match = match_dos_name(entries, dos)) {
         file = *match;
         return true;
     }
@@ -238,7 +260,7 @@ std::optional<std::string> locate_tfm(std::string_view name)
 {
     DosPath split = split_dos_path(name);
     if (!split.directory.empty()) return expand_root(name);
-    std::string file = split.name + split.extension;
+    std::string file = split.full_name + split.full_extension;
     std::string prefix;  // the current directory first
     bool recursive = false;
     std::string_view list = settings.tex_fonts_path;
@@ -250,7 +272,12 @@ std::optional<std::string> locate_tfm(std::string_view name)
             std::size_t semi = list.find(';');
             std::string_view element = list.substr(0, semi);
             list = semi == std::string_view::npos ? std::string_view() : list.substr(semi + 1);
-            if (element.empty()) return expand_root(name);
+            if (element.empty()) {
+                if (settings.fonts_from_tex_live) {
+                    if (auto found = find_tex_live_tfm(std::string(name))) return found;
+                }
+                return expand_root(name);
+            }
             if (element_prefix(element, prefix, recursive)) break;
         }
     }
@@ -319,7 +346,8 @@ void define_font(std::int32_t k)
         tfm_name += printable[t.font_names[static_cast<std::size_t>(e.font_name_start + i)]];
     tfm_name += ".tfm";
     bool loaded = false;
-    if (!open_tfm(locate_tfm(tfm_name))) {
+    if (known_missing(tfm_name) || !open_tfm(locate_tfm(tfm_name))) {
+        remember_missing(tfm_name);
         message_file.put("---not loaded, TFM file can't be opened!");
     } else if (q <= 0 || q >= max_scaled_size) {
         message_file.write("---not loaded, bad scale (", q, ")!");

@@ -19,18 +19,23 @@ Console* current_console = &std_console;
 
 void StdConsole::write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-bool StdConsole::read_line(std::string& line)
+bool StdConsole::read_line(std::string& line, std::size_t limit)
 {
     std::fflush(stdout);
     line.clear();
     int c;
     bool any = false;
+    bool carriage_return = false;  // the last character read, kept or not, was CR
     while ((c = std::getchar()) != EOF) {
         any = true;
         if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
+        carriage_return = c == '\r';
+        // One more than the limit is kept, so that a CR before the line end
+        // can still be taken off.
+        if (line.size() <= limit) line.push_back(static_cast<char>(c));
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (carriage_return && !line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > limit) line.resize(limit);
     return any;
 }
 
@@ -122,17 +127,24 @@ void fill_char_tables()
     }
 }
 
-void stop_run()
+void stop_run(std::string_view reason)
 {
     document_file.close();
     message_file.close();
+    console().error_line(text_of("pelkar: ", reason, "; see ", message_file.path()));
     throw RunStop{exit_failed};
+}
+
+void stop_with_reason(std::string_view reason)
+{
+    message_file.put(' ');
+    message_file.put(reason);
+    stop_run(reason);
 }
 
 void capacity_exceeded(std::string_view what, int limit)
 {
-    message_file.write(" PELKAR capacity exceeded (", what, "=", limit, ")!");
-    stop_run();
+    stop_with_reason(text_of("PELKAR capacity exceeded (", what, "=", limit, ")!"));
 }
 
 void io_failure(std::string_view action, const std::string& path, int error)

@@ -34,8 +34,10 @@ class Console {
 public:
     virtual ~Console() = default;
     virtual void write(std::string_view text) = 0;
-    // Reads one line without its line end; false at end of input.
-    virtual bool read_line(std::string& line) = 0;
+    // Reads one line without its line end, keeping at most `limit`
+    // characters of it (the rest of the line is read and dropped); false
+    // at the end of the input.
+    virtual bool read_line(std::string& line, std::size_t limit) = 0;
     // One line of text on standard error (the line end is added).
     virtual void error_line(std::string_view text) = 0;
 };
@@ -44,7 +46,7 @@ public:
 class StdConsole final : public Console {
 public:
     void write(std::string_view text) override;
-    bool read_line(std::string& line) override;
+    bool read_line(std::string& line, std::size_t limit) override;
     void error_line(std::string_view text) override;
 };
 
@@ -52,7 +54,7 @@ public:
 class NullConsole final : public Console {
 public:
     void write(std::string_view) override {}
-    bool read_line(std::string&) override { return false; }
+    bool read_line(std::string&, std::size_t) override { return false; }
     void error_line(std::string_view) override {}
 };
 
@@ -124,15 +126,26 @@ extern std::array<char, 256> printable;
 extern std::array<unsigned char, 256> input_code;
 void fill_char_tables();
 
+// Decimal text of a number.
+std::string decimal(std::int64_t value);
+
+// The pieces as one text: texts, characters, and integers in decimal.
+template <class... Parts> std::string text_of(const Parts&... parts);
+
 // Closes the document file, then the message file, and ends the run as one
-// that stopped without finishing its job.
-[[noreturn]] void stop_run();
+// that stopped without finishing its job. The reason, as the message file
+// gives it, is repeated on standard error with the message file's name:
+// "pelkar: <reason>; see <message file>".
+[[noreturn]] void stop_run(std::string_view reason);
+
+// Writes a blank and the reason, with no line end, into the message file,
+// then stop_run.
+[[noreturn]] void stop_with_reason(std::string_view reason);
 
 // Writes " Bad DVI file: " + the text + "!" with no line end, then stop_run.
 template <class... Parts> [[noreturn]] void fail_bad_dvi(const Parts&... text)
 {
-    message_file.write(" Bad DVI file: ", text..., "!");
-    stop_run();
+    stop_with_reason(text_of("Bad DVI file: ", text..., "!"));
 }
 
 // Writes " PELKAR capacity exceeded (<what>=<limit>)!" and stops the run.
@@ -145,8 +158,21 @@ template <class... Parts> [[noreturn]] void fail_bad_dvi(const Parts&... text)
 // Ends the run with the given exit code, as it is (no file is closed).
 [[noreturn]] void end_run(int exit_code);
 
-// Decimal text of a number.
-std::string decimal(std::int64_t value);
+template <class... Parts> std::string text_of(const Parts&... parts)
+{
+    std::string text;
+    auto piece = [&text](const auto& p) {
+        using P = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<P, char>)
+            text += p;
+        else if constexpr (std::is_integral_v<P>)
+            text += decimal(static_cast<std::int64_t>(p));
+        else
+            text += std::string_view(p);
+    };
+    (piece(parts), ...);
+    return text;
+}
 
 template <class... Parts> void terminal(const Parts&... parts)
 {

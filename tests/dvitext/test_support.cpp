@@ -131,10 +131,10 @@ std::string make_tfm(const TfmLayout& t)
     return w.bytes();
 }
 
-bool ScriptConsole::read_line(std::string& line)
+bool ScriptConsole::read_line(std::string& line, std::size_t limit)
 {
     if (next_ >= input_.size()) return false;
-    line = input_[next_++];
+    line = input_[next_++].substr(0, limit);
     return true;
 }
 

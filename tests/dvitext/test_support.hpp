@@ -111,7 +111,7 @@ class ScriptConsole final : public pelkar::Console {
 public:
     explicit ScriptConsole(std::vector<std::string> input = {}) : input_(std::move(input)) {}
     void write(std::string_view text) override { output += text; }
-    bool read_line(std::string& line) override;
+    bool read_line(std::string& line, std::size_t limit) override;
     void error_line(std::string_view text) override { errors += std::string(text) + "\n"; }
     std::string output, errors;
 
