@@ -17,7 +17,13 @@ StdConsole std_console;
 Console* current_console = &std_console;
 }  // namespace
 
-void StdConsole::write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void StdConsole::write(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    // Standard output may also be one of the output files (/dev/stdout):
+    // what the terminal receives goes out first.
+    std::fflush(stdout);
+}
 
 bool StdConsole::read_line(std::string& line, std::size_t limit)
 {
