@@ -44,18 +44,46 @@ template <class... Parts> void report_error(const Parts&... text)
 
 enum class Axis { horizontal, vertical };
 
-// Moves the exact position by q (move right, or move down), keeping it
-// within 32 bits and the rounded position within max_drift of it.
-template <Axis axis> void move_by(std::int64_t q)
-{
-    constexpr bool across = axis == Axis::horizontal;
-    std::int32_t& position = across ? page.h : page.v;
-    std::int32_t& rounded = across ? page.hh : page.vv;
-    std::int32_t& max_reported = across ? dvi.maxh : dvi.maxv;
-    std::int32_t& max_abs = across ? page.max_abs_h : page.max_abs_v;
-    const double conv = across ? h_conv : v_conv;
+// The uncommon parts of a move, out of the way of the common one: the
+// overflow clamp and a new largest position.
+template <Axis axis> struct AxisState {
+    static constexpr bool across = axis == Axis::horizontal;
+    static std::int32_t& position() { return across ? page.h : page.v; }
+    static std::int32_t& rounded() { return across ? page.hh : page.vv; }
+    static std::int32_t& max_reported() { return across ? dvi.maxh : dvi.maxv; }
+    static std::int32_t& max_abs() { return across ? page.max_abs_h : page.max_abs_v; }
+    static double conv() { return across ? h_conv : v_conv; }
+};
 
-    std::int64_t pos = position;
+template <Axis axis> [[gnu::noinline]] void note_extreme(std::int32_t magnitude)
+{
+    using A = AxisState<axis>;
+    if (magnitude > std::int64_t{A::max_reported()} + warning_slack) {
+        report_error(A::across ? "warning: |h|>" : "warning: |v|>", A::max_reported(), "!");
+        A::max_reported() = magnitude;
+    }
+    A::max_abs() = magnitude;
+}
+
+template <Axis axis> void finish_move(std::int64_t target, std::int32_t t)
+{
+    using A = AxisState<axis>;
+    std::int32_t& rounded = A::rounded();
+    if (std::int64_t{t} - rounded > max_drift)
+        rounded = saturate_int32(std::int64_t{t} - max_drift);
+    else if (std::int64_t{rounded} - t > max_drift)
+        rounded = saturate_int32(std::int64_t{t} + max_drift);
+    A::position() = static_cast<std::int32_t>(target);
+    // A parameter of -2^31 from a position of 0 gives a position whose
+    // magnitude does not fit 32 bits: it saturates.
+    const std::int32_t magnitude = saturate_int32(target < 0 ? -target : target);
+    if (magnitude > A::max_abs()) note_extreme<axis>(magnitude);
+}
+
+template <Axis axis> [[gnu::noinline]] void clamped_move(std::int64_t q)
+{
+    using A = AxisState<axis>;
+    std::int64_t pos = A::position();
     if (pos > 0 && q > 0 && pos > max_dvi_value - q) {
         report_error("arithmetic overflow! parameter changed from ", q, " to ",
                      max_dvi_value - pos);
@@ -65,23 +93,22 @@ template <Axis axis> void move_by(std::int64_t q)
                      -pos - max_dvi_value);
         q = -pos - max_dvi_value;
     }
-    std::int64_t t = round_to_int32(conv * static_cast<double>(pos + q));
-    if (t - rounded > max_drift)
-        rounded = saturate_int32(t - max_drift);
-    else if (rounded - t > max_drift)
-        rounded = saturate_int32(t + max_drift);
-    position = static_cast<std::int32_t>(pos + q);
-    // A parameter of -2^31 from a position of 0 gives a position whose
-    // magnitude does not fit 32 bits: it saturates.
-    const std::int32_t magnitude =
-        saturate_int32(position < 0 ? -std::int64_t{position} : position);
-    if (magnitude > max_abs) {
-        if (magnitude > std::int64_t{max_reported} + warning_slack) {
-            report_error(across ? "warning: |h|>" : "warning: |v|>", max_reported, "!");
-            max_reported = magnitude;
-        }
-        max_abs = magnitude;
+    std::int64_t target = pos + q;
+    finish_move<axis>(target, round_to_int32(A::conv() * static_cast<double>(target)));
+}
+
+// Moves the exact position by q (move right, or move down), keeping it
+// within 32 bits and the rounded position within max_drift of it.
+template <Axis axis> inline void move_by(std::int64_t q)
+{
+    using A = AxisState<axis>;
+    std::int64_t target = A::position() + q;
+    // Only a move that leaves -max_dvi_value..max_dvi_value is clamped.
+    if (target > max_dvi_value || target < -max_dvi_value) [[unlikely]] {
+        clamped_move<axis>(q);
+        return;
     }
+    finish_move<axis>(target, round_to_int32(A::conv() * static_cast<double>(target)));
 }
 
 std::int32_t font_space()

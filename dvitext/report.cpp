@@ -74,7 +74,7 @@ bool TextFile::create(const std::string& path)
     return true;
 }
 
-void TextFile::put(std::string_view text)
+void TextFile::put_long(std::string_view text)
 {
     while (!text.empty()) {
         if (used_ == buffer_size) flush();
@@ -83,13 +83,6 @@ void TextFile::put(std::string_view text)
         used_ += n;
         text.remove_prefix(n);
     }
-}
-
-void TextFile::put_int(std::int64_t value)
-{
-    std::array<char, 24> digits{};
-    auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    put(std::string_view(digits.data(), static_cast<std::size_t>(result.ptr - digits.data())));
 }
 
 bool TextFile::flush_buffer()

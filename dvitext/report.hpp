@@ -8,8 +8,10 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -82,8 +84,24 @@ public:
         if (used_ == buffer_size) flush();
         buffer_[used_++] = c;
     }
-    void put(std::string_view text);
-    void put_int(std::int64_t value);
+    // Most pieces are short and fit the buffer: they are copied in line.
+    void put(std::string_view text)
+    {
+        if (text.size() <= buffer_size - used_) {
+            std::memcpy(buffer_.data() + used_, text.data(), text.size());
+            used_ += text.size();
+            return;
+        }
+        put_long(text);
+    }
+    void put_int(std::int64_t value)
+    {
+        // Room for the longest number: 19 digits and a sign.
+        if (buffer_size - used_ < max_int_length) flush();
+        char* first = buffer_.data() + used_;
+        used_ += static_cast<std::size_t>(std::to_chars(first, first + max_int_length, value).ptr -
+                                          first);
+    }
     void line_end() { put("\r\n"); }
 
     // Writes each piece: texts, characters, and integers in decimal.
@@ -108,6 +126,8 @@ private:
         else
             put(std::string_view(p));
     }
+    static constexpr std::size_t max_int_length = 20;
+    void put_long(std::string_view text);
     bool flush_buffer();
     void flush();
 

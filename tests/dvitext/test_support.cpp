@@ -188,6 +188,8 @@ test_support::ChildSpec pelkar_spec(const std::vector<std::string>& args, const 
     spec.clear_env = true;
     spec.env = env;
     spec.env["PATH"] = "/usr/bin:/bin";
+    // In the sanitizer build: kpathsea's own leaks are not the program's.
+    spec.env["LSAN_OPTIONS"] = "print_suppressions=0:suppressions=" PELKAR_LSAN_SUPPRESSIONS;
     return spec;
 }
 
