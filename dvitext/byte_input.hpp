@@ -149,8 +149,98 @@ void dvi_seek(std::int64_t n);
 // outside 32..126.
 void dvi_skip(std::int64_t count, bool* unprintable);
 
-// The first parameter of the command with this opcode, read from the file.
+// The first parameter of the command with this opcode, read from the file
+// (see the table below).
 std::int32_t first_parameter(int opcode);
+
+namespace detail {
+
+// How a command's first parameter is found.
+enum class Parameter : std::uint8_t {
+    none,         // nothing is read; the value is 0
+    opcode,       // set_char_i: the opcode itself
+    font_number,  // fnt_num_i: the opcode minus fnt_num_0
+    u8,
+    u16,
+    u24,
+    s8,
+    s16,
+    s24,
+    s32,
+    w,
+    x,
+    y,
+    z,
+};
+
+constexpr std::array<Parameter, 256> parameter_table()
+{
+    std::array<Parameter, 256> t{};  // Parameter::none: nop, bop, eop, push, pop, pre, post,
+                                     // post_post and the undefined opcodes
+    auto set = [&t](int opcode, Parameter p) { t[static_cast<std::size_t>(opcode)] = p; };
+    for (int c = op::set_char_0; c <= op::set_char_127; ++c) set(c, Parameter::opcode);
+    for (int c = op::fnt_num_0; c <= op::fnt_num_63; ++c) set(c, Parameter::font_number);
+    // The 1- to 4-byte forms follow each other in the opcode order.
+    for (int first : {op::set1, op::put1, op::fnt1, op::xxx1, op::fnt_def1}) {
+        set(first, Parameter::u8);
+        set(first + 1, Parameter::u16);
+        set(first + 2, Parameter::u24);
+        set(first + 3, Parameter::s32);
+    }
+    for (int first : {op::right1, op::w1, op::x1, op::down1, op::y1, op::z1}) {
+        set(first, Parameter::s8);
+        set(first + 1, Parameter::s16);
+        set(first + 2, Parameter::s24);
+        set(first + 3, Parameter::s32);
+    }
+    set(op::set_rule, Parameter::s32);  // the rule's height
+    set(op::put_rule, Parameter::s32);
+    set(op::w0, Parameter::w);
+    set(op::x0, Parameter::x);
+    set(op::y0, Parameter::y);
+    set(op::z0, Parameter::z);
+    return t;
+}
+
+inline constexpr std::array<Parameter, 256> parameters = parameter_table();
+
+}  // namespace detail
+
+inline std::int32_t first_parameter(int opcode)
+{
+    using detail::Parameter;
+    switch (detail::parameters[static_cast<std::size_t>(opcode & 0xFF)]) {
+    case Parameter::none:
+        return 0;
+    case Parameter::opcode:
+        return opcode;
+    case Parameter::font_number:
+        return opcode - op::fnt_num_0;
+    case Parameter::u8:
+        return dvi_read_u8();
+    case Parameter::u16:
+        return dvi_read_u16();
+    case Parameter::u24:
+        return dvi_read_u24();
+    case Parameter::s8:
+        return dvi_read_s8();
+    case Parameter::s16:
+        return dvi_read_s16();
+    case Parameter::s24:
+        return dvi_read_s24();
+    case Parameter::s32:
+        return dvi_read_s32();
+    case Parameter::w:
+        return w;
+    case Parameter::x:
+        return x;
+    case Parameter::y:
+        return y;
+    case Parameter::z:
+        return z;
+    }
+    return 0;
+}
 
 // Rounding to the nearest integer, halves away from zero; a value outside
 // the 32-bit range saturates at its bound (NaN gives 0). Called for every

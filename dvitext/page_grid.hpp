@@ -14,7 +14,10 @@ struct PageGrid {
     // Invariant: rows 1..rows_used belong to the page; cells 1..row_length
     // of such a row hold defined bytes.
     // Rows and columns are 1-based; index 0 is unused.
-    std::array<std::array<char, grid_columns + 1>, grid_rows + 1> cells{};
+    // char8_t rather than char: a store of a cell then cannot stand for a
+    // store of any other object, so the interpreter's state stays in
+    // registers across it.
+    std::array<std::array<char8_t, grid_columns + 1>, grid_rows + 1> cells{};
     std::array<int, grid_rows + 1> row_length{};
     int rows_used = 0;
     bool page_written = false;
@@ -41,7 +44,7 @@ inline void put_char_cell(int code, std::int32_t column, std::int32_t row)
         auto& cells = page_grid.cells[static_cast<std::size_t>(row)];
         if (column <= length + 1) {
             if (column > length) length = column;
-            cells[static_cast<std::size_t>(column)] = static_cast<char>(code);
+            cells[static_cast<std::size_t>(column)] = static_cast<char8_t>(code);
             return;
         }
     }

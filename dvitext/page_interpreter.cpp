@@ -116,28 +116,45 @@ std::int32_t font_space()
     return font_table.fonts[static_cast<std::size_t>(page.current_font)].font_space;
 }
 
+// A move that resets the running position to the rounded exact one: the
+// same rounding serves the drift check, which then has nothing to correct.
+template <Axis axis> void move_to_exact(std::int32_t q)
+{
+    using A = AxisState<axis>;
+    std::int64_t target = std::int64_t{A::position()} + q;
+    std::int32_t t = round_to_int32(A::conv() * static_cast<double>(target));
+    A::rounded() = t;
+    if (target > max_dvi_value || target < -max_dvi_value) [[unlikely]] {
+        clamped_move<axis>(q);
+        return;
+    }
+    finish_move<axis>(target, t);
+}
+
 void horizontal_move(std::int32_t q)
 {
     std::int64_t s = font_space();
-    if (q >= s || q <= -4 * s)
-        page.hh = round_to_int32(h_conv * static_cast<double>(std::int64_t{page.h} + q));
-    else
-        page.hh = saturate_int32(std::int64_t{page.hh} + round_to_int32(h_conv * q));
+    if (q >= s || q <= -4 * s) {
+        move_to_exact<Axis::horizontal>(q);
+        return;
+    }
+    page.hh = saturate_int32(std::int64_t{page.hh} + round_to_int32(h_conv * q));
     move_by<Axis::horizontal>(q);
 }
 
 void vertical_move(std::int32_t q)
 {
     std::int64_t s = font_space();
-    if (std::llabs(q) >= 5 * s)
-        page.vv = round_to_int32(v_conv * static_cast<double>(std::int64_t{page.v} + q));
-    else
-        page.vv = saturate_int32(std::int64_t{page.vv} + round_to_int32(v_conv * q));
+    if (std::llabs(q) >= 5 * s) {
+        move_to_exact<Axis::vertical>(q);
+        return;
+    }
+    page.vv = saturate_int32(std::int64_t{page.vv} + round_to_int32(v_conv * q));
     move_by<Axis::vertical>(q);
 }
 
 // set_char/set/put: the character's cell, and for set its advance.
-void place_character(std::int32_t p, bool advance)
+inline void place_character(std::int32_t p, bool advance)
 {
     int code = p & 0xFF;
     const FontEntry& f = font_table.fonts[static_cast<std::size_t>(page.current_font)];
@@ -350,7 +367,16 @@ bool interpret_page()
         location_shown = false;
         int opcode = dvi_read_u8();
         // set_char_0..set_char_127, most of a page, carry their code as opcode.
-        std::int32_t p = opcode <= op::set_char_127 ? opcode : first_parameter(opcode);
+        if (opcode <= op::set_char_127) {
+            if (dvi_at_end()) fail_bad_dvi("the file ended prematurely");
+            place_character(opcode, true);
+            if (location_shown) {
+                message_file.put(' ');
+                message_file.line_end();
+            }
+            continue;
+        }
+        std::int32_t p = first_parameter(opcode);
         if (dvi_at_end()) fail_bad_dvi("the file ended prematurely");
         switch (execute(opcode, p)) {
         case Outcome::done:
