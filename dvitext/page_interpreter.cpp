@@ -65,7 +65,9 @@ template <Axis axis> [[gnu::noinline]] void note_extreme(std::int32_t magnitude)
     A::max_abs() = magnitude;
 }
 
-template <Axis axis> void finish_move(std::int64_t target, std::int32_t t)
+// `target` is the new exact position; within -max_dvi_value..max_dvi_value
+// unless the move was clamped from a position of 0.
+template <Axis axis, bool clamped = false> void finish_move(std::int64_t target, std::int32_t t)
 {
     using A = AxisState<axis>;
     std::int32_t& rounded = A::rounded();
@@ -76,7 +78,9 @@ template <Axis axis> void finish_move(std::int64_t target, std::int32_t t)
     A::position() = static_cast<std::int32_t>(target);
     // A parameter of -2^31 from a position of 0 gives a position whose
     // magnitude does not fit 32 bits: it saturates.
-    const std::int32_t magnitude = saturate_int32(target < 0 ? -target : target);
+    const std::int64_t absolute = target < 0 ? -target : target;
+    const std::int32_t magnitude =
+        clamped ? saturate_int32(absolute) : static_cast<std::int32_t>(absolute);
     if (magnitude > A::max_abs()) note_extreme<axis>(magnitude);
 }
 
@@ -94,7 +98,7 @@ template <Axis axis> [[gnu::noinline]] void clamped_move(std::int64_t q)
         q = -pos - max_dvi_value;
     }
     std::int64_t target = pos + q;
-    finish_move<axis>(target, round_to_int32(A::conv() * static_cast<double>(target)));
+    finish_move<axis, true>(target, round_to_int32(A::conv() * static_cast<double>(target)));
 }
 
 // Moves the exact position by q (move right, or move down), keeping it
@@ -170,8 +174,7 @@ inline void place_character(std::int32_t p, bool advance)
         if (page.current_font != invalid_font) message_file.put('!');
         return;
     }
-    put_char_cell(code, saturate_int32(std::int64_t{page.hh} + 1),
-                  saturate_int32(std::int64_t{page.vv} + 1));
+    put_char_cell(code, std::int64_t{page.hh} + 1, std::int64_t{page.vv} + 1);
     if (!advance) return;
     page.hh = saturate_int32(std::int64_t{page.hh} + font_table.pixel_widths[index]);
     move_by<Axis::horizontal>(width);
