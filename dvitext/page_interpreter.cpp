@@ -65,16 +65,30 @@ template <Axis axis> [[gnu::noinline]] void note_extreme(std::int32_t magnitude)
     A::max_abs() = magnitude;
 }
 
-// `target` is the new exact position; within -max_dvi_value..max_dvi_value
-// unless the move was clamped from a position of 0.
-template <Axis axis, bool clamped = false> void finish_move(std::int64_t target, std::int32_t t)
+// Keeps the running position within max_drift of t, the rounded exact one.
+template <Axis axis> [[gnu::noinline]] void correct_drift(double exact)
 {
-    using A = AxisState<axis>;
-    std::int32_t& rounded = A::rounded();
+    std::int32_t& rounded = AxisState<axis>::rounded();
+    const std::int32_t t = round_to_int32(exact);
     if (std::int64_t{t} - rounded > max_drift)
         rounded = saturate_int32(std::int64_t{t} - max_drift);
     else if (std::int64_t{rounded} - t > max_drift)
         rounded = saturate_int32(std::int64_t{t} + max_drift);
+}
+
+// `target` is the new exact position and `exact` its product with the
+// conversion factor; `target` lies within -max_dvi_value..max_dvi_value
+// unless the move was clamped from a position of 0.
+template <Axis axis, bool clamped = false> void finish_move(std::int64_t target, double exact)
+{
+    using A = AxisState<axis>;
+    // Closer than max_drift + 1/2 to the running position, the rounded exact
+    // position is within max_drift of it: nothing to correct, and no need to
+    // round. (The difference of the two is exact in double precision.)
+    const double distance = exact - A::rounded();
+    constexpr double safe = max_drift + 0.5;
+    if (!(distance > -safe && distance < safe)) [[unlikely]]
+        correct_drift<axis>(exact);
     A::position() = static_cast<std::int32_t>(target);
     // A parameter of -2^31 from a position of 0 gives a position whose
     // magnitude does not fit 32 bits: it saturates.
@@ -98,7 +112,7 @@ template <Axis axis> [[gnu::noinline]] void clamped_move(std::int64_t q)
         q = -pos - max_dvi_value;
     }
     std::int64_t target = pos + q;
-    finish_move<axis, true>(target, round_to_int32(A::conv() * static_cast<double>(target)));
+    finish_move<axis, true>(target, A::conv() * static_cast<double>(target));
 }
 
 // Moves the exact position by q (move right, or move down), keeping it
@@ -112,7 +126,7 @@ template <Axis axis> inline void move_by(std::int64_t q)
         clamped_move<axis>(q);
         return;
     }
-    finish_move<axis>(target, round_to_int32(A::conv() * static_cast<double>(target)));
+    finish_move<axis>(target, A::conv() * static_cast<double>(target));
 }
 
 std::int32_t font_space()
@@ -126,13 +140,13 @@ template <Axis axis> void move_to_exact(std::int32_t q)
 {
     using A = AxisState<axis>;
     std::int64_t target = std::int64_t{A::position()} + q;
-    std::int32_t t = round_to_int32(A::conv() * static_cast<double>(target));
-    A::rounded() = t;
+    const double exact = A::conv() * static_cast<double>(target);
+    A::rounded() = round_to_int32(exact);
     if (target > max_dvi_value || target < -max_dvi_value) [[unlikely]] {
         clamped_move<axis>(q);
         return;
     }
-    finish_move<axis>(target, t);
+    finish_move<axis>(target, exact);
 }
 
 void horizontal_move(std::int32_t q)
