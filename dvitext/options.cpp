@@ -228,7 +228,9 @@ std::int32_t read_integer(std::string_view text, std::size_t& pos)
     std::int64_t value = 0;
     while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
         value = value * 10 + (text[pos] - '0');
-        if (value > std::int64_t{1} << 31) value = std::int64_t{1} << 31;
+        // Kept at the magnitude of the smallest 32-bit value, so that both
+        // signs saturate at their bound.
+        if (value > -std::int64_t{int32_min}) value = -std::int64_t{int32_min};
         ++pos;
     }
     return saturate_int32(negative ? -value : value);
