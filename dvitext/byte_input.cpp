@@ -24,7 +24,6 @@ void reset_byte_input()
     dvi_input.index = 0;
     dvi_input.block_start = 0;
     dvi_input.next_block = 0;
-    dvi_input.position = 0;
     dvi_input.length = 0;
     dvi_input.at_end = true;
     dvi_input.file_exhausted = false;
@@ -37,11 +36,11 @@ void reset_byte_input()
 void dvi_refill()
 {
     ByteInput& d = dvi_input;
-    int got = 0;
+    std::int64_t got = 0;
     if (!d.file_exhausted) {
         std::optional<std::size_t> n = read_full(d.file, d.buffer);
         if (!n) io_failure("read", d.path, errno);
-        got = static_cast<int>(*n);
+        got = static_cast<std::int64_t>(*n);
         d.file_exhausted = got < dvi_buf_size;
     }
     d.at_end = got == 0;
@@ -63,13 +62,11 @@ void dvi_open(UniqueFd file, std::string path)
     d.length = *length;
     d.next_block = 0;
     dvi_refill();
-    d.position = 0;
 }
 
 void dvi_seek(std::int64_t n)
 {
     ByteInput& d = dvi_input;
-    d.position = n;
     std::int64_t base = n & ~static_cast<std::int64_t>(dvi_buf_size - 1);
     if (base != d.block_start) {
         d.next_block = base;
@@ -77,7 +74,7 @@ void dvi_seek(std::int64_t n)
         d.file_exhausted = false;
         dvi_refill();
     }
-    d.index = static_cast<int>(n - d.block_start);
+    d.index = n - d.block_start;
     // Past the valid bytes of the block (the file ends inside it or before
     // it): nothing is left to read.
     d.at_end = d.index >= d.fill;
@@ -91,20 +88,19 @@ void dvi_skip(std::int64_t count, bool* unprintable)
             dvi_refill();
             continue;
         }
-        int n = static_cast<int>(std::min<std::int64_t>(count, d.fill - d.index));
+        std::int64_t n = std::min(count, d.fill - d.index);
         if (unprintable != nullptr && !*unprintable) {
             auto first = d.buffer.begin() + d.index;
             *unprintable =
                 std::any_of(first, first + n, [](std::uint8_t b) { return b < 32 || b > 126; });
         }
         d.index += n;
-        d.position += n;
         count -= n;
         if (d.index >= d.fill) dvi_refill();
     }
     if (count > 0) {
         // Past the end every byte reads as 0.
-        d.position += count;
+        d.index += count;
         if (unprintable != nullptr) *unprintable = true;
     }
 }

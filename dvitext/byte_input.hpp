@@ -64,11 +64,13 @@ struct ByteInput {
     UniqueFd file;
     std::string path;
     std::array<std::uint8_t, dvi_buf_size> buffer{};
-    int fill = 0;                  // valid bytes in the buffer
-    int index = 0;                 // next byte in the buffer
+    std::int64_t fill = 0;  // valid bytes in the buffer
+    // The next byte in the buffer; past the end of the file it goes on
+    // counting beyond `fill`, so that block_start + index is always the
+    // position of the next byte to be read.
+    std::int64_t index = 0;
     std::int64_t block_start = 0;  // file position of buffer[0]
     std::int64_t next_block = 0;   // file position just after the valid bytes
-    std::int64_t position = 0;     // position of the next byte to be read
     std::int64_t length = 0;       // size of the file
     bool at_end = true;            // the last byte has been taken
     bool file_exhausted = false;   // the file had nothing more at next_block
@@ -100,10 +102,12 @@ void dvi_refill();
 inline std::uint8_t dvi_read_u8()
 {
     ByteInput& d = dvi_input;
-    std::uint8_t b = d.index < d.fill ? d.buffer[static_cast<std::size_t>(d.index)] : 0;
-    ++d.index;
-    ++d.position;
-    if (d.index >= d.fill) dvi_refill();
+    if (d.index >= d.fill) {
+        ++d.index;  // past the end of the file: a 0 byte
+        return 0;
+    }
+    std::uint8_t b = d.buffer[static_cast<std::size_t>(d.index)];
+    if (++d.index == d.fill) dvi_refill();
     return b;
 }
 inline std::int32_t dvi_read_s8() { return static_cast<std::int8_t>(dvi_read_u8()); }
@@ -136,7 +140,7 @@ inline std::int32_t dvi_read_s32()
     return static_cast<std::int32_t>(a);
 }
 
-inline std::int64_t dvi_position() { return dvi_input.position; }
+inline std::int64_t dvi_position() { return dvi_input.block_start + dvi_input.index; }
 inline bool dvi_at_end() { return dvi_input.at_end; }
 inline std::int64_t dvi_length() { return dvi_input.length; }
 
