@@ -1,22 +1,35 @@
 #!/bin/sh
-# Times pelkar on two ~1000-page documents made here with TeX Live, a plain
-# TeX one and a LaTeX one (running text, math, tables with rules), against
-# `cat` of the same DVI file. Each round runs pelkar ten times and then cat
-# ten times (interleaved rounds, the median kept, per single run); the script
-# prints the wall time, MB/s of DVI, pelkar's peak resident memory and the
-# ratio to cat. The TFM files of both documents are collected into one
-# folder, which TeXfonts names (no recursive search is timed).
+# Times pelkar on three documents made here with TeX Live against the floor
+# of its job, measured in the same run: `cat` of the DVI file plus `cat` of
+# the bytes pelkar wrote (.doc and .msg) into a file.
 #
-# Usage: bench/pelkar_bench.sh [path/to/pelkar]
+#   plain    ~1000 pages of plain TeX: running text, math, ruled tables
+#   article  ~1000 pages of the same text in a LaTeX article
+#   outside  a few hundred pages set far left of the page, so that every
+#            character is reported in the .msg file (tens of MB)
+#
+# Each round runs pelkar ten times and then the floor ten times (interleaved
+# rounds, the median kept, per single run); the script prints the wall time,
+# the floor, pelkar's peak resident memory and the ratio. The TFM files of
+# the documents are collected into one folder, which TeXfonts names, so no
+# search and no kpathsea lookup is timed.
+#
+# Usage: bench/pelkar_bench.sh [path/to/pelkar [path/to/other/pelkar]]
 #   default program: build/release/dvitext/pelkar (cmake --preset release)
+#   With a second program, the .doc and .msg files of both are compared byte
+#   for byte on every document (and the second one is timed too).
 #   PELKAR_BENCH_ROUNDS rounds (default 7)
-# Targets: peak RSS <= 4 MiB; pelkar <= 15 x cat.
+# Targets: pelkar <= 3 x the floor; peak RSS <= 4 MiB.
 set -eu
 
 cd "$(dirname -- "$0")/.."
 prog=$(realpath -- "${1:-build/release/dvitext/pelkar}")
+other=
+[ "$#" -ge 2 ] && other=$(realpath -- "$2")
 rounds=${PELKAR_BENCH_ROUNDS:-7}
-[ -x "$prog" ] || { echo "pelkar_bench: no program at $prog (build the release preset)" >&2; exit 2; }
+for p in "$prog" ${other:+"$other"}; do
+    [ -x "$p" ] || { echo "pelkar_bench: no program at $p (build the release preset)" >&2; exit 2; }
+done
 for tool in tex latex kpsewhich /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "pelkar_bench: needs $tool" >&2; exit 2; }
 done
@@ -46,13 +59,18 @@ TEX
 printf '%s\n' '\def\last{2000}' '\input body' '\bye' > plain.tex
 printf '%s\n' '\documentclass{article}' '\def\last{1400}' '\begin{document}' '\input body' \
     '\end{document}' > article.tex
-tex -interaction=batchmode plain.tex >/dev/null 2>&1 || { echo "pelkar_bench: tex failed" >&2; exit 1; }
+# Twenty inches left of the grid: every character is outside it.
+printf '%s\n' '\hoffset=-20in' '\def\last{600}' '\input body' '\bye' > outside.tex
+for doc in plain outside; do
+    tex -interaction=batchmode $doc.tex >/dev/null 2>&1 || { echo "pelkar_bench: tex failed" >&2; exit 1; }
+done
 latex -interaction=batchmode article.tex >/dev/null 2>&1 || { echo "pelkar_bench: latex failed" >&2; exit 1; }
+docs="plain article outside"
 
 # Collect the fonts: a first run along TeX Live's tree lists them.
 mkdir tfm
 tree=$(dirname "$(dirname "$(dirname "$(kpsewhich cmr10.tfm)")")")
-for doc in plain article; do
+for doc in $docs; do
     TeXfonts="$tree//" "$prog" -s* -p1 "$doc" >/dev/null 2>&1 || true
     sed -n 's/^Font [0-9-]*: \([A-Za-z0-9]*\).*---loaded.*/\1/p' "$doc.msg" | tr -d '\r'
 done | sort -u | while read -r font; do cp "$(kpsewhich "$font.tfm")" tfm/; done
@@ -61,34 +79,58 @@ export TeXfonts="$work/tfm/"
 now() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-for doc in plain article; do
-    size=$(wc -c < "$doc.dvi")
-    "$prog" -s* "$doc" >/dev/null
-    pages=$(grep -ac 'beginning of page' "$doc.msg")
-    if grep -aq 'Bad DVI file\|capacity exceeded' "$doc.msg"; then
-        echo "pelkar_bench: the $doc run did not finish" >&2; exit 1
-    fi
+# time_program PROGRAM DOC: sets p (pelkar, ns), c (floor, ns), peak (KiB).
+time_program() {
+    "$1" -s* "$2" >/dev/null
     : > p.times; : > c.times; peak=0
     r=0
     while [ "$r" -lt "$rounds" ]; do
         t0=$(now)
-        for i in 1 2 3 4 5 6 7 8 9 10; do "$prog" -s* "$doc" >/dev/null; done
+        for i in 1 2 3 4 5 6 7 8 9 10; do "$1" -s* "$2" >/dev/null; done
         t1=$(now)
-        for i in 1 2 3 4 5 6 7 8 9 10; do cat "$doc.dvi" > cat.out; done
+        for i in 1 2 3 4 5 6 7 8 9 10; do
+            cat "$2.dvi" > cat.out
+            cat "$2.doc" "$2.msg" > cat.out
+        done
         t2=$(now)
         echo $(( (t1 - t0) / 10 )) >> p.times
         echo $(( (t2 - t1) / 10 )) >> c.times
-        /usr/bin/time -o rss -f %M "$prog" -s* "$doc" >/dev/null
+        /usr/bin/time -o rss -f %M "$1" -s* "$2" >/dev/null
         kib=$(cat rss)
         [ "$kib" -gt "$peak" ] && peak=$kib
         r=$((r + 1))
     done
     p=$(median < p.times); c=$(median < c.times)
-    awk -v doc="$doc" -v size="$size" -v pages="$pages" -v p="$p" -v c="$c" -v kib="$peak" 'BEGIN {
-        printf "%-8s %5d pages, %8d bytes of DVI\n", doc, pages, size
-        printf "  pelkar %8.2f ms  %7.1f MB/s   peak RSS %5.2f MiB\n", p / 1e6, size / (p / 1e9) / 1e6, kib / 1024
-        printf "  cat    %8.2f ms  %7.1f MB/s\n", c / 1e6, size / (c / 1e9) / 1e6
-        printf "  ratio  %8.1f x cat (target <= 15), RSS target <= 4 MiB: %s\n", p / c,
-            (kib <= 4096 ? "met" : "MISSED")
+}
+
+report() {
+    awk -v who="$1" -v p="$p" -v c="$c" -v kib="$peak" 'BEGIN {
+        printf "  %-6s %8.2f ms  floor %8.2f ms  ratio %5.2f (target <= 3)  peak RSS %5.2f MiB (target <= 4: %s)\n",
+            who, p / 1e6, c / 1e6, p / c, kib / 1024, (kib <= 4096 ? "met" : "MISSED")
     }'
+}
+
+for doc in $docs; do
+    "$prog" -s* "$doc" >/dev/null
+    if grep -aq 'Bad DVI file\|capacity exceeded' "$doc.msg"; then
+        echo "pelkar_bench: the $doc run did not finish" >&2; exit 1
+    fi
+    pages=$(grep -ac 'beginning of page' "$doc.msg")
+    printf '%-8s %5d pages, DVI %9d bytes, .doc %9d bytes, .msg %9d bytes\n' "$doc" "$pages" \
+        "$(wc -c < "$doc.dvi")" "$(wc -c < "$doc.doc")" "$(wc -c < "$doc.msg")"
+    if [ -n "$other" ]; then
+        mv "$doc.doc" mine.doc; mv "$doc.msg" mine.msg
+        "$other" -s* "$doc" >/dev/null
+        if cmp -s mine.doc "$doc.doc" && cmp -s mine.msg "$doc.msg"; then
+            echo "  .doc and .msg: the same bytes as $other"
+        else
+            echo "  .doc and .msg DIFFER from those of $other"
+        fi
+    fi
+    time_program "$prog" "$doc"
+    report pelkar
+    if [ -n "$other" ]; then
+        time_program "$other" "$doc"
+        report other
+    fi
 done

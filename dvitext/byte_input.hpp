@@ -9,11 +9,50 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "host_files.hpp"
 
 namespace pelkar {
+
+// The bounds of the 32-bit values of DVI and TFM files.
+inline constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
+inline constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
+
+// The commands of the DVI format, by opcode. A name ending in a digit n
+// takes an n-byte first parameter; set_char_0..set_char_127 and
+// fnt_num_0..fnt_num_63 carry their value in the opcode itself.
+namespace op {
+inline constexpr int set_char_0 = 0, set_char_127 = 127;
+inline constexpr int set1 = 128, set2 = 129, set3 = 130, set4 = 131;
+inline constexpr int set_rule = 132;
+inline constexpr int put1 = 133, put2 = 134, put3 = 135, put4 = 136;
+inline constexpr int put_rule = 137;
+inline constexpr int nop = 138, bop = 139, eop = 140, push = 141, pop = 142;
+inline constexpr int right1 = 143, right2 = 144, right3 = 145, right4 = 146;
+inline constexpr int w0 = 147, w1 = 148, w2 = 149, w3 = 150, w4 = 151;
+inline constexpr int x0 = 152, x1 = 153, x2 = 154, x3 = 155, x4 = 156;
+inline constexpr int down1 = 157, down2 = 158, down3 = 159, down4 = 160;
+inline constexpr int y0 = 161, y1 = 162, y2 = 163, y3 = 164, y4 = 165;
+inline constexpr int z0 = 166, z1 = 167, z2 = 168, z3 = 169, z4 = 170;
+inline constexpr int fnt_num_0 = 171, fnt_num_63 = 234;
+inline constexpr int fnt1 = 235, fnt2 = 236, fnt3 = 237, fnt4 = 238;
+inline constexpr int xxx1 = 239, xxx2 = 240, xxx3 = 241, xxx4 = 242;
+inline constexpr int fnt_def1 = 243, fnt_def2 = 244, fnt_def3 = 245, fnt_def4 = 246;
+inline constexpr int pre = 247, post = 248, post_post = 249;
+inline constexpr int first_undefined = 250, last_undefined = 255;
+}  // namespace op
+
+// The identification byte of the DVI format, after pre and after post_post,
+// and the byte that pads the file's end.
+inline constexpr int dvi_id_byte = 2;
+inline constexpr int dvi_signature_byte = 223;
+
+// The \count0..\count9 registers that a bop carries and that select the
+// starting page.
+inline constexpr int count_registers = 10;
+using PageCounts = std::array<std::int32_t, count_registers>;
 
 inline constexpr int dvi_buf_size = 1024;
 
@@ -25,11 +64,13 @@ struct ByteInput {
     UniqueFd file;
     std::string path;
     std::array<std::uint8_t, dvi_buf_size> buffer{};
-    int fill = 0;                  // valid bytes in the buffer
-    int index = 0;                 // next byte in the buffer
+    std::int64_t fill = 0;  // valid bytes in the buffer
+    // The next byte in the buffer; past the end of the file it goes on
+    // counting beyond `fill`, so that block_start + index is always the
+    // position of the next byte to be read.
+    std::int64_t index = 0;
     std::int64_t block_start = 0;  // file position of buffer[0]
     std::int64_t next_block = 0;   // file position just after the valid bytes
-    std::int64_t position = 0;     // position of the next byte to be read
     std::int64_t length = 0;       // size of the file
     bool at_end = true;            // the last byte has been taken
     bool file_exhausted = false;   // the file had nothing more at next_block
@@ -61,10 +102,12 @@ void dvi_refill();
 inline std::uint8_t dvi_read_u8()
 {
     ByteInput& d = dvi_input;
-    std::uint8_t b = d.index < d.fill ? d.buffer[static_cast<std::size_t>(d.index)] : 0;
-    ++d.index;
-    ++d.position;
-    if (d.index >= d.fill) dvi_refill();
+    if (d.index >= d.fill) {
+        ++d.index;  // past the end of the file: a 0 byte
+        return 0;
+    }
+    std::uint8_t b = d.buffer[static_cast<std::size_t>(d.index)];
+    if (++d.index == d.fill) dvi_refill();
     return b;
 }
 inline std::int32_t dvi_read_s8() { return static_cast<std::int8_t>(dvi_read_u8()); }
@@ -97,7 +140,7 @@ inline std::int32_t dvi_read_s32()
     return static_cast<std::int32_t>(a);
 }
 
-inline std::int64_t dvi_position() { return dvi_input.position; }
+inline std::int64_t dvi_position() { return dvi_input.block_start + dvi_input.index; }
 inline bool dvi_at_end() { return dvi_input.at_end; }
 inline std::int64_t dvi_length() { return dvi_input.length; }
 
@@ -110,16 +153,106 @@ void dvi_seek(std::int64_t n);
 // outside 32..126.
 void dvi_skip(std::int64_t count, bool* unprintable);
 
-// The first parameter of the command with this opcode, read from the file.
+// The first parameter of the command with this opcode, read from the file
+// (see the table below).
 std::int32_t first_parameter(int opcode);
+
+namespace detail {
+
+// How a command's first parameter is found.
+enum class Parameter : std::uint8_t {
+    none,         // nothing is read; the value is 0
+    opcode,       // set_char_i: the opcode itself
+    font_number,  // fnt_num_i: the opcode minus fnt_num_0
+    u8,
+    u16,
+    u24,
+    s8,
+    s16,
+    s24,
+    s32,
+    w,
+    x,
+    y,
+    z,
+};
+
+constexpr std::array<Parameter, 256> parameter_table()
+{
+    std::array<Parameter, 256> t{};  // Parameter::none: nop, bop, eop, push, pop, pre, post,
+                                     // post_post and the undefined opcodes
+    auto set = [&t](int opcode, Parameter p) { t[static_cast<std::size_t>(opcode)] = p; };
+    for (int c = op::set_char_0; c <= op::set_char_127; ++c) set(c, Parameter::opcode);
+    for (int c = op::fnt_num_0; c <= op::fnt_num_63; ++c) set(c, Parameter::font_number);
+    // The 1- to 4-byte forms follow each other in the opcode order.
+    for (int first : {op::set1, op::put1, op::fnt1, op::xxx1, op::fnt_def1}) {
+        set(first, Parameter::u8);
+        set(first + 1, Parameter::u16);
+        set(first + 2, Parameter::u24);
+        set(first + 3, Parameter::s32);
+    }
+    for (int first : {op::right1, op::w1, op::x1, op::down1, op::y1, op::z1}) {
+        set(first, Parameter::s8);
+        set(first + 1, Parameter::s16);
+        set(first + 2, Parameter::s24);
+        set(first + 3, Parameter::s32);
+    }
+    set(op::set_rule, Parameter::s32);  // the rule's height
+    set(op::put_rule, Parameter::s32);
+    set(op::w0, Parameter::w);
+    set(op::x0, Parameter::x);
+    set(op::y0, Parameter::y);
+    set(op::z0, Parameter::z);
+    return t;
+}
+
+inline constexpr std::array<Parameter, 256> parameters = parameter_table();
+
+}  // namespace detail
+
+inline std::int32_t first_parameter(int opcode)
+{
+    using detail::Parameter;
+    switch (detail::parameters[static_cast<std::size_t>(opcode & 0xFF)]) {
+    case Parameter::none:
+        return 0;
+    case Parameter::opcode:
+        return opcode;
+    case Parameter::font_number:
+        return opcode - op::fnt_num_0;
+    case Parameter::u8:
+        return dvi_read_u8();
+    case Parameter::u16:
+        return dvi_read_u16();
+    case Parameter::u24:
+        return dvi_read_u24();
+    case Parameter::s8:
+        return dvi_read_s8();
+    case Parameter::s16:
+        return dvi_read_s16();
+    case Parameter::s24:
+        return dvi_read_s24();
+    case Parameter::s32:
+        return dvi_read_s32();
+    case Parameter::w:
+        return w;
+    case Parameter::x:
+        return x;
+    case Parameter::y:
+        return y;
+    case Parameter::z:
+        return z;
+    }
+    return 0;
+}
 
 // Rounding to the nearest integer, halves away from zero; a value outside
 // the 32-bit range saturates at its bound (NaN gives 0). Called for every
 // character and move, so it stays inline and out of libm.
 inline std::int32_t round_to_int32(double value)
 {
-    if (!(value > -2147483648.5)) return value < 0 ? -2147483647 - 1 : 0;  // NaN gives 0
-    if (value >= 2147483647.5) return 2147483647;
+    if (!(value > int32_min - 0.5)) return value < 0 ? int32_min : 0;  // NaN gives 0
+    if (value >= int32_max + 0.5) return int32_max;
     auto t = static_cast<std::int64_t>(value);  // truncated; the difference is exact
     double rest = value - static_cast<double>(t);
     // Without branches: which way a fraction goes is unpredictable.
@@ -130,9 +263,9 @@ inline std::int32_t round_to_int32(double value)
 // A 64-bit value saturated into the 32-bit range.
 inline std::int32_t saturate_int32(std::int64_t value)
 {
-    return value > 2147483647      ? 2147483647
-           : value < -2147483648LL ? -2147483647 - 1
-                                   : static_cast<std::int32_t>(value);
+    return value > int32_max   ? int32_max
+           : value < int32_min ? int32_min
+                               : static_cast<std::int32_t>(value);
 }
 
 }  // namespace pelkar

@@ -10,6 +10,22 @@
 
 namespace pelkar {
 
+namespace {
+
+// The units TeX writes in the preamble: a DVI unit is numerator/denominator
+// tenths of a micrometre, which makes it a scaled point (2^-16 pt).
+constexpr double tex_numerator = 25400000;
+constexpr double tex_denominator = 473628672;  // 7227 x 2^16
+// A TFM design size is a fix_word (2^-20 pt): 16 of them make a scaled point.
+constexpr double tfm_units_per_scaled_point = 16;
+constexpr double tenth_micrometres_per_inch = 254000;
+// The magnification that leaves sizes as they are.
+constexpr double unit_magnification = 1000;
+// Where the identification byte of the preamble is.
+constexpr int preamble_id_position = 1;
+
+}  // namespace
+
 DviStructure dvi;
 
 void reset_dvi_structure() { dvi = DviStructure{}; }
@@ -37,8 +53,9 @@ bool is_fnt_def(int k) { return k >= op::fnt_def1 && k <= op::fnt_def4; }
 void read_preamble()
 {
     if (dvi_read_u8() != op::pre) fail_bad_dvi("First byte isn't start of preamble!");
-    if (int id = dvi_read_u8(); id != op::id_byte) {
-        message_file.write("identification in byte 1 should be ", op::id_byte, "!");
+    if (int id = dvi_read_u8(); id != dvi_id_byte) {
+        message_file.write("identification in byte ", preamble_id_position, " should be ",
+                           dvi_id_byte, "!");
         message_file.line_end();
     }
     dvi.numerator = dvi_read_s32();
@@ -48,13 +65,13 @@ void read_preamble()
     message_file.write("numerator/denominator=", dvi.numerator, "/", dvi.denominator);
     message_file.line_end();
     double num = dvi.numerator, den = dvi.denominator;
-    tfm_conv = (25400000.0 / num) * (den / 473628672.0) / 16.0;
-    h_conv = (num / 254000.0) * (h_resolution / den);
-    v_conv = (num / 254000.0) * (v_resolution / den);
+    tfm_conv = (tex_numerator / num) * (den / tex_denominator) / tfm_units_per_scaled_point;
+    h_conv = (num / tenth_micrometres_per_inch) * (h_resolution / den);
+    v_conv = (num / tenth_micrometres_per_inch) * (v_resolution / den);
     dvi.magnification = dvi_read_s32();
     if (dvi.magnification <= 0) fail_bad_dvi("magnification is ", dvi.magnification);
     true_h_conv = h_conv;
-    h_conv = true_h_conv * (dvi.magnification / 1000.0);
+    h_conv = true_h_conv * (dvi.magnification / unit_magnification);
     std::array<char, 400> conv{};  // wide enough for any double in %f
     std::snprintf(conv.data(), conv.size(), "%16.8f", h_conv);
     message_file.write("magnification=", dvi.magnification, "; ", conv.data(),
@@ -73,7 +90,7 @@ void read_preamble()
 void read_postamble()
 {
     location_shown = false;
-    dvi.postamble_location = dvi_position() - 5;
+    dvi.postamble_location = dvi_position() - post_header_length;
     message_file.write("Postamble starts at byte ", dvi.postamble_location, ".");
     message_file.line_end();
     if (dvi_read_s32() != dvi.numerator) {
@@ -111,20 +128,21 @@ void read_postamble()
         message_file.line_end();
     }
     if (dvi_read_s32() != dvi.postamble_location) {
-        message_file.write("bad postamble pointer in byte ", dvi_position() - 4, "!");
+        message_file.write("bad postamble pointer in byte ", dvi_position() - dvi_pointer_length,
+                           "!");
         message_file.line_end();
     }
-    if (dvi_read_u8() != op::id_byte) {
+    if (dvi_read_u8() != dvi_id_byte) {
         message_file.write("identification in byte ", dvi_position() - 1, " should be ",
-                           op::id_byte, "!");
+                           dvi_id_byte, "!");
         message_file.line_end();
     }
     std::int64_t p = dvi_position();
-    k = op::signature;
-    while (k == op::signature && !dvi_at_end()) k = dvi_read_u8();
-    if (k != op::signature)
-        fail_bad_dvi("signature in byte ", dvi_position() - 1, " should be ", op::signature);
-    if (dvi_position() < p + 4) {
+    k = dvi_signature_byte;
+    while (k == dvi_signature_byte && !dvi_at_end()) k = dvi_read_u8();
+    if (k != dvi_signature_byte)
+        fail_bad_dvi("signature in byte ", dvi_position() - 1, " should be ", dvi_signature_byte);
+    if (dvi_position() < p + min_signature_bytes) {
         message_file.write("not enough signature bytes at end of file (", dvi_position() - p, ")");
         message_file.line_end();
     }
@@ -133,23 +151,26 @@ void read_postamble()
 void find_postamble()
 {
     std::int64_t n = dvi_length();
-    if (n < 53) fail_bad_dvi("only ", n, " bytes long");
-    std::int64_t m = n - 4;
+    if (n < min_dvi_length) fail_bad_dvi("only ", n, " bytes long");
+    std::int64_t m = n - signature_search_start;
     int k;
     do {
         if (m == 0) fail_bad_dvi("all 223s");
         dvi_seek(m);
         k = dvi_read_u8();
         --m;
-    } while (k == op::signature);
-    if (k != op::id_byte) fail_bad_dvi("ID byte is ", k);
-    // q at m-3 would start before the file: it cannot be valid.
+    } while (k == dvi_signature_byte);
+    if (k != dvi_id_byte) fail_bad_dvi("ID byte is ", k);
+    // The post pointer ends at m; one that would start before the file
+    // cannot be valid.
+    const std::int64_t pointer_at = m - (dvi_pointer_length - 1);
     std::int32_t q = 0;
-    if (m - 3 >= 0) {
-        dvi_seek(m - 3);
+    if (pointer_at >= 0) {
+        dvi_seek(pointer_at);
         q = dvi_read_s32();
     }
-    if (q < 0 || q > m - 33) fail_bad_dvi("post pointer ", q, " at byte ", m - 3);
+    if (q < 0 || q > pointer_at - min_post_to_pointer)
+        fail_bad_dvi("post pointer ", q, " at byte ", pointer_at);
     dvi_seek(q);
     if (dvi_read_u8() != op::post) fail_bad_dvi("byte ", q, " is not post");
     dvi.postamble_location = q;
@@ -170,7 +191,7 @@ void find_starting_page()
         postamble_reached = true;  // no pages at all
     } else {
         do {
-            if (p > q - 46) fail_bad_dvi("page link ", p, " after byte ", q);
+            if (p > q - min_page_length) fail_bad_dvi("page link ", p, " after byte ", q);
             q = p;
             dvi_seek(q);
             if (dvi_read_u8() != op::bop) fail_bad_dvi("byte ", q, " is not bop");
@@ -183,8 +204,7 @@ void find_starting_page()
             }
         } while (p >= 0);
         if (dvi.start_location < 0) {
-            message_file.put(" starting page number could not be found!");
-            stop_run();
+            stop_with_reason("starting page number could not be found!");
         }
         // The first page: read the font definitions before its bop too.
         if (dvi.expected_back_pointer < 0) dvi.start_location = dvi.after_preamble;
@@ -221,7 +241,7 @@ void pass_over_pages()
                 message_file.line_end();
             } else if (k >= op::xxx1 && k <= op::xxx4) {
                 if (p > 0) dvi_skip(p, nullptr);
-            } else if (k == op::bop || k >= op::pre) {
+            } else if (k == op::bop || k >= op::pre) {  // pre, post, post_post, undefined
                 fail_bad_dvi("illegal command at byte ", location);
             } else if (k == op::eop) {
                 break;
@@ -252,8 +272,8 @@ void read_bop()
     read_page_counts();
     std::int32_t back_pointer = dvi_read_s32();
     if (back_pointer != dvi.expected_back_pointer) {
-        message_file.write("backpointer in byte ", dvi_position() - 4, " should be ",
-                           dvi.expected_back_pointer, "!");
+        message_file.write("backpointer in byte ", dvi_position() - dvi_pointer_length,
+                           " should be ", dvi.expected_back_pointer, "!");
         message_file.line_end();
     }
     dvi.expected_back_pointer = bop_location;

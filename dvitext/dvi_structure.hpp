@@ -5,19 +5,31 @@
 #include <array>
 #include <cstdint>
 
+#include "byte_input.hpp"
+
 namespace pelkar {
 
-// DVI opcodes that the structure reader tests.
-namespace op {
-inline constexpr int set_rule = 132, put_rule = 137, nop = 138, bop = 139, eop = 140;
-inline constexpr int push = 141, pop = 142;
-inline constexpr int xxx1 = 239, xxx4 = 242, fnt_def1 = 243, fnt_def4 = 246;
-inline constexpr int pre = 247, post = 248, post_post = 249;
-inline constexpr int id_byte = 2, signature = 223;
-}  // namespace op
+// Sizes in bytes of the DVI file's framing.
+inline constexpr int dvi_pointer_length = 4;  // a byte position in the file
+// bop c0[4]..c9[4] p[4]
+inline constexpr int bop_length = 1 + 4 * count_registers + dvi_pointer_length;
+// The shortest page: its bop and an eop.
+inline constexpr int min_page_length = bop_length + 1;
+// post p[4]: where the postamble's values begin.
+inline constexpr int post_header_length = 1 + dvi_pointer_length;
+// From post to the pointer after post_post in a postamble without font
+// definitions: post p[4] num[4] den[4] mag[4] l[4] u[4] s[2] t[2] post_post.
+inline constexpr int min_post_to_pointer = 29 + 1;
+// Bytes at the file's end that the search for the identification byte
+// starts from (the last three are not examined).
+inline constexpr int signature_search_start = 4;
+// TeX ends the file with at least four signature bytes.
+inline constexpr int min_signature_bytes = 4;
+// pre i[1] num[4] den[4] mag[4] k[1], post ... and the signature.
+inline constexpr int min_dvi_length = 53;
 
-inline constexpr std::int32_t initial_max_dimension = 2147483548;  // 2^31 - 1 - 99
-inline constexpr int bop_length = 45;
+// Until the postamble is read: the largest value less the report slack.
+inline constexpr std::int32_t initial_max_dimension = int32_max - 99;
 
 struct DviStructure {
     std::int32_t numerator = 0;
@@ -29,7 +41,7 @@ struct DviStructure {
     std::int32_t maxh = initial_max_dimension;
     int maxstackdepth = 101;
     int totalpages = 0;
-    std::array<std::int32_t, 10> page_counts{};
+    PageCounts page_counts{};
     std::int64_t after_preamble = 0;
     std::int64_t start_location = -1;
     std::int64_t expected_back_pointer = -1;

@@ -2,11 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <unistd.h>
+#include <set>
 
 #include "byte_input.hpp"
 #include "options.hpp"
 #include "report.hpp"
+#include "tex_live_fonts.hpp"
 
 namespace pelkar {
 
@@ -16,7 +17,14 @@ std::int32_t tfm_design_size = 0;
 
 namespace {
 
-constexpr std::int32_t max_scaled_size = 134217728;  // 2^27
+// Scaled and design sizes must stay below 2^27 DVI units.
+constexpr std::int32_t max_scaled_size = std::int32_t{1} << 27;
+// A size from 2^23 on is halved until it is below, so that the products of
+// the width scaling stay within 32 bits.
+constexpr std::int64_t max_width_multiplier = std::int64_t{1} << 23;
+// The sizes in the magnification report are in thousandths and percent.
+constexpr double per_thousand = 1000;
+constexpr double per_cent = 100;
 
 // The open TFM file, read as 4-byte words, 256 at a time.
 struct TfmInput {
@@ -36,18 +44,10 @@ struct TfmWord {
 TfmWord tfm_word()
 {
     if (tfm.word_index >= tfm.words && !tfm.at_end) {
-        std::size_t got = 0;
-        while (got < tfm.buffer.size()) {
-            ssize_t n = ::read(tfm.file.get(), tfm.buffer.data() + got, tfm.buffer.size() - got);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                io_failure("read", tfm.path, errno);
-            }
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
-        }
+        std::optional<std::size_t> got = read_full(tfm.file, tfm.buffer);
+        if (!got) io_failure("read", tfm.path, errno);
         // Bytes after the last whole record are not read.
-        tfm.words = static_cast<int>(got / 4);
+        tfm.words = static_cast<int>(*got / 4);
         tfm.word_index = 0;
         if (tfm.words == 0) tfm.at_end = true;
     }
@@ -57,6 +57,19 @@ TfmWord tfm_word()
 }
 
 FontEntry& entry(int f) { return font_table.fonts[static_cast<std::size_t>(f)]; }
+
+// TFM names searched for in this run and not found: a font defined again
+// under such a name is not searched for again. Only so many are kept, so a
+// file full of distinct names cannot make the list grow without bound.
+constexpr std::size_t max_missing_names = 1024;
+std::set<std::string, std::less<>> missing_names;
+
+bool known_missing(const std::string& name) { return missing_names.contains(name); }
+
+void remember_missing(const std::string& name)
+{
+    if (missing_names.size() < max_missing_names) missing_names.insert(name);
+}
 
 }  // namespace
 
@@ -76,6 +89,7 @@ void reset_fonts()
     tfm.at_end = false;
     tfm_check_sum = 0;
     tfm_design_size = 0;
+    missing_names.clear();
 }
 
 void print_font_name(int f)
@@ -96,14 +110,14 @@ bool open_tfm(const std::optional<std::string>& path)
     tfm.words = tfm.word_index = 0;
     tfm.at_end = false;
     if (!path) return false;
-    std::optional<std::string> found = resolve_input(*path);
+    std::optional<FoundFile> found = resolve_input(*path);
     if (!found) return false;
-    tfm.file = open_input(*found);
-    tfm.path = *found;
+    tfm.file = open_input(found->path);
+    tfm.path = found->path;
     return static_cast<bool>(tfm.file);
 }
 
-bool load_tfm(std::int32_t z)
+bool load_tfm(std::int32_t scaled_size)
 {
     FontEntry& e = entry(font_table.font_count);
     auto bad = [] {
@@ -154,8 +168,8 @@ bool load_tfm(std::int32_t z)
     // Scale so that every product below stays under 2^31.
     std::int64_t alpha = 16;
     int shift = 4;
-    std::int64_t zz = z;
-    while (zz >= 8388608) {
+    std::int64_t zz = scaled_size;
+    while (zz >= max_width_multiplier) {
         zz /= 2;
         alpha *= 2;
         --shift;
@@ -192,15 +206,22 @@ bool search_directory(std::string& prefix, std::string& file, bool recursive)
 {
     std::size_t remembered = prefix.size();
     if (file.empty() || file[0] == '.') return false;  // hidden files are not looked at
+    // The name as written, its DOS form, then an entry whose DOS form matches.
     if (plain_file_exists(prefix + file)) return true;
+    std::string dos = dos_file_name(file);
+    if (dos != file && plain_file_exists(prefix + dos)) {
+        file = dos;
+        return true;
+    }
     std::vector<DirEntry> entries = list_directory(prefix);
-    if (auto match = match_dos_name(entries, file)) {
+    if (auto match = match_dos_name(entries, dos)) {
         file = *match;
         return true;
     }
     if (!recursive) return false;
     for (const DirEntry& d : entries) {
-        if (!d.plain_dir || d.name[0] == '.' || d.name.size() + remembered > 66) continue;
+        if (!d.plain_dir || d.name[0] == '.' || d.name.size() + remembered > max_search_prefix)
+            continue;
         prefix += d.name;
         prefix += '/';
         if (search_directory(prefix, file, recursive)) return true;
@@ -239,7 +260,7 @@ std::optional<std::string> locate_tfm(std::string_view name)
 {
     DosPath split = split_dos_path(name);
     if (!split.directory.empty()) return expand_root(name);
-    std::string file = split.name + split.extension;
+    std::string file = split.full_name + split.full_extension;
     std::string prefix;  // the current directory first
     bool recursive = false;
     std::string_view list = settings.tex_fonts_path;
@@ -251,7 +272,12 @@ std::optional<std::string> locate_tfm(std::string_view name)
             std::size_t semi = list.find(';');
             std::string_view element = list.substr(0, semi);
             list = semi == std::string_view::npos ? std::string_view() : list.substr(semi + 1);
-            if (element.empty()) return expand_root(name);
+            if (element.empty()) {
+                if (settings.fonts_from_tex_live) {
+                    if (auto found = find_tex_live_tfm(std::string(name))) return found;
+                }
+                return expand_root(name);
+            }
             if (element_prefix(element, prefix, recursive)) break;
         }
     }
@@ -270,8 +296,8 @@ void define_font(std::int32_t k)
     std::int32_t d = dvi_read_s32();
     e.font_scaled_size = q;
     e.font_design_size = d;
-    std::int32_t m = 1000;
-    if (q > 0 && d > 0) m = round_to_int32((1000.0 * h_conv * q) / (true_h_conv * d));
+    std::int32_t m = static_cast<std::int32_t>(per_thousand);
+    if (q > 0 && d > 0) m = round_to_int32((per_thousand * h_conv * q) / (true_h_conv * d));
     int a = dvi_read_u8();
     int l = dvi_read_u8();
     if (e.font_name_start + a + l > name_size) capacity_exceeded("name size", name_size);
@@ -313,14 +339,15 @@ void define_font(std::int32_t k)
     }
 
     // A new font: find and read its TFM file.
-    if (a + l > max_tfm_name_length - 4)
+    if (a + l > max_tfm_name_length - tfm_extension_length)
         capacity_exceeded("max font name length", max_tfm_name_length);
     std::string tfm_name;
     for (int i = 0; i < a + l; ++i)
         tfm_name += printable[t.font_names[static_cast<std::size_t>(e.font_name_start + i)]];
     tfm_name += ".tfm";
     bool loaded = false;
-    if (!open_tfm(locate_tfm(tfm_name))) {
+    if (known_missing(tfm_name) || !open_tfm(locate_tfm(tfm_name))) {
+        remember_missing(tfm_name);
         message_file.put("---not loaded, TFM file can't be opened!");
     } else if (q <= 0 || q >= max_scaled_size) {
         message_file.write("---not loaded, bad scale (", q, ")!");
@@ -330,7 +357,7 @@ void define_font(std::int32_t k)
         loaded = load_tfm(q);
     }
     if (loaded) {
-        e.font_space = q / 6;
+        e.font_space = q / font_space_divisor;
         std::uint32_t s = e.font_check_sum;
         if (s != 0 && tfm_check_sum != 0 && s != tfm_check_sum) {
             message_file.put("---beware: check sums do not agree!");
@@ -347,8 +374,8 @@ void define_font(std::int32_t k)
             message_file.put("   ");
         }
         message_file.write("---loaded at size ", q, " DVI units");
-        std::int32_t p = round_to_int32((100.0 * h_conv * q) / (true_h_conv * d));
-        if (p != 100) {
+        std::int32_t p = round_to_int32((per_cent * h_conv * q) / (true_h_conv * d));
+        if (p != static_cast<std::int32_t>(per_cent)) {
             message_file.put(' ');
             message_file.line_end();
             message_file.write(" (this font is magnified ", p, "%)");

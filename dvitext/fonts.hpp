@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "byte_input.hpp"
 #include "host_files.hpp"
 
 namespace pelkar {
@@ -15,9 +16,15 @@ inline constexpr int max_fonts = 100;
 inline constexpr int invalid_font = max_fonts;  // the entry of unknown fonts
 inline constexpr int name_size = 1000;
 inline constexpr int max_widths = 15000;
-inline constexpr std::int32_t no_width = 2147483647;
+inline constexpr std::int32_t no_width = int32_max;
 inline constexpr int max_tfm_name_length = 79;
+inline constexpr int tfm_extension_length = 4;  // ".tfm"
 inline constexpr int tfm_buf_words = 256;
+// A font's space, in DVI units, is its scaled size divided by this.
+inline constexpr std::int32_t font_space_divisor = 6;
+// The longest directory prefix the recursive search builds (the directory
+// prefix keeps 67 characters: a name and its separator must fit).
+inline constexpr std::size_t max_search_prefix = 66;
 
 struct FontEntry {
     std::int32_t font_number = 0;
@@ -71,9 +78,9 @@ void close_tfm();
 // the path is empty or the file cannot be opened.
 bool open_tfm(const std::optional<std::string>& path);
 
-// Reads the open TFM file into entry font_count for scaled size z
-// (0 < z < 2^27). False, after writing its own line, when it cannot.
-bool load_tfm(std::int32_t z);
+// Reads the open TFM file into entry font_count for the font's scaled size
+// in DVI units (0 < scaled_size < 2^27). False, after writing its own line, when it cannot.
+bool load_tfm(std::int32_t scaled_size);
 
 // The header values of the TFM file read last.
 extern std::uint32_t tfm_check_sum;

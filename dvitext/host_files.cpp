@@ -1,6 +1,8 @@
 #include "host_files.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,16 +42,20 @@ DosPath split_dos_path(std::string_view path)
     std::string_view rest = path.substr(cut);
     std::size_t dot = rest.find('.');
     std::string_view name = rest.substr(0, dot);
-    result.name = std::string(name.substr(0, 8));
-    if (dot != std::string_view::npos) result.extension = std::string(rest.substr(dot, 4));
+    result.full_name = std::string(name);
+    result.name = std::string(name.substr(0, dos_name_length));
+    if (dot != std::string_view::npos) {
+        result.full_extension = std::string(rest.substr(dot));
+        result.extension = std::string(rest.substr(dot, dos_extension_length));
+    }
     return result;
 }
 
 std::string dos_file_name(std::string_view entry_name)
 {
     std::size_t dot = entry_name.find('.');
-    std::string result(entry_name.substr(0, std::min<std::size_t>(dot, 8)));
-    if (dot != std::string_view::npos) result += entry_name.substr(dot, 4);
+    std::string result(entry_name.substr(0, std::min(dot, dos_name_length)));
+    if (dot != std::string_view::npos) result += entry_name.substr(dot, dos_extension_length);
     return result;
 }
 
@@ -72,8 +78,22 @@ bool plain_file_exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool device_or_fifo_exists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 &&
+           (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
+namespace {
+std::size_t listing_count = 0;
+}  // namespace
+
+std::size_t directories_listed() { return listing_count; }
+
 std::vector<DirEntry> list_directory(const std::string& directory)
 {
+    ++listing_count;
     std::vector<DirEntry> entries;
     std::string dir = directory.empty() ? "." : directory;
     DIR* d = ::opendir(dir.c_str());
@@ -122,16 +142,22 @@ std::optional<std::string> match_dos_name(const std::vector<DirEntry>& entries,
     return found;
 }
 
-std::optional<std::string> resolve_input(const std::string& path)
+std::optional<FoundFile> find_in_directory(const std::string& directory, const std::string& file)
 {
-    if (plain_file_exists(path)) return path;
+    if (file.empty() || file[0] == '.') return std::nullopt;  // hidden files are not looked at
+    if (plain_file_exists(directory + file)) return FoundFile{directory + file, FoundAs::written};
+    std::string dos = dos_file_name(file);
+    if (plain_file_exists(directory + dos)) return FoundFile{directory + dos, FoundAs::dos_form};
+    auto match = match_dos_name(list_directory(directory), dos);
+    if (!match) return std::nullopt;
+    return FoundFile{directory + *match, FoundAs::dos_form};
+}
+
+std::optional<FoundFile> resolve_input(const std::string& path)
+{
     std::size_t slash = path.rfind('/');
     std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string file = path.substr(directory.size());
-    if (file.empty() || file[0] == '.') return std::nullopt;
-    auto match = match_dos_name(list_directory(directory), dos_file_name(file));
-    if (!match) return std::nullopt;
-    return directory + *match;
+    return find_in_directory(directory, path.substr(directory.size()));
 }
 
 UniqueFd open_input(const std::string& path)
@@ -146,12 +172,85 @@ UniqueFd open_input(const std::string& path)
     return fd;
 }
 
+UniqueFd create_output_file(const std::string& path)
+{
+    // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
+    // blocking the open. Writes block again afterwards, as for any file.
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (!fd) return fd;
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) return UniqueFd();
+    return fd;
+}
+
+std::string program_path()
+{
+    std::array<char, 4096> buffer{};
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0) return {};
+    return std::string(buffer.data(), static_cast<std::size_t>(n));
+}
+
 bool same_file(const std::string& a, const std::string& b)
 {
     struct stat sa {
     }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+bool same_file(const UniqueFd& fd, const std::string& path)
+{
+    struct stat open_file {
+    }, named{};
+    return ::fstat(fd.get(), &open_file) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+std::optional<std::size_t> read_full(const UniqueFd& fd, std::span<std::uint8_t> buffer)
+{
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        ssize_t n = ::read(fd.get(), buffer.data() + got, buffer.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+bool write_all(const UniqueFd& fd, std::span<const char> bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::optional<std::int64_t> file_size(const UniqueFd& fd)
+{
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool seek_to(const UniqueFd& fd, std::int64_t position)
+{
+    return ::lseek(fd.get(), static_cast<off_t>(position), SEEK_SET) >= 0;
+}
+
+bool close_checked(UniqueFd& fd)
+{
+    int raw = fd.release();
+    return raw < 0 || ::close(raw) == 0;
 }
 
 }  // namespace pelkar

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <limits>
-#include <sys/stat.h>
 
 #include "byte_input.hpp"
 #include "host_files.hpp"
@@ -75,11 +74,12 @@ std::string option_value(std::span<const std::string> args, int position)
     return std::string(arg.substr(2, max_answer_length));
 }
 
+// One typed line, kept up to `limit` characters; the rest of the line is
+// passed over as it is read. At the end of the input the answer is empty.
 std::string read_answer(std::size_t limit)
 {
     std::string line;
-    if (!console().read_line(line)) line.clear();
-    if (line.size() > limit) line.resize(limit);
+    if (!console().read_line(line, limit)) line.clear();
     return line;
 }
 
@@ -93,11 +93,15 @@ struct OutputName {
 // given.
 OutputName complete_output_name(const std::string& answer, std::string_view extension)
 {
+    // A device or a FIFO (/dev/null, /dev/stdout ...) is used by its name:
+    // it cannot take an extension.
+    if (!answer.empty() && device_or_fifo_exists(answer)) return OutputName{answer, false};
+    // A name given is used as written, not cut to its DOS form.
     DosPath split = split_dos_path(answer);
-    if (split.name.empty()) split.name = settings.dvi_name;
-    if (split.extension.empty()) split.extension = extension;
+    if (split.full_name.empty()) split.full_name = settings.dvi_name;
+    if (split.full_extension.empty()) split.full_extension = extension;
     OutputName result;
-    result.path = split.directory + split.name + split.extension;
+    result.path = split.directory + split.full_name + split.full_extension;
     result.too_long = split.directory.size() > max_directory_length;
     return result;
 }
@@ -114,17 +118,13 @@ OutputName complete_output_name(const std::string& answer, std::string_view exte
 void create_output(TextFile& file, const OutputName& name)
 {
     if (name.too_long) output_failure(name.path);
-    if (!settings.dvi_path_too_long) {
-        if (auto dvi = resolve_input(settings.dvi_path); dvi && same_file(*dvi, name.path))
-            output_failure(name.path);
-    }
-    if (message_file.is_open() && &file != &message_file) {
-        struct stat existing {
-        }, msg{};
-        if (::stat(name.path.c_str(), &existing) == 0 && ::fstat(message_file.fd(), &msg) == 0 &&
-            existing.st_dev == msg.st_dev && existing.st_ino == msg.st_ino)
-            output_failure(name.path);
-    }
+    if (settings.dvi_found && same_file(settings.dvi_found->path, name.path))
+        output_failure(name.path);
+    // Only a regular file is destroyed by being created again; a device or
+    // a FIFO may serve as both files.
+    if (message_file.is_open() && &file != &message_file && plain_file_exists(name.path) &&
+        same_file(message_file.file(), name.path))
+        output_failure(name.path);
     if (!file.create(name.path)) output_failure(name.path);
 }
 
@@ -151,8 +151,8 @@ void open_output_files(std::span<const std::string> args, const EnvLookup& env)
     std::string dvi_answer;
     if (typed) {
         terminal("Input file [.DVI]: ");
-        // A longer line is kept whole and refused when the file is opened.
-        dvi_answer = read_answer(std::string::npos);
+        // A line longer than a path is refused when the file is opened.
+        dvi_answer = read_answer(max_typed_name_length);
         if (dvi_answer.empty()) {
             write_usage();
             end_run(exit_failed);
@@ -161,6 +161,7 @@ void open_output_files(std::span<const std::string> args, const EnvLookup& env)
         dvi_answer = args[first_name];
     }
     DosPath dvi = split_dos_path(dvi_answer);
+    if (dvi.full_extension.empty()) dvi.full_extension = ".dvi";
     if (dvi.extension.empty()) dvi.extension = ".dvi";
     settings.dvi_name = dvi.name;
     settings.dvi_path = dvi.directory + dvi.name + dvi.extension;
@@ -169,12 +170,23 @@ void open_output_files(std::span<const std::string> args, const EnvLookup& env)
         settings.dvi_path = dvi_answer;
         settings.dvi_path_too_long = true;
     }
+    // The DVI file is looked up now, as the output files are named after the
+    // file found: under the name as written, then in its DOS form.
+    if (!settings.dvi_path_too_long) {
+        std::string written = dvi.directory + dvi.full_name + dvi.full_extension;
+        if (plain_file_exists(written)) {
+            settings.dvi_found = FoundFile{written, FoundAs::written};
+            settings.dvi_name = dvi.full_name;
+        } else {
+            settings.dvi_found = resolve_input(settings.dvi_path);
+        }
+    }
 
     auto next_name = [&](std::size_t index, std::string_view prompt_extension) {
         if (!typed) return index < args.size() ? args[index] : std::string();
         terminal(prompt_extension == ".DOC" ? "Document file [" : "Message file [",
                  settings.dvi_name, prompt_extension, "]: ");
-        return read_answer(std::string::npos);
+        return read_answer(max_typed_name_length);
     };
     std::string doc_answer = next_name(first_name + 1, ".DOC");
     std::string msg_answer = next_name(first_name + 2, ".MSG");
@@ -189,7 +201,8 @@ void open_output_files(std::span<const std::string> args, const EnvLookup& env)
     message_file.line_end();
     fill_char_tables();
     std::string fonts = read_variable(env, "TeXfonts");
-    if (fonts.empty()) fonts = "~\\fonts\\tfm";
+    // Without a list of its own the run uses TeX Live's fonts.
+    settings.fonts_from_tex_live = fonts.empty();
     if (fonts.size() > max_fonts_path_length) {
         // Keep the list to its capacity without leaving half an element,
         // which would name another directory.
@@ -215,7 +228,9 @@ std::int32_t read_integer(std::string_view text, std::size_t& pos)
     std::int64_t value = 0;
     while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
         value = value * 10 + (text[pos] - '0');
-        if (value > std::int64_t{1} << 31) value = std::int64_t{1} << 31;
+        // Kept at the magnitude of the smallest 32-bit value, so that both
+        // signs saturate at their bound.
+        if (value > -std::int64_t{int32_min}) value = -std::int64_t{int32_min};
         ++pos;
     }
     return saturate_int32(negative ? -value : value);
@@ -249,7 +264,7 @@ bool parse_start(const std::string& buffer)
             settings.start_given[kk] = true;
             settings.start_count[kk] = read_integer(buffer, pos);
         }
-        if (k < 9 && buffer[pos] == '.') {
+        if (k < count_registers - 1 && buffer[pos] == '.') {
             ++pos;
             continue;
         }
@@ -288,8 +303,7 @@ void run_start_dialog(std::span<const std::string> args)
         }
         if (parse_start(answer_buffer(answer))) break;
         if (!typed) {
-            message_file.write(" Bad option: ", "<start_count> must be, e.g., 1.*.-5");
-            stop_run();
+            stop_with_reason(text_of("Bad option: ", "<start_count> must be, e.g., 1.*.-5"));
         }
         terminal("Type, e.g., 1.*.-5 to specify the ", "first page with \\count0=1, \\count2=-5.");
         terminal_line_end();
@@ -304,8 +318,7 @@ void run_start_dialog(std::span<const std::string> args)
         }
         if (parse_max_pages(answer_buffer(answer))) break;
         if (!typed) {
-            message_file.write(" Bad option: ", "<max_pages> must be a positive number");
-            stop_run();
+            stop_with_reason(text_of("Bad option: ", "<max_pages> must be a positive number"));
         }
         terminal("Please type a positive number.");
         terminal_line_end();
@@ -343,16 +356,15 @@ std::optional<std::string> expand_root(std::string_view path)
 
 void open_dvi_file()
 {
-    std::optional<std::string> path;
-    if (!settings.dvi_path_too_long) path = resolve_input(settings.dvi_path);
+    const std::optional<FoundFile>& found = settings.dvi_found;
     UniqueFd fd;
-    if (path) fd = open_input(*path);
+    if (found) fd = open_input(found->path);
     if (!fd) {
         terminal("! File ", settings.dvi_path, " not found");
         terminal_line_end();
         end_run(exit_file);
     }
-    dvi_open(std::move(fd), *path);
+    dvi_open(std::move(fd), found->path);
 }
 
 }  // namespace pelkar

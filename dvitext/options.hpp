@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "byte_input.hpp"
+
 namespace pelkar {
 
 inline constexpr std::size_t max_directory_length = 67;
@@ -16,6 +18,9 @@ inline constexpr std::size_t max_path_length = 79;
 inline constexpr std::size_t max_option_length = 79;
 inline constexpr std::size_t max_answer_length = 150;
 inline constexpr std::size_t max_fonts_path_length = 255;
+// A typed file name is kept up to this length, the rest of its line being
+// passed over; a name that long cannot be opened (it is refused whole).
+inline constexpr std::size_t max_typed_name_length = 4096;
 inline constexpr std::int32_t default_max_pages = 1000000;
 
 // Looks an environment variable up; empty when it is not set.
@@ -27,14 +32,22 @@ struct Settings {
     int option_count = 0;
     int start_option = 0;  // 1-based argument index of -s, 0 = not given
     int page_option = 0;   // 1-based argument index of -p, 0 = not given
-    std::string dvi_path;
+    std::string dvi_path;  // the DVI file's name in its DOS form
     bool dvi_path_too_long = false;
-    std::string dvi_name;  // the DVI file's name part
-    std::array<std::int32_t, 10> start_count{};
-    std::array<bool, 10> start_given{};
+    // The DVI file as it was found when the names were set; empty when there
+    // was none.
+    std::optional<FoundFile> dvi_found;
+    // The DVI file's name part: as written when the file was found under the
+    // name as written, else its DOS form.
+    std::string dvi_name;
+    PageCounts start_count{};
+    std::array<bool, count_registers> start_given{};
     int start_last = 0;
     std::int32_t max_pages = default_max_pages;
     std::string tex_fonts_path;
+    // Neither TeXfonts nor TEXFONTS was set (or both were empty): TFM files
+    // are looked for in the current directory, then through kpathsea.
+    bool fonts_from_tex_live = false;
     std::string tex_root;
     bool tex_root_too_long = false;
 };

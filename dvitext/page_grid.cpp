@@ -24,7 +24,8 @@ int& row_length(int r) { return page_grid.row_length[static_cast<std::size_t>(r)
 void extend_row(int r, int c)
 {
     auto& cells = row_cells(r);
-    for (int& length = row_length(r); length < c;) cells[static_cast<std::size_t>(++length)] = ' ';
+    for (int& length = row_length(r); length < c;)
+        cells[static_cast<std::size_t>(++length)] = u8' ';
 }
 
 void write_range_tail()
@@ -57,7 +58,7 @@ void put_char_cell_slow(int code, std::int32_t column, std::int32_t row)
     }
     bring_rows_into_use(row);
     extend_row(row, column);
-    row_cells(row)[static_cast<std::size_t>(column)] = cell;
+    row_cells(row)[static_cast<std::size_t>(column)] = static_cast<char8_t>(cell);
 }
 
 void put_rule_cells(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int32_t r2)
@@ -84,10 +85,10 @@ void put_rule_cells(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int3
         if (row_length(r) < last) {
             // A row ending left of the rule gets blanks up to it.
             for (int c = row_length(r) + 1; c < first; ++c)
-                cells[static_cast<std::size_t>(c)] = ' ';
+                cells[static_cast<std::size_t>(c)] = u8' ';
             row_length(r) = last;
         }
-        for (int c = first; c <= last; ++c) cells[static_cast<std::size_t>(c)] = '-';
+        for (int c = first; c <= last; ++c) cells[static_cast<std::size_t>(c)] = u8'-';
     }
 }
 
@@ -96,8 +97,9 @@ void write_page()
     if (page_grid.page_written) document_file.put('\f');
     for (int r = 1; r <= page_grid.rows_used; ++r) {
         // Every cell already holds a printable character.
-        document_file.put(
-            std::string_view(row_cells(r).data() + 1, static_cast<std::size_t>(row_length(r))));
+        // Reading the cells as char is allowed for any object.
+        document_file.put(std::string_view(reinterpret_cast<const char*>(row_cells(r).data()) + 1,
+                                           static_cast<std::size_t>(row_length(r))));
         document_file.line_end();
     }
     page_grid.page_written = true;

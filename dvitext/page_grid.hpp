@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "byte_input.hpp"
+
 namespace pelkar {
 
 inline constexpr int grid_columns = 132;
@@ -14,7 +16,10 @@ struct PageGrid {
     // Invariant: rows 1..rows_used belong to the page; cells 1..row_length
     // of such a row hold defined bytes.
     // Rows and columns are 1-based; index 0 is unused.
-    std::array<std::array<char, grid_columns + 1>, grid_rows + 1> cells{};
+    // char8_t rather than char: a store of a cell then cannot stand for a
+    // store of any other object, so the interpreter's state stays in
+    // registers across it.
+    std::array<std::array<char8_t, grid_columns + 1>, grid_rows + 1> cells{};
     std::array<int, grid_rows + 1> row_length{};
     int rows_used = 0;
     bool page_written = false;
@@ -29,9 +34,9 @@ void reset_page_grid();
 void clear_page();
 
 // Stores one character at (column, row); outside the grid it is reported
-// and dropped.
+// and dropped (with the column and row saturated to 32 bits).
 void put_char_cell_slow(int code, std::int32_t column, std::int32_t row);
-inline void put_char_cell(int code, std::int32_t column, std::int32_t row)
+inline void put_char_cell(int code, std::int64_t column, std::int64_t row)
 {
     // The common case: a printable character just after the row's end or
     // inside it, in a row already in use.
@@ -40,12 +45,12 @@ inline void put_char_cell(int code, std::int32_t column, std::int32_t row)
         int& length = page_grid.row_length[static_cast<std::size_t>(row)];
         auto& cells = page_grid.cells[static_cast<std::size_t>(row)];
         if (column <= length + 1) {
-            if (column > length) length = column;
-            cells[static_cast<std::size_t>(column)] = static_cast<char>(code);
+            if (column > length) length = static_cast<int>(column);
+            cells[static_cast<std::size_t>(column)] = static_cast<char8_t>(code);
             return;
         }
     }
-    put_char_cell_slow(code, column, row);
+    put_char_cell_slow(code, saturate_int32(column), saturate_int32(row));
 }
 
 // Fills the rectangle with "-", cut to the grid (and reported when cut or

@@ -22,8 +22,8 @@ std::int32_t rule_size(std::int32_t length, double conv)
     if (std::isnan(product)) return 0;
     double t = std::trunc(product);
     if (t < product) t += 1;
-    if (t >= 2147483647.0) return max_dvi_value;
-    if (t <= -2147483648.0) return -max_dvi_value - 1;
+    if (t >= int32_max) return int32_max;
+    if (t <= int32_min) return int32_min;
     return static_cast<std::int32_t>(t);
 }
 
@@ -44,18 +44,64 @@ template <class... Parts> void report_error(const Parts&... text)
 
 enum class Axis { horizontal, vertical };
 
-// Moves the exact position by q (move right, or move down), keeping it
-// within 32 bits and the rounded position within max_drift of it.
-template <Axis axis> void move_by(std::int64_t q)
-{
-    constexpr bool across = axis == Axis::horizontal;
-    std::int32_t& position = across ? page.h : page.v;
-    std::int32_t& rounded = across ? page.hh : page.vv;
-    std::int32_t& max_reported = across ? dvi.maxh : dvi.maxv;
-    std::int32_t& max_abs = across ? page.max_abs_h : page.max_abs_v;
-    const double conv = across ? h_conv : v_conv;
+// The uncommon parts of a move, out of the way of the common one: the
+// overflow clamp and a new largest position.
+template <Axis axis> struct AxisState {
+    static constexpr bool across = axis == Axis::horizontal;
+    static std::int32_t& position() { return across ? page.h : page.v; }
+    static std::int32_t& rounded() { return across ? page.hh : page.vv; }
+    static std::int32_t& max_reported() { return across ? dvi.maxh : dvi.maxv; }
+    static std::int32_t& max_abs() { return across ? page.max_abs_h : page.max_abs_v; }
+    static double conv() { return across ? h_conv : v_conv; }
+};
 
-    std::int64_t pos = position;
+template <Axis axis> [[gnu::noinline]] void note_extreme(std::int32_t magnitude)
+{
+    using A = AxisState<axis>;
+    if (magnitude > std::int64_t{A::max_reported()} + warning_slack) {
+        report_error(A::across ? "warning: |h|>" : "warning: |v|>", A::max_reported(), "!");
+        A::max_reported() = magnitude;
+    }
+    A::max_abs() = magnitude;
+}
+
+// Keeps the running position within max_drift of t, the rounded exact one.
+template <Axis axis> [[gnu::noinline]] void correct_drift(double exact)
+{
+    std::int32_t& rounded = AxisState<axis>::rounded();
+    const std::int32_t t = round_to_int32(exact);
+    if (std::int64_t{t} - rounded > max_drift)
+        rounded = saturate_int32(std::int64_t{t} - max_drift);
+    else if (std::int64_t{rounded} - t > max_drift)
+        rounded = saturate_int32(std::int64_t{t} + max_drift);
+}
+
+// `target` is the new exact position and `exact` its product with the
+// conversion factor; `target` lies within -max_dvi_value..max_dvi_value
+// unless the move was clamped from a position of 0.
+template <Axis axis, bool clamped = false> void finish_move(std::int64_t target, double exact)
+{
+    using A = AxisState<axis>;
+    // Closer than max_drift + 1/2 to the running position, the rounded exact
+    // position is within max_drift of it: nothing to correct, and no need to
+    // round. (The difference of the two is exact in double precision.)
+    const double distance = exact - A::rounded();
+    constexpr double safe = max_drift + 0.5;
+    if (!(distance > -safe && distance < safe)) [[unlikely]]
+        correct_drift<axis>(exact);
+    A::position() = static_cast<std::int32_t>(target);
+    // A parameter of -2^31 from a position of 0 gives a position whose
+    // magnitude does not fit 32 bits: it saturates.
+    const std::int64_t absolute = target < 0 ? -target : target;
+    const std::int32_t magnitude =
+        clamped ? saturate_int32(absolute) : static_cast<std::int32_t>(absolute);
+    if (magnitude > A::max_abs()) note_extreme<axis>(magnitude);
+}
+
+template <Axis axis> [[gnu::noinline]] void clamped_move(std::int64_t q)
+{
+    using A = AxisState<axis>;
+    std::int64_t pos = A::position();
     if (pos > 0 && q > 0 && pos > max_dvi_value - q) {
         report_error("arithmetic overflow! parameter changed from ", q, " to ",
                      max_dvi_value - pos);
@@ -65,23 +111,22 @@ template <Axis axis> void move_by(std::int64_t q)
                      -pos - max_dvi_value);
         q = -pos - max_dvi_value;
     }
-    std::int64_t t = round_to_int32(conv * static_cast<double>(pos + q));
-    if (t - rounded > max_drift)
-        rounded = saturate_int32(t - max_drift);
-    else if (rounded - t > max_drift)
-        rounded = saturate_int32(t + max_drift);
-    position = static_cast<std::int32_t>(pos + q);
-    // A parameter of -2^31 from a position of 0 gives a position whose
-    // magnitude does not fit 32 bits: it saturates.
-    const std::int32_t magnitude =
-        saturate_int32(position < 0 ? -std::int64_t{position} : position);
-    if (magnitude > max_abs) {
-        if (magnitude > std::int64_t{max_reported} + warning_slack) {
-            report_error(across ? "warning: |h|>" : "warning: |v|>", max_reported, "!");
-            max_reported = magnitude;
-        }
-        max_abs = magnitude;
+    std::int64_t target = pos + q;
+    finish_move<axis, true>(target, A::conv() * static_cast<double>(target));
+}
+
+// Moves the exact position by q (move right, or move down), keeping it
+// within 32 bits and the rounded position within max_drift of it.
+template <Axis axis> inline void move_by(std::int64_t q)
+{
+    using A = AxisState<axis>;
+    std::int64_t target = A::position() + q;
+    // Only a move that leaves -max_dvi_value..max_dvi_value is clamped.
+    if (target > max_dvi_value || target < -max_dvi_value) [[unlikely]] {
+        clamped_move<axis>(q);
+        return;
     }
+    finish_move<axis>(target, A::conv() * static_cast<double>(target));
 }
 
 std::int32_t font_space()
@@ -89,28 +134,45 @@ std::int32_t font_space()
     return font_table.fonts[static_cast<std::size_t>(page.current_font)].font_space;
 }
 
+// A move that resets the running position to the rounded exact one: the
+// same rounding serves the drift check, which then has nothing to correct.
+template <Axis axis> void move_to_exact(std::int32_t q)
+{
+    using A = AxisState<axis>;
+    std::int64_t target = std::int64_t{A::position()} + q;
+    const double exact = A::conv() * static_cast<double>(target);
+    A::rounded() = round_to_int32(exact);
+    if (target > max_dvi_value || target < -max_dvi_value) [[unlikely]] {
+        clamped_move<axis>(q);
+        return;
+    }
+    finish_move<axis>(target, exact);
+}
+
 void horizontal_move(std::int32_t q)
 {
     std::int64_t s = font_space();
-    if (q >= s || q <= -4 * s)
-        page.hh = round_to_int32(h_conv * static_cast<double>(std::int64_t{page.h} + q));
-    else
-        page.hh = saturate_int32(std::int64_t{page.hh} + round_to_int32(h_conv * q));
+    if (q >= s || q <= -4 * s) {
+        move_to_exact<Axis::horizontal>(q);
+        return;
+    }
+    page.hh = saturate_int32(std::int64_t{page.hh} + round_to_int32(h_conv * q));
     move_by<Axis::horizontal>(q);
 }
 
 void vertical_move(std::int32_t q)
 {
     std::int64_t s = font_space();
-    if (std::llabs(q) >= 5 * s)
-        page.vv = round_to_int32(v_conv * static_cast<double>(std::int64_t{page.v} + q));
-    else
-        page.vv = saturate_int32(std::int64_t{page.vv} + round_to_int32(v_conv * q));
+    if (std::llabs(q) >= 5 * s) {
+        move_to_exact<Axis::vertical>(q);
+        return;
+    }
+    page.vv = saturate_int32(std::int64_t{page.vv} + round_to_int32(v_conv * q));
     move_by<Axis::vertical>(q);
 }
 
 // set_char/set/put: the character's cell, and for set its advance.
-void place_character(std::int32_t p, bool advance)
+inline void place_character(std::int32_t p, bool advance)
 {
     int code = p & 0xFF;
     const FontEntry& f = font_table.fonts[static_cast<std::size_t>(page.current_font)];
@@ -126,8 +188,7 @@ void place_character(std::int32_t p, bool advance)
         if (page.current_font != invalid_font) message_file.put('!');
         return;
     }
-    put_char_cell(code, saturate_int32(std::int64_t{page.hh} + 1),
-                  saturate_int32(std::int64_t{page.vv} + 1));
+    put_char_cell(code, std::int64_t{page.hh} + 1, std::int64_t{page.vv} + 1);
     if (!advance) return;
     page.hh = saturate_int32(std::int64_t{page.hh} + font_table.pixel_widths[index]);
     move_by<Axis::horizontal>(width);
@@ -205,105 +266,105 @@ enum class Outcome { done, end_of_page, abandon };
 
 Outcome execute(int opcode, std::int32_t p)
 {
-    if (opcode <= 131) {
+    if (opcode <= op::set4) {
         place_character(p, true);
         return Outcome::done;
     }
-    if (opcode >= 133 && opcode <= 136) {
+    if (opcode >= op::put1 && opcode <= op::put4) {
         place_character(p, false);
         return Outcome::done;
     }
-    if (opcode >= 171 && opcode <= 238) {
+    if (opcode >= op::fnt_num_0 && opcode <= op::fnt4) {
         select_font(p);
         return Outcome::done;
     }
     switch (opcode) {
-    case 132: {  // set_rule a[4] b[4]
+    case op::set_rule: {  // a[4] b[4]
         std::int32_t b = dvi_read_s32();
         draw_rule(p, b);
         page.hh = saturate_int32(std::int64_t{page.hh} + rule_size(b, h_conv));
         move_by<Axis::horizontal>(b);
         return Outcome::done;
     }
-    case 137:  // put_rule a[4] b[4]
+    case op::put_rule:  // a[4] b[4]
         draw_rule(p, dvi_read_s32());
         return Outcome::done;
-    case 138:
+    case op::nop:
         return Outcome::done;
-    case 139:
+    case op::bop:
         report_error("bop occurred before eop!");
         return Outcome::abandon;
-    case 140:
+    case op::eop:
         return Outcome::end_of_page;
-    case 141:
+    case op::push:
         return push() ? Outcome::done : Outcome::abandon;
-    case 142:
+    case op::pop:
         pop();
         return Outcome::done;
-    case 143:
-    case 144:
-    case 145:
-    case 146:  // right1..right4
-    case 147:
-    case 152:  // w0, x0
+    case op::right1:
+    case op::right2:
+    case op::right3:
+    case op::right4:
+    case op::w0:
+    case op::x0:
         horizontal_move(p);
         return Outcome::done;
-    case 148:
-    case 149:
-    case 150:
-    case 151:
+    case op::w1:
+    case op::w2:
+    case op::w3:
+    case op::w4:
         w = p;
         horizontal_move(p);
         return Outcome::done;
-    case 153:
-    case 154:
-    case 155:
-    case 156:
+    case op::x1:
+    case op::x2:
+    case op::x3:
+    case op::x4:
         x = p;
         horizontal_move(p);
         return Outcome::done;
-    case 157:
-    case 158:
-    case 159:
-    case 160:  // down1..down4
-    case 161:
-    case 166:  // y0, z0
+    case op::down1:
+    case op::down2:
+    case op::down3:
+    case op::down4:
+    case op::y0:
+    case op::z0:
         vertical_move(p);
         return Outcome::done;
-    case 162:
-    case 163:
-    case 164:
-    case 165:
+    case op::y1:
+    case op::y2:
+    case op::y3:
+    case op::y4:
         y = p;
         vertical_move(p);
         return Outcome::done;
-    case 167:
-    case 168:
-    case 169:
-    case 170:
+    case op::z1:
+    case op::z2:
+    case op::z3:
+    case op::z4:
         z = p;
         vertical_move(p);
         return Outcome::done;
-    case 239:
-    case 240:
-    case 241:
-    case 242:
+    case op::xxx1:
+    case op::xxx2:
+    case op::xxx3:
+    case op::xxx4:
         skip_special(p);
         return Outcome::done;
-    case 243:
-    case 244:
-    case 245:
-    case 246:
+    case op::fnt_def1:
+    case op::fnt_def2:
+    case op::fnt_def3:
+    case op::fnt_def4:
         define_font(p);
         return Outcome::done;
-    case 247:
+    case op::pre:
         report_error("preamble command within a page!");
         return Outcome::abandon;
-    case 248:
-    case 249:
+    case op::post:
+    case op::post_post:
         report_error("postamble command within a page!");
         return Outcome::abandon;
-    default:
+    default:  // op::first_undefined..op::last_undefined
         report_error("undefined command ", opcode, "!");
         return Outcome::done;
     }
@@ -323,7 +384,16 @@ bool interpret_page()
         location_shown = false;
         int opcode = dvi_read_u8();
         // set_char_0..set_char_127, most of a page, carry their code as opcode.
-        std::int32_t p = opcode < 128 ? opcode : first_parameter(opcode);
+        if (opcode <= op::set_char_127) {
+            if (dvi_at_end()) fail_bad_dvi("the file ended prematurely");
+            place_character(opcode, true);
+            if (location_shown) {
+                message_file.put(' ');
+                message_file.line_end();
+            }
+            continue;
+        }
+        std::int32_t p = first_parameter(opcode);
         if (dvi_at_end()) fail_bad_dvi("the file ended prematurely");
         switch (execute(opcode, p)) {
         case Outcome::done:

@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 
+#include "byte_input.hpp"
+
 namespace pelkar {
 
 inline constexpr int stack_size = 100;
 inline constexpr std::int32_t max_drift = 2;
-inline constexpr std::int32_t max_dvi_value = 2147483647;
+inline constexpr std::int32_t max_dvi_value = int32_max;
 inline constexpr std::int64_t warning_slack = 99;
 
 struct PositionEntry {

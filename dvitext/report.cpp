@@ -4,8 +4,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace pelkar {
 
@@ -17,36 +15,33 @@ std::array<unsigned char, 256> input_code{};
 namespace {
 StdConsole std_console;
 Console* current_console = &std_console;
-
-bool write_all(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 }  // namespace
 
-void StdConsole::write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void StdConsole::write(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    // Standard output may also be one of the output files (/dev/stdout):
+    // what the terminal receives goes out first.
+    std::fflush(stdout);
+}
 
-bool StdConsole::read_line(std::string& line)
+bool StdConsole::read_line(std::string& line, std::size_t limit)
 {
     std::fflush(stdout);
     line.clear();
     int c;
     bool any = false;
+    bool carriage_return = false;  // the last character read, kept or not, was CR
     while ((c = std::getchar()) != EOF) {
         any = true;
         if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
+        carriage_return = c == '\r';
+        // One more than the limit is kept, so that a CR before the line end
+        // can still be taken off.
+        if (line.size() <= limit) line.push_back(static_cast<char>(c));
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (carriage_return && !line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > limit) line.resize(limit);
     return any;
 }
 
@@ -72,15 +67,14 @@ std::string decimal(std::int64_t value)
 bool TextFile::create(const std::string& path)
 {
     abandon();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    fd_ = fd;
+    file_ = create_output_file(path);
+    if (!file_) return false;
     path_ = path;
     used_ = 0;
     return true;
 }
 
-void TextFile::put(std::string_view text)
+void TextFile::put_long(std::string_view text)
 {
     while (!text.empty()) {
         if (used_ == buffer_size) flush();
@@ -91,16 +85,9 @@ void TextFile::put(std::string_view text)
     }
 }
 
-void TextFile::put_int(std::int64_t value)
-{
-    std::array<char, 24> digits{};
-    auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    put(std::string_view(digits.data(), static_cast<std::size_t>(result.ptr - digits.data())));
-}
-
 bool TextFile::flush_buffer()
 {
-    bool ok = fd_ < 0 || write_all(fd_, buffer_.data(), used_);
+    bool ok = !file_ || write_all(file_, std::span<const char>(buffer_.data(), used_));
     used_ = 0;
     return ok;
 }
@@ -112,25 +99,21 @@ void TextFile::flush()
 
 void TextFile::close()
 {
-    if (fd_ < 0) return;
+    if (!file_) return;
     if (!flush_buffer()) io_failure("write", path_, errno);
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) io_failure("write", path_, errno);
+    if (!close_checked(file_)) io_failure("write", path_, errno);
 }
 
 void TextFile::close_quietly()
 {
-    if (fd_ < 0) return;
+    if (!file_) return;
     flush_buffer();
-    ::close(fd_);
-    fd_ = -1;
+    file_.reset();
 }
 
 void TextFile::abandon()
 {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.reset();
     used_ = 0;
 }
 
@@ -143,17 +126,24 @@ void fill_char_tables()
     }
 }
 
-void stop_run()
+void stop_run(std::string_view reason)
 {
     document_file.close();
     message_file.close();
+    console().error_line(text_of("pelkar: ", reason, "; see ", message_file.path()));
     throw RunStop{exit_failed};
+}
+
+void stop_with_reason(std::string_view reason)
+{
+    message_file.put(' ');
+    message_file.put(reason);
+    stop_run(reason);
 }
 
 void capacity_exceeded(std::string_view what, int limit)
 {
-    message_file.write(" PELKAR capacity exceeded (", what, "=", limit, ")!");
-    stop_run();
+    stop_with_reason(text_of("PELKAR capacity exceeded (", what, "=", limit, ")!"));
 }
 
 void io_failure(std::string_view action, const std::string& path, int error)

@@ -8,11 +8,15 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "host_files.hpp"
 
 namespace pelkar {
 
@@ -23,7 +27,7 @@ inline constexpr int exit_file = 4;    // a file could not be opened, created, r
 // Thrown to end a run; caught in one place (run_converter), which turns it
 // into the exit code. Nothing else in the converter ends the process.
 struct RunStop {
-    int exit_code;
+    int status;
 };
 
 // The terminal: standard output, standard input and standard error of the
@@ -32,8 +36,10 @@ class Console {
 public:
     virtual ~Console() = default;
     virtual void write(std::string_view text) = 0;
-    // Reads one line without its line end; false at end of input.
-    virtual bool read_line(std::string& line) = 0;
+    // Reads one line without its line end, keeping at most `limit`
+    // characters of it (the rest of the line is read and dropped); false
+    // at the end of the input.
+    virtual bool read_line(std::string& line, std::size_t limit) = 0;
     // One line of text on standard error (the line end is added).
     virtual void error_line(std::string_view text) = 0;
 };
@@ -42,7 +48,7 @@ public:
 class StdConsole final : public Console {
 public:
     void write(std::string_view text) override;
-    bool read_line(std::string& line) override;
+    bool read_line(std::string& line, std::size_t limit) override;
     void error_line(std::string_view text) override;
 };
 
@@ -50,7 +56,7 @@ public:
 class NullConsole final : public Console {
 public:
     void write(std::string_view) override {}
-    bool read_line(std::string&) override { return false; }
+    bool read_line(std::string&, std::size_t) override { return false; }
     void error_line(std::string_view) override {}
 };
 
@@ -69,8 +75,8 @@ public:
 
     // Creates (or replaces) the file; false when that is impossible.
     bool create(const std::string& path);
-    bool is_open() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
+    bool is_open() const { return static_cast<bool>(file_); }
+    const UniqueFd& file() const { return file_; }
     const std::string& path() const { return path_; }
 
     void put(char c)
@@ -78,8 +84,24 @@ public:
         if (used_ == buffer_size) flush();
         buffer_[used_++] = c;
     }
-    void put(std::string_view text);
-    void put_int(std::int64_t value);
+    // Most pieces are short and fit the buffer: they are copied in line.
+    void put(std::string_view text)
+    {
+        if (text.size() <= buffer_size - used_) {
+            std::memcpy(buffer_.data() + used_, text.data(), text.size());
+            used_ += text.size();
+            return;
+        }
+        put_long(text);
+    }
+    void put_int(std::int64_t value)
+    {
+        // Room for the longest number: 19 digits and a sign.
+        if (buffer_size - used_ < max_int_length) flush();
+        char* first = buffer_.data() + used_;
+        used_ += static_cast<std::size_t>(std::to_chars(first, first + max_int_length, value).ptr -
+                                          first);
+    }
     void line_end() { put("\r\n"); }
 
     // Writes each piece: texts, characters, and integers in decimal.
@@ -104,10 +126,12 @@ private:
         else
             put(std::string_view(p));
     }
+    static constexpr std::size_t max_int_length = 20;
+    void put_long(std::string_view text);
     bool flush_buffer();
     void flush();
 
-    int fd_ = -1;
+    UniqueFd file_;
     std::string path_;
     std::size_t used_ = 0;
     std::array<char, buffer_size> buffer_{};
@@ -122,15 +146,26 @@ extern std::array<char, 256> printable;
 extern std::array<unsigned char, 256> input_code;
 void fill_char_tables();
 
+// Decimal text of a number.
+std::string decimal(std::int64_t value);
+
+// The pieces as one text: texts, characters, and integers in decimal.
+template <class... Parts> std::string text_of(const Parts&... parts);
+
 // Closes the document file, then the message file, and ends the run as one
-// that stopped without finishing its job.
-[[noreturn]] void stop_run();
+// that stopped without finishing its job. The reason, as the message file
+// gives it, is repeated on standard error with the message file's name:
+// "pelkar: <reason>; see <message file>".
+[[noreturn]] void stop_run(std::string_view reason);
+
+// Writes a blank and the reason, with no line end, into the message file,
+// then stop_run.
+[[noreturn]] void stop_with_reason(std::string_view reason);
 
 // Writes " Bad DVI file: " + the text + "!" with no line end, then stop_run.
 template <class... Parts> [[noreturn]] void fail_bad_dvi(const Parts&... text)
 {
-    message_file.write(" Bad DVI file: ", text..., "!");
-    stop_run();
+    stop_with_reason(text_of("Bad DVI file: ", text..., "!"));
 }
 
 // Writes " PELKAR capacity exceeded (<what>=<limit>)!" and stops the run.
@@ -143,8 +178,21 @@ template <class... Parts> [[noreturn]] void fail_bad_dvi(const Parts&... text)
 // Ends the run with the given exit code, as it is (no file is closed).
 [[noreturn]] void end_run(int exit_code);
 
-// Decimal text of a number.
-std::string decimal(std::int64_t value);
+template <class... Parts> std::string text_of(const Parts&... parts)
+{
+    std::string text;
+    auto piece = [&text](const auto& p) {
+        using P = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<P, char>)
+            text += p;
+        else if constexpr (std::is_integral_v<P>)
+            text += decimal(static_cast<std::int64_t>(p));
+        else
+            text += std::string_view(p);
+    };
+    (piece(parts), ...);
+    return text;
+}
 
 template <class... Parts> void terminal(const Parts&... parts)
 {

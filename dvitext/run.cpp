@@ -1,5 +1,7 @@
 #include "run.hpp"
 
+#include "suite_version.hpp"
+
 #include "byte_input.hpp"
 #include "dvi_structure.hpp"
 #include "fonts.hpp"
@@ -20,11 +22,40 @@ void reset_converter()
     reset_page_grid();
 }
 
+namespace {
+
+// --help and --version, recognised only as the first argument. True when
+// one of them was answered.
+bool answer_long_option(std::span<const std::string> args)
+{
+    if (args.empty()) return false;
+    if (args[0] == "--help") {
+        write_usage();
+        terminal("  --help           show this help and exit");
+        terminal_line_end();
+        terminal("  --version        show the version and exit");
+        terminal_line_end();
+        return true;
+    }
+    if (args[0] == "--version") {
+        terminal("pelkar (", kolmex_suite::suite_name, ") ", kolmex_suite::version);
+        terminal_line_end();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int run_converter(std::span<const std::string> args, const EnvLookup& env, Console& terminal)
 {
     reset_converter();
     Console& previous = console();
     set_console(terminal);
+    if (answer_long_option(args)) {
+        set_console(previous);
+        return exit_normal;
+    }
     int exit_code = exit_normal;
     try {
         scan_options(args);
@@ -37,7 +68,7 @@ int run_converter(std::span<const std::string> args, const EnvLookup& env, Conso
         document_file.close();
         message_file.close();
     } catch (const RunStop& stop) {
-        exit_code = stop.exit_code;
+        exit_code = stop.status;
         // Only a file that could not be opened leaves files open here; what
         // they hold so far is kept.
         document_file.close_quietly();

@@ -13,7 +13,9 @@ namespace pelkar {
 void reset_converter();
 
 // Runs the converter on the arguments (without the program name), with the
-// given environment and terminal, and returns the exit code: 0 after the
+// given environment and terminal, and returns the exit code. A first
+// argument "--help" or "--version" writes the usage text or the version on
+// the terminal and returns 0 at once. Otherwise: 0 after the
 // normal end, 1 when the run stopped without finishing its job, 4 when a
 // file could not be opened, created, read or written. Every file is closed
 // when it returns, so runs can follow one another in one process.

@@ -167,14 +167,30 @@ TEST(CommandLine, OptionsNamesAndDialog)
          banner,
          {start_default},
          {"out/paper.doc"}},
-        {"name cut to eight characters",
+        {"long name as written",
          {"-s*", "paperlong9"},
          "",
          0,
          banner,
          {start_default},
-         {"paperlon.doc"},
-         "paperlon.msg"},
+         {"paperlong9.doc"},
+         "paperlong9.msg"},
+        {"long name found in its DOS form",
+         {"-s*", "paper123456"},
+         "",
+         0,
+         banner,
+         {start_default},
+         {"paper123.doc"},
+         "paper123.msg"},
+        {"long output names used as given",
+         {"-s*", "paper", "out/document-long", "out/messages.long-ext"},
+         "",
+         0,
+         banner,
+         {start_default},
+         {"out/document-long.doc"},
+         "out/messages.long-ext"},
         {"name a.b.c", {"-s*", "a.b.c"}, "", 0, banner, {start_default}, {"a.doc"}, "a.msg"},
         {"case of the DVI name",
          {"-s*", "CASE"},
@@ -240,7 +256,7 @@ TEST(CommandLine, OptionsNamesAndDialog)
         fs::create_directories(dir / "out");
         fs::create_directories(dir / std::string(70, 'd'));
         for (const char* name :
-             {"paper.dvi", "sub/paper.tfx", "paperlong9.dvi", "a.b.c", "case.DVI"})
+             {"paper.dvi", "sub/paper.tfx", "paperlong9.dvi", "a.b.c", "case.DVI", "PAPER123.DVI"})
             write_file(dir / name, paper());
         ProcessResult r = run_pelkar(c.args, c.input, dir.path(), {{"TeXfonts", tfm_dir()}});
         EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.out << r.err;
@@ -254,6 +270,35 @@ TEST(CommandLine, OptionsNamesAndDialog)
         for (const std::string& f : c.files)
             EXPECT_TRUE(file_exists(dir / f)) << c.name << ": " << f;
         EXPECT_EQ(read_file(dir / "paper.dvi"), paper()) << c.name << ": the DVI file is untouched";
+    }
+}
+
+TEST(CommandLine, HelpAndVersionOnlyAsFirstArgument)
+{
+    const std::string help = usage + "  --help           show this help and exit\n" +
+                             "  --version        show the version and exit\n";
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string out;
+    };
+    std::vector<Case> cases = {
+        {{"--help"}, 0, help},
+        {{"--version"}, 0, "pelkar (Kolmex) 1.5.0\n"},
+        {{"--help", "paper"}, 0, help},
+        {{"--version", "-s1"}, 0, "pelkar (Kolmex) 1.5.0\n"},
+        // Anywhere else they are options like any other.
+        {{"-s*", "--help"}, 1, "Unknown option: --help\n" + usage},
+        {{"--helpme"}, 1, "Unknown option: --helpme\n" + usage},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_file(dir / "paper.dvi", paper());
+        ProcessResult r = run_pelkar(c.args, "", dir.path(), {{"TeXfonts", tfm_dir()}});
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, "") << c.args[0];
+        EXPECT_FALSE(file_exists(dir / "paper.msg")) << c.args[0] << ": nothing else is done";
     }
 }
 

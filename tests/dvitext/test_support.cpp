@@ -1,17 +1,6 @@
 #include "test_support.hpp"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "run.hpp"
 
@@ -19,36 +8,19 @@ namespace pelkar_test {
 
 std::string read_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    if (!std::filesystem::exists(path)) return {};
+    return test_support::read_file(path);
 }
 
 void write_file(const std::string& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path);
+    test_support::write_file(path, bytes);
 }
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::string data_dir() { return PELKAR_TEST_DATA; }
 std::string tfm_dir() { return std::string(PELKAR_TEST_DATA) + "/tfm/"; }
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelkar-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 DviWriter& DviWriter::u8(int b)
 {
@@ -159,10 +131,10 @@ std::string make_tfm(const TfmLayout& t)
     return w.bytes();
 }
 
-bool ScriptConsole::read_line(std::string& line)
+bool ScriptConsole::read_line(std::string& line, std::size_t limit)
 {
     if (next_ >= input_.size()) return false;
-    line = input_[next_++];
+    line = input_[next_++].substr(0, limit);
     return true;
 }
 
@@ -206,47 +178,33 @@ RunResult convert(const TempDir& dir, const std::string& dvi_bytes,
     return r;
 }
 
+test_support::ChildSpec pelkar_spec(const std::vector<std::string>& args, const std::string& cwd,
+                                    const std::map<std::string, std::string>& env)
+{
+    test_support::ChildSpec spec;
+    spec.program = PELKAR_BINARY;
+    spec.args = args;
+    spec.cwd = cwd;
+    spec.clear_env = true;
+    spec.env = env;
+    spec.env["PATH"] = "/usr/bin:/bin";
+    // In the sanitizer build: kpathsea's own leaks are not the program's.
+    spec.env["LSAN_OPTIONS"] = "print_suppressions=0:suppressions=" PELKAR_LSAN_SUPPRESSIONS;
+    return spec;
+}
+
 ProcessResult run_pelkar(const std::vector<std::string>& args, const std::string& stdin_text,
                          const std::string& cwd, const std::map<std::string, std::string>& env,
                          long file_size_limit)
 {
-    TempDir io;
-    write_file(io / "stdin", stdin_text);
-    std::vector<std::string> envs = {"PATH=/usr/bin:/bin"};
-    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-    std::vector<char*> argv, envp;
-    std::string program = PELKAR_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> args_copy = args;
-    for (std::string& a : args_copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string in = io / "stdin", out = io / "stdout", err = io / "stderr";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int fd0 = ::open(in.c_str(), O_RDONLY);
-        int fd1 = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int fd2 = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd0 < 0 || fd1 < 0 || fd2 < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
-        ::dup2(fd0, 0);
-        ::dup2(fd1, 1);
-        ::dup2(fd2, 2);
-        if (file_size_limit >= 0) {
-            std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG
-            rlimit limit{static_cast<rlim_t>(file_size_limit),
-                         static_cast<rlim_t>(file_size_limit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        ::execve(program.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    test_support::ChildSpec spec = pelkar_spec(args, cwd, env);
+    spec.stdin_text = stdin_text;
+    if (file_size_limit >= 0) spec.file_size_limit = static_cast<rlim_t>(file_size_limit);
+    test_support::ChildResult child = test_support::run_child(spec);
     ProcessResult r;
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read_file(out);
-    r.err = read_file(err);
+    r.exit_code = child.exit_code;
+    r.out = child.out;
+    r.err = child.err;
     return r;
 }
 

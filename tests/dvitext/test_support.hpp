@@ -1,5 +1,6 @@
-// Helpers shared by the converter's tests: temporary directories, crafted
-// DVI and TFM files, in-process runs and runs of the real program.
+// Helpers shared by the converter's tests: crafted DVI and TFM files,
+// in-process runs, and runs of the real program through the suite's child
+// runner.
 #pragma once
 
 #include <array>
@@ -9,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "report.hpp"
+#include "temp_dir.hpp"
 
 namespace pelkar_test {
 
+// The file's bytes; empty when the file does not exist.
 std::string read_file(const std::string& path);
+// Creates or replaces the file; throws when it cannot.
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
@@ -21,18 +26,15 @@ bool file_exists(const std::string& path);
 std::string data_dir();
 std::string tfm_dir();
 
-// A fresh directory, removed with everything in it at the end.
+// The suite's temporary directory (removed with everything in it at the
+// end), with its paths as strings, which these tests build names from.
 class TempDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    std::string path() const { return dir_.str(); }
+    std::string operator/(const std::string& name) const { return dir_.str() + "/" + name; }
 
 private:
-    std::string path_;
+    test_support::TempDir dir_{"pelkar-test"};
 };
 
 // Writes DVI bytes command by command.
@@ -109,7 +111,7 @@ class ScriptConsole final : public pelkar::Console {
 public:
     explicit ScriptConsole(std::vector<std::string> input = {}) : input_(std::move(input)) {}
     void write(std::string_view text) override { output += text; }
-    bool read_line(std::string& line) override;
+    bool read_line(std::string& line, std::size_t limit) override;
     void error_line(std::string_view text) override { errors += std::string(text) + "\n"; }
     std::string output, errors;
 
@@ -144,6 +146,10 @@ struct ProcessResult {
 ProcessResult run_pelkar(const std::vector<std::string>& args, const std::string& stdin_text,
                          const std::string& cwd, const std::map<std::string, std::string>& env = {},
                          long file_size_limit = -1);
+
+// The child specification run_pelkar uses, for tests that need more of it.
+test_support::ChildSpec pelkar_spec(const std::vector<std::string>& args, const std::string& cwd,
+                                    const std::map<std::string, std::string>& env = {});
 
 // Lines of a CR LF text file, without their line ends.
 std::vector<std::string> crlf_lines(const std::string& text);
