@@ -30,22 +30,22 @@ bool entry_exists(const char* name);
 // normalised form equals it. `ambiguous` is set when several entries share
 // that form; when nothing matches, the normalised name is returned (and
 // fails to open).
-struct host_name {
+struct HostName {
     std::string name;
     bool ambiguous = false;
 };
-host_name find_host_name(std::string_view typed, const dos_name& normalised);
+HostName find_host_name(std::string_view typed, const DosName& normalised);
 
 // An open file descriptor, closed when the object goes.
-class file_handle {
+class FileHandle {
 public:
-    file_handle() = default;
-    explicit file_handle(int fd) : fd_(fd) {}
-    file_handle(file_handle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    file_handle& operator=(file_handle&& other) noexcept;
-    file_handle(const file_handle&) = delete;
-    file_handle& operator=(const file_handle&) = delete;
-    ~file_handle();
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
 
     int get() const { return fd_; }
     // Closes now; returns false when close reports an error.
@@ -56,12 +56,12 @@ private:
 };
 
 // The input file, read in binary mode.
-class input_file final : public byte_source {
+class InputFile final : public ByteSource {
 public:
-    // Opens host_name for reading. Returns nothing when it cannot be opened
+    // Opens path for reading. Returns nothing when it cannot be opened
     // or is not a regular file (a directory, a device, a FIFO, a symbolic
     // link: converting in place replaces the name, not what a link points to).
-    static std::optional<input_file> open(const std::string& host_name);
+    static std::optional<InputFile> open(const std::string& path);
 
     std::size_t read(std::span<unsigned char> buffer) override;
 
@@ -76,37 +76,37 @@ public:
     void close() { handle_.close(); }
 
 private:
-    input_file(file_handle handle, mode_t mode, uid_t owner, gid_t group)
+    InputFile(FileHandle handle, mode_t mode, uid_t owner, gid_t group)
         : handle_(std::move(handle)), mode_(mode), owner_(owner), group_(group)
     {
     }
 
-    file_handle handle_;
+    FileHandle handle_;
     mode_t mode_;
     uid_t owner_;
     gid_t group_;
 };
 
 // The temporary file, written in binary mode.
-class temp_file final : public byte_sink {
+class TempFile final : public ByteSink {
 public:
     // Creates name exclusively: never follows a link, never truncates an
     // existing file. The new file gets the owner, group and permission bits
     // of like where the host allows; group bits are dropped when the group
     // cannot be kept, so no one gains access to the text. Returns nothing
     // when the file cannot be created.
-    static std::optional<temp_file> create(const char* name, const input_file& like);
+    static std::optional<TempFile> create(const char* name, const InputFile& like);
 
     void write(std::span<const unsigned char> bytes) override;
 
-    // Closes the file; throws write_error when the data may not all be on
+    // Closes the file; throws WriteError when the data may not all be on
     // the file (a delayed write error reported by close).
     void close();
 
 private:
-    explicit temp_file(file_handle handle) : handle_(std::move(handle)) {}
+    explicit TempFile(FileHandle handle) : handle_(std::move(handle)) {}
 
-    file_handle handle_;
+    FileHandle handle_;
 };
 
 // Removes name; returns false when it cannot.

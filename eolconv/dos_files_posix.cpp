@@ -14,7 +14,7 @@ namespace eolconv::dos_files {
 // Input of any size reads and writes through 64-bit offsets.
 static_assert(sizeof(off_t) >= 8, "files over 4 GiB need a 64-bit off_t");
 
-file_handle& file_handle::operator=(file_handle&& other) noexcept
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 {
     if (this != &other) {
         close();
@@ -23,9 +23,9 @@ file_handle& file_handle::operator=(file_handle&& other) noexcept
     return *this;
 }
 
-file_handle::~file_handle() { close(); }
+FileHandle::~FileHandle() { close(); }
 
-bool file_handle::close()
+bool FileHandle::close()
 {
     if (fd_ < 0) {
         return true;
@@ -50,13 +50,13 @@ bool is_regular_file(const char* name)
     return ::lstat(name, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-struct directory_closer {
+struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
 }  // namespace
 
-host_name find_host_name(std::string_view typed, const dos_name& normalised)
+HostName find_host_name(std::string_view typed, const DosName& normalised)
 {
     const std::string typed_name(typed);
     if (typed_name.find('/') == std::string::npos && is_regular_file(typed_name.c_str())) {
@@ -70,14 +70,14 @@ host_name find_host_name(std::string_view typed, const dos_name& normalised)
     if (normal_name.find('/') != std::string::npos) {
         return {normal_name};
     }
-    std::unique_ptr<DIR, directory_closer> directory(::opendir("."));
+    std::unique_ptr<DIR, DirectoryCloser> directory(::opendir("."));
     if (directory == nullptr) {
         return {normal_name};
     }
-    host_name found{normal_name};
+    HostName found{normal_name};
     int matches = 0;
     while (const dirent* entry = ::readdir(directory.get())) {
-        dos_name entry_form{};
+        DosName entry_form{};
         if (normalise_dos_name(entry_form, entry->d_name) && entry_form == normalised) {
             found.name = entry->d_name;
             ++matches;
@@ -87,12 +87,12 @@ host_name find_host_name(std::string_view typed, const dos_name& normalised)
     return found;
 }
 
-std::optional<input_file> input_file::open(const std::string& host_name)
+std::optional<InputFile> InputFile::open(const std::string& path)
 {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
     // below like any file that is not regular.
-    file_handle handle(
-        ::open(host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileHandle handle(
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (handle.get() < 0 || ::fstat(handle.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
@@ -101,10 +101,10 @@ std::optional<input_file> input_file::open(const std::string& host_name)
     if (flags < 0 || ::fcntl(handle.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return std::nullopt;
     }
-    return input_file(std::move(handle), status.st_mode, status.st_uid, status.st_gid);
+    return InputFile(std::move(handle), status.st_mode, status.st_uid, status.st_gid);
 }
 
-std::size_t input_file::read(std::span<unsigned char> buffer)
+std::size_t InputFile::read(std::span<unsigned char> buffer)
 {
     for (;;) {
         const ssize_t count = ::read(handle_.get(), buffer.data(), buffer.size());
@@ -112,14 +112,14 @@ std::size_t input_file::read(std::span<unsigned char> buffer)
             return static_cast<std::size_t>(count);
         }
         if (errno != EINTR) {
-            throw read_error(errno);
+            throw ReadError(errno);
         }
     }
 }
 
-std::optional<temp_file> temp_file::create(const char* name, const input_file& like)
+std::optional<TempFile> TempFile::create(const char* name, const InputFile& like)
 {
-    file_handle handle(
+    FileHandle handle(
         ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (handle.get() < 0) {
         return std::nullopt;
@@ -130,13 +130,13 @@ std::optional<temp_file> temp_file::create(const char* name, const input_file& l
     mode_t mode = like.mode() & (S_IRWXU | S_IRWXG | S_IRWXO);
     struct stat status {};
     if (::fstat(handle.get(), &status) != 0 || status.st_gid != like.group()) {
-        mode &= ~S_IRWXG;
+        mode &= static_cast<mode_t>(~S_IRWXG);
     }
     ::fchmod(handle.get(), mode);
-    return temp_file(std::move(handle));
+    return TempFile(std::move(handle));
 }
 
-void temp_file::write(std::span<const unsigned char> bytes)
+void TempFile::write(std::span<const unsigned char> bytes)
 {
     while (!bytes.empty()) {
         const ssize_t count = ::write(handle_.get(), bytes.data(), bytes.size());
@@ -144,19 +144,19 @@ void temp_file::write(std::span<const unsigned char> bytes)
             if (errno == EINTR) {
                 continue;
             }
-            throw write_error(errno);
+            throw WriteError(errno);
         }
         if (count == 0) {
-            throw write_error(EIO);
+            throw WriteError(EIO);
         }
         bytes = bytes.subspan(static_cast<std::size_t>(count));
     }
 }
 
-void temp_file::close()
+void TempFile::close()
 {
     if (!handle_.close()) {
-        throw write_error(errno);
+        throw WriteError(errno);
     }
 }
 

@@ -23,7 +23,7 @@ std::string program_name(const char* argv0)
     return std::string(name.substr(0, name.find('.')));
 }
 
-bool normalise_dos_name(dos_name& buffer, std::string_view argument)
+bool normalise_dos_name(DosName& buffer, std::string_view argument)
 {
     buffer.fill('\0');
     if (argument.starts_with('.')) {
@@ -46,7 +46,7 @@ bool normalise_dos_name(dos_name& buffer, std::string_view argument)
     return true;
 }
 
-void make_dos_name(dos_name& buffer, std::string_view argument)
+void make_dos_name(DosName& buffer, std::string_view argument)
 {
     if (!normalise_dos_name(buffer, argument)) {
         refuse("Invalid Filename: .<ext> is not allowed.\n");

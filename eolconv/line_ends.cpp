@@ -144,7 +144,7 @@ unsigned char* block_to_dos(unsigned char* input, std::size_t count, unsigned ch
 
 // Writes the whole write units at the front of buffer[0, end) and moves the
 // rest to the front; returns the size of that rest.
-std::size_t write_whole_units(byte_sink& out, unsigned char* buffer, const unsigned char* end)
+std::size_t write_whole_units(ByteSink& out, unsigned char* buffer, const unsigned char* end)
 {
     const auto total = static_cast<std::size_t>(end - buffer);
     const std::size_t rest = total % write_unit;
@@ -161,7 +161,7 @@ std::size_t write_whole_units(byte_sink& out, unsigned char* buffer, const unsig
 // front of its output buffer between blocks; they go out with the next
 // write, or last.
 
-void conv_to_dos(byte_source& in, byte_sink& out)
+void conv_to_dos(ByteSource& in, ByteSink& out)
 {
     std::vector<unsigned char> input(conv_block_size);
     // Worst case: every input byte is a line end that grows to CR LF.
@@ -176,7 +176,7 @@ void conv_to_dos(byte_source& in, byte_sink& out)
     out.write({output.data(), kept});
 }
 
-void conv_to_mac(byte_source& in, byte_sink& out)
+void conv_to_mac(ByteSource& in, ByteSink& out)
 {
     std::vector<unsigned char> buffer(write_unit + conv_block_size);
     std::size_t kept = 0;
@@ -188,7 +188,7 @@ void conv_to_mac(byte_source& in, byte_sink& out)
     out.write({buffer.data(), kept});
 }
 
-void conv_to_unix(byte_source& in, byte_sink& out)
+void conv_to_unix(ByteSource& in, ByteSink& out)
 {
     std::vector<unsigned char> buffer(write_unit + conv_block_size);
     std::size_t kept = 0;

@@ -3,6 +3,8 @@
 #include "dos_files.hpp"
 #include "eolconv.hpp"
 
+#include "suite_version.hpp"
+
 #include <cstdio>
 #include <string>
 
@@ -10,14 +12,14 @@ namespace eolconv {
 
 namespace {
 
-using conversion = void (*)(byte_source&, byte_sink&);
+using Conversion = void (*)(ByteSource&, ByteSink&);
 
-struct option_entry {
+struct OptionEntry {
     std::string_view option;
-    conversion convert;
+    Conversion convert;
 };
 
-constexpr std::array<option_entry, 3> options{{
+constexpr std::array<OptionEntry, 3> options{{
     {"-d", conv_to_dos},
     {"-m", conv_to_mac},
     {"-u", conv_to_unix},
@@ -36,13 +38,26 @@ void print_usage(const std::string& program)
     std::fputs("End-of-line of UNIX ASCII = Line Feed\n", stdout);
 }
 
+// --help: the usage text, then the two long options.
+void print_help(const std::string& program)
+{
+    print_usage(program);
+    std::fputs("      --help     display this help and exit\n", stdout);
+    std::fputs("      --version  output version information and exit\n", stdout);
+}
+
+void print_version()
+{
+    std::printf("eolconv (%s) %s\n", kolmex_suite::suite_name, kolmex_suite::version);
+}
+
 // The temporary file, removed when a failure unwinds past it.
-class temp_file_guard {
+class TempFileGuard {
 public:
-    temp_file_guard() = default;
-    temp_file_guard(const temp_file_guard&) = delete;
-    temp_file_guard& operator=(const temp_file_guard&) = delete;
-    ~temp_file_guard()
+    TempFileGuard() = default;
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+    ~TempFileGuard()
     {
         if (armed_) {
             dos_files::remove_file(temp_file_name);
@@ -59,7 +74,17 @@ void run(int argc, char* argv[])
 {
     const std::string program = program_name(argc > 0 ? argv[0] : nullptr);
 
-    conversion convert = nullptr;
+    // The GNU long options, recognised as the first argument only.
+    if (argc >= 2 && std::string_view(argv[1]) == "--help") {
+        print_help(program);
+        return;
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "--version") {
+        print_version();
+        return;
+    }
+
+    Conversion convert = nullptr;
     if (argc >= 3) {
         for (const auto& entry : options) {
             if (entry.option == argv[1]) {
@@ -72,7 +97,7 @@ void run(int argc, char* argv[])
         refuse("");
     }
 
-    dos_name name{};
+    DosName name{};
     make_dos_name(name, argv[2]);
     const std::string shown(name.data());
 
@@ -83,17 +108,17 @@ void run(int argc, char* argv[])
         refuse("Delete " + std::string(temp_file_name) + " and run " + program + " again.\n");
     }
 
-    const dos_files::host_name host = dos_files::find_host_name(argv[2], name);
-    std::optional<dos_files::input_file> input;
+    const dos_files::HostName host = dos_files::find_host_name(argv[2], name);
+    std::optional<dos_files::InputFile> input;
     if (!host.ambiguous) {
-        input = dos_files::input_file::open(host.name);
+        input = dos_files::InputFile::open(host.name);
     }
     if (!input) {
         refuse(shown + " does not exist or can't open " + shown + ".\n");
     }
 
-    temp_file_guard guard;
-    std::optional<dos_files::temp_file> temp = dos_files::temp_file::create(temp_file_name, *input);
+    TempFileGuard guard;
+    std::optional<dos_files::TempFile> temp = dos_files::TempFile::create(temp_file_name, *input);
     if (!temp) {
         refuse("Can't create the temp file " + std::string(temp_file_name) + ".\n");
     }
@@ -103,16 +128,16 @@ void run(int argc, char* argv[])
         "Can't write the temp file " + std::string(temp_file_name) + ". Operation aborted.\n";
     try {
         convert(*input, *temp);
-    } catch (const read_error&) {
+    } catch (const ReadError&) {
         refuse("Can't read " + shown + ". Operation aborted.\n");
-    } catch (const write_error&) {
+    } catch (const WriteError&) {
         refuse(write_failed);
     }
 
     input->close();
     try {
         temp->close();
-    } catch (const write_error&) {
+    } catch (const WriteError&) {
         refuse(write_failed);
     }
 
@@ -131,19 +156,19 @@ void run(int argc, char* argv[])
 void refuse(std::string_view message)
 {
     std::fwrite(message.data(), 1, message.size(), stdout);
-    throw exit_request{1};
+    throw RunStop{exit_refused};
 }
 
-int eolconv_main(int argc, char* argv[])
+int run_eolconv(int argc, char* argv[])
 {
+    int status = exit_converted;
     try {
         run(argc, argv);
-    } catch (const exit_request& request) {
-        std::fflush(stdout);
-        return request.status;
+    } catch (const RunStop& stop) {
+        status = stop.status;
     }
     std::fflush(stdout);
-    return 0;
+    return status;
 }
 
 }  // namespace eolconv

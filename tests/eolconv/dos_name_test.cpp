@@ -5,23 +5,23 @@
 
 namespace {
 
-using eolconv::dos_name;
+using eolconv::DosName;
 
 std::string normalised(std::string_view argument)
 {
-    dos_name buffer{};
+    DosName buffer{};
     eolconv::make_dos_name(buffer, argument);
     return buffer.data();
 }
 
-struct name_case {
+struct NameCase {
     const char* argument;
     const char* expected;
 };
 
 TEST(MakeDosName, NormalisesToLowerCase83)
 {
-    const name_case cases[] = {
+    const NameCase cases[] = {
         {"README.TXT", "readme.txt"},
         {"LongFileName.Text", "longfile.tex"},
         {"notes.", "notes."},
@@ -47,7 +47,7 @@ TEST(MakeDosName, NormalisesToLowerCase83)
 
 TEST(MakeDosName, ResultFitsTheFixedBuffer)
 {
-    dos_name buffer{};
+    DosName buffer{};
     eolconv::make_dos_name(buffer, "ABCDEFGHIJKLMNOP.QRSTUVW.XYZ");
     EXPECT_EQ(std::string(buffer.data()), "abcdefgh.qrs");
     EXPECT_EQ(buffer.back(), '\0');
@@ -55,10 +55,10 @@ TEST(MakeDosName, ResultFitsTheFixedBuffer)
 
 TEST(MakeDosName, RefusesANameThatBeginsWithADot)
 {
-    dos_name buffer{};
+    DosName buffer{};
     for (const char* argument : {".profile", ".", "..", ".TXT"}) {
         testing::internal::CaptureStdout();
-        EXPECT_THROW(eolconv::make_dos_name(buffer, argument), eolconv::exit_request) << argument;
+        EXPECT_THROW(eolconv::make_dos_name(buffer, argument), eolconv::RunStop) << argument;
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "Invalid Filename: .<ext> is not allowed.\n");
     }
@@ -66,7 +66,7 @@ TEST(MakeDosName, RefusesANameThatBeginsWithADot)
 
 TEST(ProgramName, TakesTheInvocationNameWithoutDirectoryAndExtension)
 {
-    const name_case cases[] = {
+    const NameCase cases[] = {
         {"c:/tools/eolconv.exe", "eolconv"},
         {"eolconv", "eolconv"},
         {"/usr/local/bin/EolConv", "EolConv"},
