@@ -1,12 +1,15 @@
-// The DOS file services on a POSIX host.
+// The DOS file services on a POSIX host, with the extended attributes of
+// glibc's <sys/xattr.h>.
 #include "dos_files.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace eolconv::dos_files {
@@ -36,18 +39,18 @@ bool FileHandle::close()
     return result == 0 || errno == EINTR;
 }
 
-bool entry_exists(const char* name)
+bool entry_exists(const std::string& path)
 {
     struct stat status {};
-    return ::lstat(name, &status) == 0;
+    return ::lstat(path.c_str(), &status) == 0;
 }
 
 namespace {
 
-bool is_regular_file(const char* name)
+bool is_regular_file(const std::string& path)
 {
     struct stat status {};
-    return ::lstat(name, &status) == 0 && S_ISREG(status.st_mode);
+    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 struct DirectoryCloser {
@@ -56,30 +59,31 @@ struct DirectoryCloser {
 
 }  // namespace
 
-HostName find_host_name(std::string_view typed, const DosName& normalised)
+HostName find_host_name(std::string_view directory, std::string_view typed,
+                        const DosName& normalised)
 {
-    const std::string typed_name(typed);
-    if (typed_name.find('/') == std::string::npos && is_regular_file(typed_name.c_str())) {
-        return {typed_name};
+    const std::string prefix(directory);
+    if (std::string as_typed = prefix + std::string(typed); is_regular_file(as_typed)) {
+        return {std::move(as_typed)};
     }
-    const std::string normal_name(normalised.data());
-    if (entry_exists(normal_name.c_str())) {
-        return {normal_name};
+    const std::string normal_path = prefix + normalised.data();
+    if (entry_exists(normal_path)) {
+        return {normal_path};
     }
     // Entry names never hold "/", so a normalised name with one cannot match.
-    if (normal_name.find('/') != std::string::npos) {
-        return {normal_name};
+    if (std::string_view(normalised.data()).find('/') != std::string_view::npos) {
+        return {normal_path};
     }
-    std::unique_ptr<DIR, DirectoryCloser> directory(::opendir("."));
-    if (directory == nullptr) {
-        return {normal_name};
+    std::unique_ptr<DIR, DirectoryCloser> dir(::opendir(prefix.empty() ? "." : prefix.c_str()));
+    if (dir == nullptr) {
+        return {normal_path};
     }
-    HostName found{normal_name};
+    HostName found{normal_path};
     int matches = 0;
-    while (const dirent* entry = ::readdir(directory.get())) {
+    while (const dirent* entry = ::readdir(dir.get())) {
         DosName entry_form{};
         if (normalise_dos_name(entry_form, entry->d_name) && entry_form == normalised) {
-            found.name = entry->d_name;
+            found.path = prefix + entry->d_name;
             ++matches;
         }
     }
@@ -101,7 +105,7 @@ std::optional<InputFile> InputFile::open(const std::string& path)
     if (flags < 0 || ::fcntl(handle.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return std::nullopt;
     }
-    return InputFile(std::move(handle), status.st_mode, status.st_uid, status.st_gid);
+    return InputFile(std::move(handle), status);
 }
 
 std::size_t InputFile::read(std::span<unsigned char> buffer)
@@ -117,23 +121,133 @@ std::size_t InputFile::read(std::span<unsigned char> buffer)
     }
 }
 
-std::optional<TempFile> TempFile::create(const char* name, const InputFile& like)
+std::optional<TempFile> TempFile::create(const std::string& path)
 {
-    FileHandle handle(
-        ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    FileHandle handle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             S_IRUSR | S_IWUSR));
     if (handle.get() < 0) {
         return std::nullopt;
     }
+    return TempFile(std::move(handle));
+}
+
+namespace {
+
+constexpr const char access_acl[] = "system.posix_acl_access";
+
+// The attribute families that carry who may read and write the text, or the
+// user's own data: a converted file without them would not be the same file.
+bool must_keep(std::string_view name)
+{
+    return name.starts_with("user.") || name.starts_with("system.posix_acl_");
+}
+
+// The names of fd's extended attributes, each ended by a NUL; nothing when
+// they cannot be listed. A file system without extended attributes has none.
+std::optional<std::vector<char>> attribute_names(int fd)
+{
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            return errno == ENOTSUP ? std::optional<std::vector<char>>(std::in_place)
+                                    : std::nullopt;
+        }
+        std::vector<char> names(static_cast<std::size_t>(size));
+        if (names.empty()) {
+            return names;
+        }
+        const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            return names;
+        }
+        // ERANGE: an attribute was added since the size was asked; ask again.
+        if (errno != ERANGE) {
+            return std::nullopt;
+        }
+    }
+}
+
+enum class ValueRead { found, gone, failed };
+
+// Reads the value of fd's attribute name into value.
+ValueRead attribute_value(int fd, const char* name, std::vector<char>& value)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0) {
+            return errno == ENODATA ? ValueRead::gone : ValueRead::failed;
+        }
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return ValueRead::found;
+        }
+        if (errno == ENODATA) {
+            return ValueRead::gone;
+        }
+        if (errno != ERANGE) {
+            return ValueRead::failed;
+        }
+    }
+}
+
+}  // namespace
+
+bool TempFile::keep_metadata(const InputFile& like)
+{
+    const int fd = handle_.get();
+    const struct stat& original = like.status();
     // Best effort: only root, or an owner who belongs to the group, may keep
     // the input's owner and group.
-    [[maybe_unused]] const int ignored = ::fchown(handle.get(), like.owner(), like.group());
-    mode_t mode = like.mode() & (S_IRWXU | S_IRWXG | S_IRWXO);
+    [[maybe_unused]] const int ignored = ::fchown(fd, original.st_uid, original.st_gid);
     struct stat status {};
-    if (::fstat(handle.get(), &status) != 0 || status.st_gid != like.group()) {
+    const bool group_kept = ::fstat(fd, &status) == 0 && status.st_gid == original.st_gid;
+    mode_t mode = original.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    if (!group_kept) {
         mode &= static_cast<mode_t>(~S_IRWXG);
     }
-    ::fchmod(handle.get(), mode);
-    return TempFile(std::move(handle));
+    if (::fchmod(fd, mode) != 0) {
+        return false;
+    }
+
+    // A default ACL of the directory gave the new file an access ACL of its
+    // own; only the input's may stay.
+    if (::fremovexattr(fd, access_acl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        return false;
+    }
+    const std::optional<std::vector<char>> names = attribute_names(like.fd());
+    if (!names) {
+        return false;
+    }
+    std::vector<char> value;
+    for (const char* name = names->data(); name < names->data() + names->size();
+         name += std::strlen(name) + 1) {
+        const std::string_view attribute(name);
+        if (attribute == "security.capability") {
+            continue;
+        }
+        const bool required = must_keep(attribute);
+        if (required && attribute == access_acl && !group_kept) {
+            return false;
+        }
+        switch (attribute_value(like.fd(), name, value)) {
+        case ValueRead::gone:
+            continue;
+        case ValueRead::failed:
+            if (required) {
+                return false;
+            }
+            continue;
+        case ValueRead::found:
+            break;
+        }
+        if (::fsetxattr(fd, name, value.data(), value.size(), 0) != 0 && required) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TempFile::write(std::span<const unsigned char> bytes)
@@ -160,11 +274,11 @@ void TempFile::close()
     }
 }
 
-bool remove_file(const char* name) { return ::unlink(name) == 0; }
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-bool replace_file(const char* from, const std::string& to)
+bool replace_file(const std::string& from, const std::string& to)
 {
-    return ::rename(from, to.c_str()) == 0;
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace eolconv::dos_files

@@ -22,7 +22,8 @@ inline constexpr std::size_t dos_name_length = dos_base_length + 1 + dos_extensi
 // Holds a normalised name and its terminating NUL.
 using DosName = std::array<char, dos_name_length + 1>;
 
-// The fixed name of the temporary file, always in the current directory.
+// The fixed name of the temporary file, made in the directory of the file
+// that is converted.
 inline constexpr const char temp_file_name[] = "ztmpztmp.tmp";
 
 // How many bytes the conversions read from their input at a time. A CR that
@@ -39,10 +40,6 @@ struct RunStop {
     int status;
 };
 
-// Prints the message of a refusal (nothing when empty) on standard output
-// and ends the run with status 1 (throws RunStop).
-[[noreturn]] void refuse(std::string_view message);
-
 // The program's name for messages: argv0 without everything up to its last
 // "/" and cut before its first "."; "" when argv0 is null.
 std::string program_name(const char* argv0);
@@ -54,10 +51,21 @@ std::string program_name(const char* argv0);
 // form).
 bool normalise_dos_name(DosName& buffer, std::string_view argument);
 
-// Writes the normalised form of argument into buffer. A name that begins
-// with "." is refused: prints "Invalid Filename: .<ext> is not allowed.\n"
-// and ends the run with status 1.
-void make_dos_name(DosName& buffer, std::string_view argument);
+// A file-name argument split before its last component: `directory` is
+// everything up to and including the last "/" as typed ("" when the argument
+// holds no "/"), `name` the rest (possibly ""). directory + name is the
+// argument.
+struct PathParts {
+    std::string_view directory;
+    std::string_view name;
+};
+PathParts split_path(std::string_view argument);
+
+// Writes the normalised form of argument (a name without directory) into
+// buffer and returns true. A name that begins with "." is refused: prints
+// "Invalid Filename: .<ext> is not allowed.\n" on standard output and
+// returns false; the caller then leaves that file alone.
+bool make_dos_name(DosName& buffer, std::string_view argument);
 
 // Thrown by a ByteSource when reading fails; errno_value tells why.
 struct ReadError : std::runtime_error {
@@ -96,10 +104,11 @@ void conv_to_dos(ByteSource& in, ByteSink& out);
 void conv_to_mac(ByteSource& in, ByteSink& out);
 void conv_to_unix(ByteSource& in, ByteSink& out);
 
-// The whole run: `eolconv` option file-name, or --help or --version as the
-// first argument. Everything it prints goes to standard output. Returns 0
-// after a conversion and after --help or --version, 1 otherwise; it never
-// ends the process itself.
+// The whole run: `eolconv` option file-name..., or --help or --version as
+// the first argument. Converts each file in turn; everything it prints goes
+// to standard output. Returns 0 when every file was converted and after
+// --help or --version, 1 otherwise; it ends the process itself only when
+// SIGINT, SIGTERM or SIGHUP arrives (after removing its temporary file).
 int run_eolconv(int argc, char* argv[]);
 
 }  // namespace eolconv

@@ -58,9 +58,35 @@ TEST(MakeDosName, RefusesANameThatBeginsWithADot)
     DosName buffer{};
     for (const char* argument : {".profile", ".", "..", ".TXT"}) {
         testing::internal::CaptureStdout();
-        EXPECT_THROW(eolconv::make_dos_name(buffer, argument), eolconv::RunStop) << argument;
+        EXPECT_FALSE(eolconv::make_dos_name(buffer, argument)) << argument;
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "Invalid Filename: .<ext> is not allowed.\n");
+    }
+}
+
+TEST(SplitPath, CutsBeforeTheLastComponent)
+{
+    struct SplitCase {
+        const char* argument;
+        const char* directory;
+        const char* name;
+    };
+    const SplitCase cases[] = {
+        {"notes.txt", "", "notes.txt"},
+        {"a/b/notes.txt", "a/b/", "notes.txt"},
+        {"../drafts/file.txt", "../drafts/", "file.txt"},
+        {"/abs/File.TXT", "/abs/", "File.TXT"},
+        {"/x", "/", "x"},
+        {"dir.d/.profile", "dir.d/", ".profile"},
+        {"a//b", "a//", "b"},
+        {"sub/", "sub/", ""},
+        {"c:\\work\\letter.txt", "", "c:\\work\\letter.txt"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const eolconv::PathParts parts = eolconv::split_path(c.argument);
+        EXPECT_EQ(parts.directory, c.directory) << c.argument;
+        EXPECT_EQ(parts.name, c.name) << c.argument;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "byte_text.hpp"
 #include "child_process.hpp"
 #include "eolconv.hpp"
+#include "program_fixture.hpp"
 #include "suite_version.hpp"
 #include "temp_dir.hpp"
 
@@ -18,91 +19,17 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
+using eolconv_test::Eolconv;
+using eolconv_test::mixed;
+using eolconv_test::mixed_unix;
+using eolconv_test::program;
+using eolconv_test::unshare;
+using eolconv_test::usage;
 using test_support::ChildResult;
 using test_support::ChildSpec;
 using test_support::run_child;
 
-constexpr const char* program = EOLCONV_PROGRAM;
-
-// Runs command in dir, in a mount namespace of its own.
-ChildSpec unshare(const fs::path& dir, std::vector<std::string> command)
-{
-    ChildSpec spec;
-    spec.program = "unshare";
-    spec.args = {"-m"};
-    spec.args.insert(spec.args.end(), command.begin(), command.end());
-    spec.cwd = dir;
-    return spec;
-}
-
-std::string usage(const std::string& name)
-{
-    return "\nConvert various types of ASCII files i.e. from/to DOS, MAC, and UNIX.\n\n"
-           "  usage: " +
-           name +
-           " -d <file name> --- MAC/UNIX ASCII to  DOS ASCII\n"
-           "  usage: " +
-           name +
-           " -m <file name> --- DOS/UNIX ASCII to  MAC ASCII\n"
-           "  usage: " +
-           name +
-           " -u <file name> --- DOS/MAC  ASCII to UNIX ASCII\n\n"
-           "End-of-line of DOS ASCII  = Carriage Return & Line Feed\n"
-           "End-of-line of MAC ASCII  = Carriage Return\n"
-           "End-of-line of UNIX ASCII = Line Feed\n";
-}
-
-const std::string mixed = "one\r\ntwo\rthree\nfour\x1a\r\n";
-const std::string mixed_unix = "one\ntwo\nthree\nfour\x1a\n";
-
-class Eolconv : public testing::Test {
-protected:
-    const fs::path& dir() const { return dir_.path(); }
-    fs::path path(const std::string& name) const { return dir_ / name; }
-
-    void write(const std::string& name, const std::string& bytes, mode_t mode = 0644) const
-    {
-        test_support::write_file(path(name), bytes);
-        ::chmod(path(name).c_str(), mode);
-    }
-
-    std::string read(const std::string& name) const { return test_support::read_file(path(name)); }
-
-    bool exists(const std::string& name) const
-    {
-        struct stat status {};
-        return ::lstat(path(name).c_str(), &status) == 0;
-    }
-
-    // Runs the program in the test's directory.
-    ChildResult eolconv(std::vector<std::string> args, ChildSpec spec = {}) const
-    {
-        spec.program = program;
-        spec.args = std::move(args);
-        spec.cwd = dir();
-        return run_child(spec);
-    }
-
-    // Whether this machine lets the tests bind-mount, and remount read-only,
-    // inside a mount namespace of their own.
-    bool can_unshare() const
-    {
-        static const bool possible = [this] {
-            fs::create_directory(path("probe"));
-            const bool bound = run_child(unshare(dir(), {"sh", "-c",
-                                                         "mount --bind probe probe && "
-                                                         "mount -o remount,bind,ro probe"}))
-                                   .exit_code == 0;
-            fs::remove(path("probe"));
-            return bound;
-        }();
-        return possible;
-    }
-
-    test_support::TempDir dir_{"eolconv-test"};
-};
+namespace fs = std::filesystem;
 
 TEST_F(Eolconv, ConvertsInPlaceAndPrintsNothing)
 {
@@ -146,14 +73,17 @@ TEST_F(Eolconv, CrLfSplitByTheReadBlock)
     EXPECT_EQ(eolconv_test::difference(read("split.txt"), head + "\ny\n"), "");
 }
 
-TEST_F(Eolconv, ConvertsTheFirstNameAndIgnoresTheRest)
+TEST_F(Eolconv, ConvertsEveryFileNamed)
 {
     write("first.txt", "a\r\n");
     write("second.txt", "b\r\n");
-    const ChildResult result = eolconv({"-u", "first.txt", "second.txt", "more"});
+    write("third.txt", "c\r");
+    const ChildResult result = eolconv({"-u", "first.txt", "second.txt", "third.txt"});
+    EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(read("first.txt"), "a\n");
-    EXPECT_EQ(read("second.txt"), "b\r\n");
+    EXPECT_EQ(read("second.txt"), "b\n");
+    EXPECT_EQ(read("third.txt"), "c\n");
 }
 
 TEST_F(Eolconv, FindsTheFileUnderItsDosName)
@@ -189,16 +119,25 @@ TEST_F(Eolconv, FindsTheFileUnderItsDosName)
 
 TEST_F(Eolconv, ConvertsAFileInASubdirectory)
 {
-    // "/" is an ordinary character of the DOS name, so sub/file.txt is a
-    // path; the temporary file is made in the current directory and renamed
-    // into the subdirectory.
+    // The temporary file is made in the file's own directory: one left in
+    // the current directory does not matter, one in the subdirectory does.
     fs::create_directory(path("sub"));
     write("sub/file.txt", mixed);
-    const ChildResult result = eolconv({"-u", "sub/file.txt"});
+    write(eolconv::temp_file_name, "left over");
+    ChildResult result = eolconv({"-u", "sub/file.txt"});
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(read("sub/file.txt"), mixed_unix);
-    EXPECT_FALSE(exists(eolconv::temp_file_name));
+    EXPECT_EQ(read(eolconv::temp_file_name), "left over");
+    EXPECT_FALSE(exists("sub/ztmpztmp.tmp"));
+
+    write("sub/ztmpztmp.tmp", "left over");
+    write("sub/file.txt", mixed);
+    result = eolconv({"-u", "sub/file.txt"});
+    EXPECT_EQ(result.out, "Delete sub/ztmpztmp.tmp and run eolconv again.\n");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(read("sub/file.txt"), mixed);
+    EXPECT_EQ(read("sub/ztmpztmp.tmp"), "left over");
 }
 
 TEST_F(Eolconv, KeepsThePermissionBitsWhateverTheUmask)
@@ -498,16 +437,16 @@ TEST_F(Eolconv, FailedRenameLeavesTheInputUnchanged)
         GTEST_SKIP() << "unshare -m is not possible on this machine, so no rename can be made "
                         "to fail: the rename-failure path is NOT tested here";
     }
-    // The input lies in a directory bound onto itself: another mount, so the
-    // rename from the current directory into it fails with EXDEV.
+    // The input is bound onto itself: a mount point, which a rename may not
+    // replace (EBUSY), while it still opens and reads as the same file.
     fs::create_directory(path("d"));
     write("d/file.txt", mixed);
-    const std::string script = "mount --bind d d && exec \"$0\" -u d/file.txt";
+    const std::string script = "mount --bind d/file.txt d/file.txt && exec \"$0\" -u d/file.txt";
     const ChildResult result = run_child(unshare(dir(), {"sh", "-c", script, program}));
-    EXPECT_EQ(result.out, "Can't rename ztmpztmp.tmp to d/file.txt. Operation aborted.\n");
+    EXPECT_EQ(result.out, "Can't rename d/ztmpztmp.tmp to d/file.txt. Operation aborted.\n");
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(read("d/file.txt"), mixed);
-    EXPECT_FALSE(exists(eolconv::temp_file_name));
+    EXPECT_FALSE(exists("d/ztmpztmp.tmp"));
 }
 
 }  // namespace
