@@ -27,8 +27,10 @@ using DosName = std::array<char, dos_name_length + 1>;
 inline constexpr const char temp_file_name[] = "ztmpztmp.tmp";
 
 // How many bytes the conversions read from their input at a time. A CR that
-// ends one block and an LF that starts the next are one line end.
-inline constexpr std::size_t conv_block_size = 64 * 1024;
+// ends one block and an LF that starts the next are one line end. Larger
+// blocks mean fewer, cheaper system calls; at 256 KiB the buffers still fit
+// the processor's cache.
+inline constexpr std::size_t conv_block_size = 256 * 1024;
 
 // Exit statuses: a completed conversion, and everything else.
 inline constexpr int exit_converted = 0;
