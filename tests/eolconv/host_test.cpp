@@ -337,6 +337,7 @@ TEST_F(Eolconv, AttributesThatCannotBeKeptLeaveTheFileUnconverted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove(path("outside.txt"));  // a new file, with this one attribute only
         write("outside.txt", mixed, 0640);
         if (!set_attribute(path("outside.txt"), c.name, c.value)) {
             GTEST_SKIP() << "this file system refuses " << c.name << ": NOT tested here";
@@ -346,10 +347,13 @@ TEST_F(Eolconv, AttributesThatCannotBeKeptLeaveTheFileUnconverted)
         // to it cannot.
         fs::create_directories(path("ram"));
         const std::string script =
-            "mount -t ramfs ramfs ram && touch ram/file.txt && "
+            "mount -t ramfs ramfs ram || exit 77; touch ram/file.txt && "
             "mount --bind outside.txt ram/file.txt && \"$0\" -u ram/file.txt; s=$?; ls -A ram; "
             "exit $s";
         const ChildResult result = run_child(unshare(dir(), {"sh", "-c", script, program}));
+        if (result.exit_code == 77) {
+            GTEST_SKIP() << "ramfs cannot be mounted here: this case is NOT tested";
+        }
         EXPECT_EQ(result.out,
                   "Can't keep the ACL and extended attributes of ram/file.txt. Operation "
                   "aborted.\nfile.txt\n")
