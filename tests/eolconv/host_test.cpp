@@ -321,6 +321,24 @@ TEST_F(Eolconv, SetUserAndGroupIdBitsAreNotCarriedOver)
     }
 }
 
+TEST_F(Eolconv, FileCapabilitiesAreNotCarriedOver)
+{
+    // Version 2 capabilities: CAP_NET_BIND_SERVICE (10) permitted. Like the
+    // set-user-ID bit, a write to the file would drop them.
+    std::string capabilities(20, '\0');
+    capabilities[3] = 0x02;
+    capabilities[5] = 0x04;
+    write("tool", "echo\r\n", 0755);
+    if (::geteuid() != 0 || !set_attribute(path("tool"), "security.capability", capabilities)) {
+        GTEST_SKIP() << "needs root and a file system with file capabilities: NOT tested here";
+    }
+    ASSERT_EQ(attribute(path("tool"), "security.capability"), capabilities);
+    EXPECT_EQ(eolconv({"-u", "tool"}).exit_code, 0);
+    EXPECT_EQ(read("tool"), "echo\n");
+    EXPECT_EQ(attribute(path("tool"), "security.capability"), std::nullopt);
+    EXPECT_EQ(mode_of(path("tool")), 0755u);
+}
+
 TEST_F(Eolconv, AttributesThatCannotBeKeptLeaveTheFileUnconverted)
 {
     if (!can_unshare()) {
