@@ -324,7 +324,9 @@ TEST_F(Eolconv, SetUserAndGroupIdBitsAreNotCarriedOver)
 TEST_F(Eolconv, FileCapabilitiesAreNotCarriedOver)
 {
     // Version 2 capabilities: CAP_NET_BIND_SERVICE (10) permitted. Like the
-    // set-user-ID bit, a write to the file would drop them.
+    // set-user-ID bit, they are what a write to the file drops; they must not
+    // reappear on the converted file, whatever order its metadata and its
+    // text are written in.
     std::string capabilities(20, '\0');
     capabilities[3] = 0x02;
     capabilities[5] = 0x04;
