@@ -1,12 +1,15 @@
-// The DOS file services on a POSIX host.
+// The DOS file services on a POSIX host, with the extended attributes of
+// glibc's <sys/xattr.h>.
 #include "dos_files.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace eolconv::dos_files {
@@ -14,7 +17,7 @@ namespace eolconv::dos_files {
 // Input of any size reads and writes through 64-bit offsets.
 static_assert(sizeof(off_t) >= 8, "files over 4 GiB need a 64-bit off_t");
 
-file_handle& file_handle::operator=(file_handle&& other) noexcept
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 {
     if (this != &other) {
         close();
@@ -23,9 +26,9 @@ file_handle& file_handle::operator=(file_handle&& other) noexcept
     return *this;
 }
 
-file_handle::~file_handle() { close(); }
+FileHandle::~FileHandle() { close(); }
 
-bool file_handle::close()
+bool FileHandle::close()
 {
     if (fd_ < 0) {
         return true;
@@ -36,50 +39,51 @@ bool file_handle::close()
     return result == 0 || errno == EINTR;
 }
 
-bool entry_exists(const char* name)
+bool entry_exists(const std::string& path)
 {
     struct stat status {};
-    return ::lstat(name, &status) == 0;
+    return ::lstat(path.c_str(), &status) == 0;
 }
 
 namespace {
 
-bool is_regular_file(const char* name)
+bool is_regular_file(const std::string& path)
 {
     struct stat status {};
-    return ::lstat(name, &status) == 0 && S_ISREG(status.st_mode);
+    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-struct directory_closer {
+struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
 }  // namespace
 
-host_name find_host_name(std::string_view typed, const dos_name& normalised)
+HostName find_host_name(std::string_view directory, std::string_view typed,
+                        const DosName& normalised)
 {
-    const std::string typed_name(typed);
-    if (typed_name.find('/') == std::string::npos && is_regular_file(typed_name.c_str())) {
-        return {typed_name};
+    const std::string prefix(directory);
+    if (std::string as_typed = prefix + std::string(typed); is_regular_file(as_typed)) {
+        return {std::move(as_typed)};
     }
-    const std::string normal_name(normalised.data());
-    if (entry_exists(normal_name.c_str())) {
-        return {normal_name};
+    const std::string normal_path = prefix + normalised.data();
+    if (entry_exists(normal_path)) {
+        return {normal_path};
     }
     // Entry names never hold "/", so a normalised name with one cannot match.
-    if (normal_name.find('/') != std::string::npos) {
-        return {normal_name};
+    if (std::string_view(normalised.data()).find('/') != std::string_view::npos) {
+        return {normal_path};
     }
-    std::unique_ptr<DIR, directory_closer> directory(::opendir("."));
-    if (directory == nullptr) {
-        return {normal_name};
+    std::unique_ptr<DIR, DirectoryCloser> dir(::opendir(prefix.empty() ? "." : prefix.c_str()));
+    if (dir == nullptr) {
+        return {normal_path};
     }
-    host_name found{normal_name};
+    HostName found{normal_path};
     int matches = 0;
-    while (const dirent* entry = ::readdir(directory.get())) {
-        dos_name entry_form{};
+    while (const dirent* entry = ::readdir(dir.get())) {
+        DosName entry_form{};
         if (normalise_dos_name(entry_form, entry->d_name) && entry_form == normalised) {
-            found.name = entry->d_name;
+            found.path = prefix + entry->d_name;
             ++matches;
         }
     }
@@ -87,12 +91,12 @@ host_name find_host_name(std::string_view typed, const dos_name& normalised)
     return found;
 }
 
-std::optional<input_file> input_file::open(const std::string& host_name)
+std::optional<InputFile> InputFile::open(const std::string& path)
 {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
     // below like any file that is not regular.
-    file_handle handle(
-        ::open(host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileHandle handle(
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (handle.get() < 0 || ::fstat(handle.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
@@ -101,10 +105,10 @@ std::optional<input_file> input_file::open(const std::string& host_name)
     if (flags < 0 || ::fcntl(handle.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return std::nullopt;
     }
-    return input_file(std::move(handle), status.st_mode, status.st_uid, status.st_gid);
+    return InputFile(std::move(handle), status);
 }
 
-std::size_t input_file::read(std::span<unsigned char> buffer)
+std::size_t InputFile::read(std::span<unsigned char> buffer)
 {
     for (;;) {
         const ssize_t count = ::read(handle_.get(), buffer.data(), buffer.size());
@@ -112,31 +116,141 @@ std::size_t input_file::read(std::span<unsigned char> buffer)
             return static_cast<std::size_t>(count);
         }
         if (errno != EINTR) {
-            throw read_error(errno);
+            throw ReadError(errno);
         }
     }
 }
 
-std::optional<temp_file> temp_file::create(const char* name, const input_file& like)
+std::optional<TempFile> TempFile::create(const std::string& path)
 {
-    file_handle handle(
-        ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    FileHandle handle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             S_IRUSR | S_IWUSR));
     if (handle.get() < 0) {
         return std::nullopt;
     }
-    // Best effort: only root, or an owner who belongs to the group, may keep
-    // the input's owner and group.
-    [[maybe_unused]] const int ignored = ::fchown(handle.get(), like.owner(), like.group());
-    mode_t mode = like.mode() & (S_IRWXU | S_IRWXG | S_IRWXO);
-    struct stat status {};
-    if (::fstat(handle.get(), &status) != 0 || status.st_gid != like.group()) {
-        mode &= ~S_IRWXG;
-    }
-    ::fchmod(handle.get(), mode);
-    return temp_file(std::move(handle));
+    return TempFile(std::move(handle));
 }
 
-void temp_file::write(std::span<const unsigned char> bytes)
+namespace {
+
+constexpr const char access_acl[] = "system.posix_acl_access";
+
+// The attribute families that carry who may read and write the text, or the
+// user's own data: a converted file without them would not be the same file.
+bool must_keep(std::string_view name)
+{
+    return name.starts_with("user.") || name.starts_with("system.posix_acl_");
+}
+
+// The names of fd's extended attributes, each ended by a NUL; nothing when
+// they cannot be listed. A file system without extended attributes has none.
+std::optional<std::vector<char>> attribute_names(int fd)
+{
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            return errno == ENOTSUP ? std::optional<std::vector<char>>(std::in_place)
+                                    : std::nullopt;
+        }
+        std::vector<char> names(static_cast<std::size_t>(size));
+        if (names.empty()) {
+            return names;
+        }
+        const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            return names;
+        }
+        // ERANGE: an attribute was added since the size was asked; ask again.
+        if (errno != ERANGE) {
+            return std::nullopt;
+        }
+    }
+}
+
+enum class ValueRead { found, gone, failed };
+
+// Reads the value of fd's attribute name into value.
+ValueRead attribute_value(int fd, const char* name, std::vector<char>& value)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0) {
+            return errno == ENODATA ? ValueRead::gone : ValueRead::failed;
+        }
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return ValueRead::found;
+        }
+        if (errno == ENODATA) {
+            return ValueRead::gone;
+        }
+        if (errno != ERANGE) {
+            return ValueRead::failed;
+        }
+    }
+}
+
+}  // namespace
+
+bool TempFile::keep_metadata(const InputFile& like)
+{
+    const int fd = handle_.get();
+    const struct stat& original = like.status();
+    // Best effort: only root, or an owner who belongs to the group, may keep
+    // the input's owner and group.
+    [[maybe_unused]] const int ignored = ::fchown(fd, original.st_uid, original.st_gid);
+    struct stat status {};
+    const bool group_kept = ::fstat(fd, &status) == 0 && status.st_gid == original.st_gid;
+    mode_t mode = original.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    if (!group_kept) {
+        mode &= static_cast<mode_t>(~S_IRWXG);
+    }
+    if (::fchmod(fd, mode) != 0) {
+        return false;
+    }
+
+    // A default ACL of the directory gave the new file an access ACL of its
+    // own; only the input's may stay.
+    if (::fremovexattr(fd, access_acl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        return false;
+    }
+    const std::optional<std::vector<char>> names = attribute_names(like.fd());
+    if (!names) {
+        return false;
+    }
+    std::vector<char> value;
+    for (const char* name = names->data(); name < names->data() + names->size();
+         name += std::strlen(name) + 1) {
+        const std::string_view attribute(name);
+        if (attribute == "security.capability") {
+            continue;
+        }
+        const bool required = must_keep(attribute);
+        if (required && attribute == access_acl && !group_kept) {
+            return false;
+        }
+        switch (attribute_value(like.fd(), name, value)) {
+        case ValueRead::gone:
+            continue;
+        case ValueRead::failed:
+            if (required) {
+                return false;
+            }
+            continue;
+        case ValueRead::found:
+            break;
+        }
+        if (::fsetxattr(fd, name, value.data(), value.size(), 0) != 0 && required) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TempFile::write(std::span<const unsigned char> bytes)
 {
     while (!bytes.empty()) {
         const ssize_t count = ::write(handle_.get(), bytes.data(), bytes.size());
@@ -144,27 +258,27 @@ void temp_file::write(std::span<const unsigned char> bytes)
             if (errno == EINTR) {
                 continue;
             }
-            throw write_error(errno);
+            throw WriteError(errno);
         }
         if (count == 0) {
-            throw write_error(EIO);
+            throw WriteError(EIO);
         }
         bytes = bytes.subspan(static_cast<std::size_t>(count));
     }
 }
 
-void temp_file::close()
+void TempFile::close()
 {
     if (!handle_.close()) {
-        throw write_error(errno);
+        throw WriteError(errno);
     }
 }
 
-bool remove_file(const char* name) { return ::unlink(name) == 0; }
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-bool replace_file(const char* from, const std::string& to)
+bool replace_file(const std::string& from, const std::string& to)
 {
-    return ::rename(from, to.c_str()) == 0;
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace eolconv::dos_files

@@ -1,8 +1,10 @@
-// The program name for messages and the normalisation of file names to
-// their lower-case 8.3 DOS form.
+// The program name for messages, the normalisation of file names to their
+// lower-case 8.3 DOS form, and the split of a host path before its last
+// component.
 #include "eolconv.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace eolconv {
 
@@ -23,7 +25,7 @@ std::string program_name(const char* argv0)
     return std::string(name.substr(0, name.find('.')));
 }
 
-bool normalise_dos_name(dos_name& buffer, std::string_view argument)
+bool normalise_dos_name(DosName& buffer, std::string_view argument)
 {
     buffer.fill('\0');
     if (argument.starts_with('.')) {
@@ -46,11 +48,22 @@ bool normalise_dos_name(dos_name& buffer, std::string_view argument)
     return true;
 }
 
-void make_dos_name(dos_name& buffer, std::string_view argument)
+PathParts split_path(std::string_view argument)
+{
+    const auto slash = argument.rfind('/');
+    if (slash == std::string_view::npos) {
+        return {{}, argument};
+    }
+    return {argument.substr(0, slash + 1), argument.substr(slash + 1)};
+}
+
+bool make_dos_name(DosName& buffer, std::string_view argument)
 {
     if (!normalise_dos_name(buffer, argument)) {
-        refuse("Invalid Filename: .<ext> is not allowed.\n");
+        std::fputs("Invalid Filename: .<ext> is not allowed.\n", stdout);
+        return false;
     }
+    return true;
 }
 
 }  // namespace eolconv

@@ -2,4 +2,4 @@
 // ends.
 #include "eolconv.hpp"
 
-int main(int argc, char* argv[]) { return eolconv::eolconv_main(argc, argv); }
+int main(int argc, char* argv[]) { return eolconv::run_eolconv(argc, argv); }

@@ -1,7 +1,10 @@
-// The run: parse the command line, normalise the name, check, convert into
-// the temporary file, and replace the input with it.
+// The run: parse the command line, then for each file normalise the name,
+// check, convert into the temporary file, and replace the input with it.
 #include "dos_files.hpp"
 #include "eolconv.hpp"
+#include "signals.hpp"
+
+#include "suite_version.hpp"
 
 #include <cstdio>
 #include <string>
@@ -10,14 +13,14 @@ namespace eolconv {
 
 namespace {
 
-using conversion = void (*)(byte_source&, byte_sink&);
+using Conversion = void (*)(ByteSource&, ByteSink&);
 
-struct option_entry {
+struct OptionEntry {
     std::string_view option;
-    conversion convert;
+    Conversion convert;
 };
 
-constexpr std::array<option_entry, 3> options{{
+constexpr std::array<OptionEntry, 3> options{{
     {"-d", conv_to_dos},
     {"-m", conv_to_mac},
     {"-u", conv_to_unix},
@@ -36,30 +39,135 @@ void print_usage(const std::string& program)
     std::fputs("End-of-line of UNIX ASCII = Line Feed\n", stdout);
 }
 
-// The temporary file, removed when a failure unwinds past it.
-class temp_file_guard {
-public:
-    temp_file_guard() = default;
-    temp_file_guard(const temp_file_guard&) = delete;
-    temp_file_guard& operator=(const temp_file_guard&) = delete;
-    ~temp_file_guard()
+// --help: the usage text, then the two long options.
+void print_help(const std::string& program)
+{
+    print_usage(program);
+    std::fputs("      --help     display this help and exit\n", stdout);
+    std::fputs("      --version  output version information and exit\n", stdout);
+}
+
+void print_version()
+{
+    std::printf("eolconv (%s) %s\n", kolmex_suite::suite_name, kolmex_suite::version);
+}
+
+// A command line without a file name, or with another option: prints the
+// usage text and ends the run with status 1.
+[[noreturn]] void stop_with_usage(const std::string& program)
+{
+    print_usage(program);
+    throw RunStop{exit_refused};
+}
+
+// Prints the message of a file that is not converted; returns false, that
+// file's outcome.
+bool not_converted(std::string_view message)
+{
+    std::fwrite(message.data(), 1, message.size(), stdout);
+    return false;
+}
+
+// Converts the file that argument names, with every check in turn, into the
+// temporary file of its directory, and replaces it with that. Prints the
+// message of a refusal or failure; returns true when the file was converted.
+// A name with a "/" is a host path: its directory is used as given and the
+// DOS rules apply to its last component.
+bool convert_file(std::string_view argument, Conversion convert, const std::string& program)
+{
+    const PathParts parts = split_path(argument);
+    DosName name{};
+    if (!make_dos_name(name, parts.name)) {
+        return false;
+    }
+    const std::string directory(parts.directory);
+    const std::string shown = directory + name.data();
+    const std::string temp_path = directory + temp_file_name;
+
+    if (std::string_view(name.data()) == temp_file_name) {
+        return not_converted("File name must be something else than " +
+                             std::string(temp_file_name) + ".\n");
+    }
+    if (dos_files::entry_exists(temp_path)) {
+        return not_converted("Delete " + temp_path + " and run " + program + " again.\n");
+    }
+
+    const dos_files::HostName host = dos_files::find_host_name(parts.directory, parts.name, name);
+    std::optional<dos_files::InputFile> input;
+    if (!host.ambiguous) {
+        input = dos_files::InputFile::open(host.path);
+    }
+    if (!input) {
+        return not_converted(shown + " does not exist or can't open " + shown + ".\n");
+    }
+    if (input->has_other_links()) {
+        return not_converted(shown + " has more than one hard link: converting it would separate "
+                                     "them. Operation aborted.\n");
+    }
+
+    TempFileGuard guard;
+    std::optional<dos_files::TempFile> temp;
     {
-        if (armed_) {
-            dos_files::remove_file(temp_file_name);
+        const SignalHold hold;
+        temp = dos_files::TempFile::create(temp_path);
+        if (temp) {
+            guard.arm(temp_path);
         }
     }
-    void arm() { armed_ = true; }
-    void release() { armed_ = false; }
+    if (!temp) {
+        return not_converted("Can't create the temp file " + temp_path + ".\n");
+    }
+    if (!temp->keep_metadata(*input)) {
+        return not_converted("Can't keep the ACL and extended attributes of " + shown +
+                             ". Operation aborted.\n");
+    }
 
-private:
-    bool armed_ = false;
-};
+    const std::string write_failed =
+        "Can't write the temp file " + temp_path + ". Operation aborted.\n";
+    try {
+        convert(*input, *temp);
+    } catch (const ReadError&) {
+        return not_converted("Can't read " + shown + ". Operation aborted.\n");
+    } catch (const WriteError&) {
+        return not_converted(write_failed);
+    }
+    input->close();
+    try {
+        temp->close();
+    } catch (const WriteError&) {
+        return not_converted(write_failed);
+    }
 
-void run(int argc, char* argv[])
+    if (input->read_only()) {
+        return not_converted(shown + " is a read-only or/and system file. Operation aborted.\n");
+    }
+    {
+        const SignalHold hold;
+        if (dos_files::replace_file(temp_path, host.path)) {
+            guard.release();
+            return true;
+        }
+    }
+    return not_converted("Can't rename " + temp_path + " to " + shown + ". Operation aborted.\n");
+}
+
+// The whole run; returns the exit status, or throws RunStop after the usage
+// text.
+int run(int argc, char* argv[])
 {
     const std::string program = program_name(argc > 0 ? argv[0] : nullptr);
 
-    conversion convert = nullptr;
+    // The GNU long options, recognised as the first argument only.
+    if (argc >= 2 && std::string_view(argv[1]) == "--help") {
+        print_help(program);
+        return exit_converted;
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "--version") {
+        print_version();
+        return exit_converted;
+    }
+
+    Conversion convert = nullptr;
     if (argc >= 3) {
         for (const auto& entry : options) {
             if (entry.option == argv[1]) {
@@ -68,82 +176,35 @@ void run(int argc, char* argv[])
         }
     }
     if (convert == nullptr) {
-        print_usage(program);
-        refuse("");
+        stop_with_usage(program);
     }
 
-    dos_name name{};
-    make_dos_name(name, argv[2]);
-    const std::string shown(name.data());
-
-    if (shown == temp_file_name) {
-        refuse("File name must be something else than " + std::string(temp_file_name) + ".\n");
+    install_signal_actions();
+    // Each file on its own: a refusal or failure of one leaves the others to
+    // be converted. The messages go out file by file, so that a signal that
+    // ends the run later does not lose them.
+    int status = exit_converted;
+    for (int i = 2; i < argc; ++i) {
+        if (!convert_file(argv[i], convert, program)) {
+            status = exit_refused;
+        }
+        std::fflush(stdout);
     }
-    if (dos_files::entry_exists(temp_file_name)) {
-        refuse("Delete " + std::string(temp_file_name) + " and run " + program + " again.\n");
-    }
-
-    const dos_files::host_name host = dos_files::find_host_name(argv[2], name);
-    std::optional<dos_files::input_file> input;
-    if (!host.ambiguous) {
-        input = dos_files::input_file::open(host.name);
-    }
-    if (!input) {
-        refuse(shown + " does not exist or can't open " + shown + ".\n");
-    }
-
-    temp_file_guard guard;
-    std::optional<dos_files::temp_file> temp = dos_files::temp_file::create(temp_file_name, *input);
-    if (!temp) {
-        refuse("Can't create the temp file " + std::string(temp_file_name) + ".\n");
-    }
-    guard.arm();
-
-    const std::string write_failed =
-        "Can't write the temp file " + std::string(temp_file_name) + ". Operation aborted.\n";
-    try {
-        convert(*input, *temp);
-    } catch (const read_error&) {
-        refuse("Can't read " + shown + ". Operation aborted.\n");
-    } catch (const write_error&) {
-        refuse(write_failed);
-    }
-
-    input->close();
-    try {
-        temp->close();
-    } catch (const write_error&) {
-        refuse(write_failed);
-    }
-
-    if (input->read_only()) {
-        refuse(shown + " is a read-only or/and system file. Operation aborted.\n");
-    }
-    if (!dos_files::replace_file(temp_file_name, host.name)) {
-        refuse("Can't rename " + std::string(temp_file_name) + " to " + shown +
-               ". Operation aborted.\n");
-    }
-    guard.release();
+    return status;
 }
 
 }  // namespace
 
-void refuse(std::string_view message)
+int run_eolconv(int argc, char* argv[])
 {
-    std::fwrite(message.data(), 1, message.size(), stdout);
-    throw exit_request{1};
-}
-
-int eolconv_main(int argc, char* argv[])
-{
+    int status = exit_refused;
     try {
-        run(argc, argv);
-    } catch (const exit_request& request) {
-        std::fflush(stdout);
-        return request.status;
+        status = run(argc, argv);
+    } catch (const RunStop& stop) {
+        status = stop.status;
     }
     std::fflush(stdout);
-    return 0;
+    return status;
 }
 
 }  // namespace eolconv

@@ -10,7 +10,8 @@ namespace eolconv_test {
 inline std::string show(const std::string& bytes)
 {
     std::string out;
-    for (const unsigned char c : bytes) {
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c == '\r') {
             out += "<CR>";
         } else if (c == '\n') {

@@ -5,23 +5,23 @@
 
 namespace {
 
-using eolconv::dos_name;
+using eolconv::DosName;
 
 std::string normalised(std::string_view argument)
 {
-    dos_name buffer{};
+    DosName buffer{};
     eolconv::make_dos_name(buffer, argument);
     return buffer.data();
 }
 
-struct name_case {
+struct NameCase {
     const char* argument;
     const char* expected;
 };
 
 TEST(MakeDosName, NormalisesToLowerCase83)
 {
-    const name_case cases[] = {
+    const NameCase cases[] = {
         {"README.TXT", "readme.txt"},
         {"LongFileName.Text", "longfile.tex"},
         {"notes.", "notes."},
@@ -47,7 +47,7 @@ TEST(MakeDosName, NormalisesToLowerCase83)
 
 TEST(MakeDosName, ResultFitsTheFixedBuffer)
 {
-    dos_name buffer{};
+    DosName buffer{};
     eolconv::make_dos_name(buffer, "ABCDEFGHIJKLMNOP.QRSTUVW.XYZ");
     EXPECT_EQ(std::string(buffer.data()), "abcdefgh.qrs");
     EXPECT_EQ(buffer.back(), '\0');
@@ -55,18 +55,44 @@ TEST(MakeDosName, ResultFitsTheFixedBuffer)
 
 TEST(MakeDosName, RefusesANameThatBeginsWithADot)
 {
-    dos_name buffer{};
+    DosName buffer{};
     for (const char* argument : {".profile", ".", "..", ".TXT"}) {
         testing::internal::CaptureStdout();
-        EXPECT_THROW(eolconv::make_dos_name(buffer, argument), eolconv::exit_request) << argument;
+        EXPECT_FALSE(eolconv::make_dos_name(buffer, argument)) << argument;
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "Invalid Filename: .<ext> is not allowed.\n");
     }
 }
 
+TEST(SplitPath, CutsBeforeTheLastComponent)
+{
+    struct SplitCase {
+        const char* argument;
+        const char* directory;
+        const char* name;
+    };
+    const SplitCase cases[] = {
+        {"notes.txt", "", "notes.txt"},
+        {"a/b/notes.txt", "a/b/", "notes.txt"},
+        {"../drafts/file.txt", "../drafts/", "file.txt"},
+        {"/abs/File.TXT", "/abs/", "File.TXT"},
+        {"/x", "/", "x"},
+        {"dir.d/.profile", "dir.d/", ".profile"},
+        {"a//b", "a//", "b"},
+        {"sub/", "sub/", ""},
+        {"c:\\work\\letter.txt", "", "c:\\work\\letter.txt"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const eolconv::PathParts parts = eolconv::split_path(c.argument);
+        EXPECT_EQ(parts.directory, c.directory) << c.argument;
+        EXPECT_EQ(parts.name, c.name) << c.argument;
+    }
+}
+
 TEST(ProgramName, TakesTheInvocationNameWithoutDirectoryAndExtension)
 {
-    const name_case cases[] = {
+    const NameCase cases[] = {
         {"c:/tools/eolconv.exe", "eolconv"},
         {"eolconv", "eolconv"},
         {"/usr/local/bin/EolConv", "EolConv"},

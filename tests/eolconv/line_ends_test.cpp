@@ -13,15 +13,15 @@
 
 namespace {
 
-using eolconv::byte_sink;
-using eolconv::byte_source;
+using eolconv::ByteSink;
+using eolconv::ByteSource;
 using eolconv_test::difference;
 using eolconv_test::show;
 
 // Hands out at most `block` bytes per read.
-class string_source final : public byte_source {
+class StringSource final : public ByteSource {
 public:
-    string_source(std::string bytes, std::size_t block) : bytes_(std::move(bytes)), block_(block) {}
+    StringSource(std::string bytes, std::size_t block) : bytes_(std::move(bytes)), block_(block) {}
     std::size_t read(std::span<unsigned char> buffer) override
     {
         const std::size_t count = std::min({buffer.size(), block_, bytes_.size() - at_});
@@ -36,7 +36,7 @@ private:
     std::size_t at_ = 0;
 };
 
-class string_sink final : public byte_sink {
+class StringSink final : public ByteSink {
 public:
     void write(std::span<const unsigned char> bytes) override
     {
@@ -45,22 +45,22 @@ public:
     std::string bytes_;
 };
 
-using conversion = void (*)(byte_source&, byte_sink&);
+using Conversion = void (*)(ByteSource&, ByteSink&);
 
-std::string convert(conversion conv, const std::string& in, std::size_t block)
+std::string convert(Conversion conv, const std::string& in, std::size_t block)
 {
-    string_source source(in, block);
-    string_sink sink;
+    StringSource source(in, block);
+    StringSink sink;
     conv(source, sink);
     return sink.bytes_;
 }
 
-struct line_end_case {
+struct LineEndCase {
     std::string in, dos, mac, unix_;
 };
 
 // Each edge case once, with what each option makes of it.
-const line_end_case cases[] = {
+const LineEndCase cases[] = {
     {"", "", "", ""},
     {"a\r\nb", "a\r\nb", "a\rb", "a\nb"},
     {"a\n\rb", "a\r\n\r\nb", "a\r\rb", "a\n\nb"},
@@ -109,10 +109,10 @@ TEST(LineEnds, CarriageReturnAtTheEndOfAFullBlock)
 {
     const std::string head(eolconv::conv_block_size - 1, 'x');
     const std::size_t whole = eolconv::conv_block_size;
-    struct boundary_case {
+    struct BoundaryCase {
         std::string tail, dos, mac, unix_;
     };
-    const boundary_case boundary_cases[] = {
+    const BoundaryCase boundary_cases[] = {
         {"\r\ny", "\r\ny", "\ry", "\ny"},
         {"\ry", "\r\ny", "\ry", "\ny"},
         {"\r\n\ny", "\r\n\r\ny", "\r\ry", "\n\ny"},
@@ -153,12 +153,12 @@ TEST(LineEnds, LargeInputAcrossManyBlocks)
     }
 }
 
-class failing_source final : public byte_source {
+class FailingSource final : public ByteSource {
 public:
     std::size_t read(std::span<unsigned char> buffer) override
     {
         if (reads_++ > 0) {
-            throw eolconv::read_error(EIO);
+            throw eolconv::ReadError(EIO);
         }
         buffer[0] = 'a';
         return 1;
@@ -168,20 +168,20 @@ private:
     int reads_ = 0;
 };
 
-class full_sink final : public byte_sink {
+class FullSink final : public ByteSink {
 public:
-    void write(std::span<const unsigned char>) override { throw eolconv::write_error(ENOSPC); }
+    void write(std::span<const unsigned char>) override { throw eolconv::WriteError(ENOSPC); }
 };
 
 TEST(LineEnds, ReadAndWriteErrorsReachTheCaller)
 {
-    failing_source bad_input;
-    string_sink sink;
-    EXPECT_THROW(eolconv::conv_to_unix(bad_input, sink), eolconv::read_error);
+    FailingSource bad_input;
+    StringSink sink;
+    EXPECT_THROW(eolconv::conv_to_unix(bad_input, sink), eolconv::ReadError);
 
-    string_source input("some text\n", 4);
-    full_sink full;
-    EXPECT_THROW(eolconv::conv_to_dos(input, full), eolconv::write_error);
+    StringSource input("some text\n", 4);
+    FullSink full;
+    EXPECT_THROW(eolconv::conv_to_dos(input, full), eolconv::WriteError);
 }
 
 }  // namespace

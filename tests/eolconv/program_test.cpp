@@ -1,203 +1,52 @@
 // The built program on real files, each run in a fresh temporary directory:
 // the exact output, the exit status, and what is left on the disk.
 #include "byte_text.hpp"
+#include "child_process.hpp"
 #include "eolconv.hpp"
+#include "program_fixture.hpp"
+#include "suite_version.hpp"
+#include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
+using eolconv_test::Eolconv;
+using eolconv_test::mixed;
+using eolconv_test::mixed_unix;
+using eolconv_test::program;
+using eolconv_test::unshare;
+using eolconv_test::usage;
+using test_support::ChildResult;
+using test_support::ChildSpec;
+using test_support::run_child;
+
 namespace fs = std::filesystem;
-
-constexpr const char* program = EOLCONV_PROGRAM;
-
-struct outcome {
-    std::string out;
-    int status = -1;  // the exit status, or -1 when a signal ended the run
-};
-
-struct launch {
-    std::vector<std::string> argv;  // argv[0] included
-    std::string file = program;     // what to execute (looked up in PATH)
-    // Limits and umask for the child; none when empty.
-    std::optional<rlim_t> file_size_limit;
-    std::optional<rlim_t> open_files_limit;
-    std::optional<mode_t> umask;
-};
-
-// Runs l in dir and collects its standard output.
-outcome run_in(const fs::path& dir, const launch& l)
-{
-    int pipe_ends[2];
-    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return {};
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipe_ends[1], STDOUT_FILENO);
-        ::close_range(3, ~0U, 0);
-        if (::chdir(dir.c_str()) != 0) {
-            ::_exit(126);
-        }
-        if (l.umask) {
-            ::umask(*l.umask);
-        }
-        if (l.file_size_limit) {
-            // Ignored, SIGXFSZ turns an over-large write into EFBIG, for root too.
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{*l.file_size_limit, *l.file_size_limit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (l.open_files_limit) {
-            const rlimit limit{*l.open_files_limit, *l.open_files_limit};
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-        }
-        std::vector<char*> argv;
-        for (const auto& a : l.argv) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(l.file.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(pipe_ends[1]);
-    outcome result;
-    char buffer[4096];
-    ssize_t count;
-    while ((count = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0) {
-        result.out.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(pipe_ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-// Runs command in a mount namespace of its own.
-launch unshare(std::vector<std::string> command)
-{
-    launch l;
-    l.file = "unshare";
-    l.argv = {"unshare", "-m"};
-    l.argv.insert(l.argv.end(), command.begin(), command.end());
-    return l;
-}
-
-std::string usage(const std::string& name)
-{
-    return "\nConvert various types of ASCII files i.e. from/to DOS, MAC, and UNIX.\n\n"
-           "  usage: " +
-           name +
-           " -d <file name> --- MAC/UNIX ASCII to  DOS ASCII\n"
-           "  usage: " +
-           name +
-           " -m <file name> --- DOS/UNIX ASCII to  MAC ASCII\n"
-           "  usage: " +
-           name +
-           " -u <file name> --- DOS/MAC  ASCII to UNIX ASCII\n\n"
-           "End-of-line of DOS ASCII  = Carriage Return & Line Feed\n"
-           "End-of-line of MAC ASCII  = Carriage Return\n"
-           "End-of-line of UNIX ASCII = Line Feed\n";
-}
-
-const std::string mixed = "one\r\ntwo\rthree\nfour\x1a\r\n";
-const std::string mixed_unix = "one\ntwo\nthree\nfour\x1a\n";
-
-class Eolconv : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "eolconv-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    fs::path path(const std::string& name) const { return dir_ / name; }
-
-    void write(const std::string& name, const std::string& bytes, mode_t mode = 0644) const
-    {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-        ::chmod(path(name).c_str(), mode);
-    }
-
-    std::string read(const std::string& name) const
-    {
-        std::ifstream file(path(name), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
-
-    bool exists(const std::string& name) const
-    {
-        struct stat status {};
-        return ::lstat(path(name).c_str(), &status) == 0;
-    }
-
-    outcome eolconv(std::vector<std::string> args, launch l = {}) const
-    {
-        l.argv = {program};
-        l.argv.insert(l.argv.end(), args.begin(), args.end());
-        return run_in(dir_, l);
-    }
-
-    // Whether this machine lets the tests bind-mount, and remount read-only,
-    // inside a mount namespace of their own.
-    bool can_unshare() const
-    {
-        static const bool possible = [this] {
-            fs::create_directory(path("probe"));
-            const bool bound = run_in(dir_, unshare({"sh", "-c",
-                                                     "mount --bind probe probe && "
-                                                     "mount -o remount,bind,ro probe"}))
-                                   .status == 0;
-            fs::remove(path("probe"));
-            return bound;
-        }();
-        return possible;
-    }
-
-    fs::path dir_;
-};
 
 TEST_F(Eolconv, ConvertsInPlaceAndPrintsNothing)
 {
-    struct conversion_case {
+    struct ConversionCase {
         const char* option;
         std::string expected;
     };
-    const conversion_case cases[] = {
+    const ConversionCase cases[] = {
         {"-u", mixed_unix},
         {"-d", "one\r\ntwo\r\nthree\r\nfour\x1a\r\n"},
         {"-m", "one\rtwo\rthree\rfour\x1a\r"},
     };
     for (const auto& c : cases) {
         write("text.txt", mixed);
-        const outcome result = eolconv({c.option, "text.txt"});
+        const ChildResult result = eolconv({c.option, "text.txt"});
         EXPECT_EQ(result.out, "") << c.option;
-        EXPECT_EQ(result.status, 0) << c.option;
+        EXPECT_EQ(result.exit_code, 0) << c.option;
         EXPECT_EQ(read("text.txt"), c.expected) << c.option;
         EXPECT_FALSE(exists(eolconv::temp_file_name)) << c.option;
     }
@@ -209,9 +58,9 @@ TEST_F(Eolconv, ReplacesEvenAnEmptyFile)
     struct stat before {
     }, after{};
     ::stat(path("empty.txt").c_str(), &before);
-    const outcome result = eolconv({"-d", "empty.txt"});
+    const ChildResult result = eolconv({"-d", "empty.txt"});
     ::stat(path("empty.txt").c_str(), &after);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(read("empty.txt"), "");
     EXPECT_NE(before.st_ino, after.st_ino) << "the empty file is replaced by a new one";
 }
@@ -220,28 +69,31 @@ TEST_F(Eolconv, CrLfSplitByTheReadBlock)
 {
     const std::string head(eolconv::conv_block_size - 1, 'x');
     write("split.txt", head + "\r\n" + "y\r");
-    EXPECT_EQ(eolconv({"-u", "split.txt"}).status, 0);
+    EXPECT_EQ(eolconv({"-u", "split.txt"}).exit_code, 0);
     EXPECT_EQ(eolconv_test::difference(read("split.txt"), head + "\ny\n"), "");
 }
 
-TEST_F(Eolconv, ConvertsTheFirstNameAndIgnoresTheRest)
+TEST_F(Eolconv, ConvertsEveryFileNamed)
 {
     write("first.txt", "a\r\n");
     write("second.txt", "b\r\n");
-    const outcome result = eolconv({"-u", "first.txt", "second.txt", "more"});
-    EXPECT_EQ(result.status, 0);
+    write("third.txt", "c\r");
+    const ChildResult result = eolconv({"-u", "first.txt", "second.txt", "third.txt"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(read("first.txt"), "a\n");
-    EXPECT_EQ(read("second.txt"), "b\r\n");
+    EXPECT_EQ(read("second.txt"), "b\n");
+    EXPECT_EQ(read("third.txt"), "c\n");
 }
 
 TEST_F(Eolconv, FindsTheFileUnderItsDosName)
 {
-    struct lookup_case {
+    struct LookupCase {
         std::vector<std::string> files;  // what is in the directory
         std::string typed;
         std::string converted;  // the host file that is converted
     };
-    const lookup_case cases[] = {
+    const LookupCase cases[] = {
         {{"README.TXT"}, "README.TXT", "README.TXT"},  // the name as typed
         {{"LongFileName.Text"}, "LongFileName.Text", "LongFileName.Text"},
         {{"README.TXT"}, "readme.txt", "README.TXT"},  // the one entry of that DOS name
@@ -254,38 +106,47 @@ TEST_F(Eolconv, FindsTheFileUnderItsDosName)
         for (const auto& f : c.files) {
             write(f, "x\r\n");
         }
-        const outcome result = eolconv({"-u", c.typed});
+        const ChildResult result = eolconv({"-u", c.typed});
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.exit_code, 0);
         for (const auto& f : c.files) {
             EXPECT_EQ(read(f), f == c.converted ? "x\n" : "x\r\n") << f;
             fs::remove(path(f));
         }
-        EXPECT_TRUE(fs::is_empty(dir_)) << "the file keeps its host name";
+        EXPECT_TRUE(fs::is_empty(dir())) << "the file keeps its host name";
     }
 }
 
 TEST_F(Eolconv, ConvertsAFileInASubdirectory)
 {
-    // "/" is an ordinary character of the DOS name, so sub/file.txt is a
-    // path; the temporary file is made in the current directory and renamed
-    // into the subdirectory.
+    // The temporary file is made in the file's own directory: one left in
+    // the current directory does not matter, one in the subdirectory does.
     fs::create_directory(path("sub"));
     write("sub/file.txt", mixed);
-    const outcome result = eolconv({"-u", "sub/file.txt"});
+    write(eolconv::temp_file_name, "left over");
+    ChildResult result = eolconv({"-u", "sub/file.txt"});
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(read("sub/file.txt"), mixed_unix);
-    EXPECT_FALSE(exists(eolconv::temp_file_name));
+    EXPECT_EQ(read(eolconv::temp_file_name), "left over");
+    EXPECT_FALSE(exists("sub/ztmpztmp.tmp"));
+
+    write("sub/ztmpztmp.tmp", "left over");
+    write("sub/file.txt", mixed);
+    result = eolconv({"-u", "sub/file.txt"});
+    EXPECT_EQ(result.out, "Delete sub/ztmpztmp.tmp and run eolconv again.\n");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(read("sub/file.txt"), mixed);
+    EXPECT_EQ(read("sub/ztmpztmp.tmp"), "left over");
 }
 
 TEST_F(Eolconv, KeepsThePermissionBitsWhateverTheUmask)
 {
     for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0755}}) {
         write("private.txt", "secret\r\n", mode);
-        launch l;
-        l.umask = 0;
-        EXPECT_EQ(eolconv({"-u", "private.txt"}, l).status, 0);
+        ChildSpec spec;
+        spec.umask = 0;
+        EXPECT_EQ(eolconv({"-u", "private.txt"}, spec).exit_code, 0);
         struct stat status {};
         ::stat(path("private.txt").c_str(), &status);
         EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
@@ -308,10 +169,55 @@ TEST_F(Eolconv, UsageForMissingArgumentsAndUnknownOptions)
         {"text.txt", "-u"},
     };
     for (const auto& args : argument_lists) {
-        const outcome result = eolconv(args);
+        const ChildResult result = eolconv(args);
         EXPECT_EQ(result.out, usage("eolconv"));
-        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.exit_code, 1);
     }
+    EXPECT_EQ(read("text.txt"), mixed);
+}
+
+TEST_F(Eolconv, HelpAndVersionAsTheFirstArgument)
+{
+    write("text.txt", mixed);
+    const std::string help = usage("eolconv") +
+                             "      --help     display this help and exit\n"
+                             "      --version  output version information and exit\n";
+    const std::string version =
+        std::string("eolconv (") + kolmex_suite::suite_name + ") " + kolmex_suite::version + "\n";
+    struct LongOptionCase {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const LongOptionCase cases[] = {
+        {{"--help"}, help},
+        {{"--help", "-u", "text.txt"}, help},
+        {{"--version"}, version},
+        {{"--version", "-u", "text.txt"}, version},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.size() == 1 ? c.args[0] : c.args[0] + " with more arguments");
+        const ChildResult result = eolconv(c.args);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(read("text.txt"), mixed) << "nothing else is done";
+    }
+    EXPECT_EQ(version, "eolconv (Kolmex) 1.5.0\n");
+}
+
+TEST_F(Eolconv, LongOptionsCountOnlyAsTheFirstArgumentAndExactly)
+{
+    write("text.txt", mixed);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--HELP", "text.txt"}, {"--help=all"}, {"--versions"}, {"-help"}, {"--"}}) {
+        const ChildResult result = eolconv(args);
+        EXPECT_EQ(result.out, usage("eolconv")) << args[0];
+        EXPECT_EQ(result.exit_code, 1) << args[0];
+    }
+    // After the option it is a file name like any other.
+    const ChildResult result = eolconv({"-u", "--help"});
+    EXPECT_EQ(result.out, "--help does not exist or can't open --help.\n");
+    EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(read("text.txt"), mixed);
 }
 
@@ -319,11 +225,14 @@ TEST_F(Eolconv, UsageNamesTheProgramAsInvoked)
 {
     for (const auto& [argv0, name] : std::vector<std::pair<std::string, std::string>>{
              {"c:/tools/eolconv.exe", "eolconv"}, {"/opt/bin/EolConv.x.y", "EolConv"}}) {
-        launch l;
-        l.argv = {argv0, "-q", "file"};
-        const outcome result = run_in(dir_, l);
+        ChildSpec spec;
+        spec.program = program;
+        spec.argv0 = argv0;
+        spec.args = {"-q", "file"};
+        spec.cwd = dir();
+        const ChildResult result = run_child(spec);
         EXPECT_EQ(result.out, usage(name));
-        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.exit_code, 1);
     }
 }
 
@@ -331,7 +240,7 @@ TEST_F(Eolconv, UsageNamesTheProgramAsInvoked)
 // arguments, the exact output. The input is checked byte for byte afterwards.
 TEST_F(Eolconv, RefusalsLeaveEverythingAsItWas)
 {
-    struct refusal_case {
+    struct RefusalCase {
         std::string name;
         std::vector<std::string> args;
         std::string out;
@@ -341,7 +250,7 @@ TEST_F(Eolconv, RefusalsLeaveEverythingAsItWas)
         std::vector<std::string> fifos = {};
     };
     const std::string temp = eolconv::temp_file_name;
-    const refusal_case cases[] = {
+    const RefusalCase cases[] = {
         {"dot name",
          {"-u", ".profile"},
          "Invalid Filename: .<ext> is not allowed.\n",
@@ -422,9 +331,9 @@ TEST_F(Eolconv, RefusalsLeaveEverythingAsItWas)
         for (const auto& f : c.fifos) {
             ASSERT_EQ(::mkfifo(path(f).c_str(), 0644), 0);
         }
-        const outcome result = eolconv(c.args);
+        const ChildResult result = eolconv(c.args);
         EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.exit_code, 1);
         for (const auto& [file, mode] : c.files) {
             EXPECT_EQ(read(file), mixed) << file;
         }
@@ -434,7 +343,7 @@ TEST_F(Eolconv, RefusalsLeaveEverythingAsItWas)
             temp_planted = temp_planted || f.first == temp;
         }
         EXPECT_EQ(exists(temp), temp_planted) << "no temporary file is left behind";
-        for (const auto& entry : fs::directory_iterator(dir_)) {
+        for (const auto& entry : fs::directory_iterator(dir())) {
             fs::remove_all(entry.path());
         }
     }
@@ -449,9 +358,9 @@ TEST_F(Eolconv, TemporaryFileCannotBeCreatedOnAReadOnlyMount)
     write("text.txt", mixed);
     const std::string script = "mount --bind . . && mount -o remount,bind,ro . && cd \"$PWD\" && "
                                "exec \"$0\" -u text.txt";
-    const outcome result = run_in(dir_, unshare({"sh", "-c", script, program}));
+    const ChildResult result = run_child(unshare(dir(), {"sh", "-c", script, program}));
     EXPECT_EQ(result.out, "Can't create the temp file ztmpztmp.tmp.\n");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(read("text.txt"), mixed);
     EXPECT_FALSE(exists(eolconv::temp_file_name));
 }
@@ -472,11 +381,14 @@ TEST_F(Eolconv, TemporaryFileCannotBeCreatedWithNoDescriptorLeft)
     // file takes 3, so with a limit of four open files the temporary file
     // cannot be created, for root too.
     write("text.txt", mixed);
-    launch l;
-    l.open_files_limit = 4;
-    const outcome result = eolconv({"-u", "text.txt"}, l);
+    ChildSpec spec;
+    spec.open_files_limit = 4;
+    // Descriptors the test itself inherited (from ctest, say) would count
+    // against the limit too.
+    spec.before_exec = [] { ::close_range(3, ~0U, 0); };
+    const ChildResult result = eolconv({"-u", "text.txt"}, spec);
     EXPECT_EQ(result.out, "Can't create the temp file ztmpztmp.tmp.\n");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(read("text.txt"), mixed);
     EXPECT_FALSE(exists(eolconv::temp_file_name));
 }
@@ -491,12 +403,12 @@ TEST_F(Eolconv, FullDiskLeavesTheInputUnchanged)
     }
     for (const rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{big.size()}}) {
         write("big.txt", big);
-        launch l;
-        l.file_size_limit = limit;
-        const outcome result = eolconv({"-d", "big.txt"}, l);
+        ChildSpec spec;
+        spec.file_size_limit = limit;
+        const ChildResult result = eolconv({"-d", "big.txt"}, spec);
         EXPECT_EQ(result.out, "Can't write the temp file ztmpztmp.tmp. Operation aborted.\n")
             << "limit " << limit;
-        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.exit_code, 1);
         EXPECT_EQ(eolconv_test::difference(read("big.txt"), big), "");
         EXPECT_FALSE(exists(eolconv::temp_file_name));
     }
@@ -512,9 +424,9 @@ TEST_F(Eolconv, ReadErrorLeavesNoTemporaryFile)
     // file: it opens as a regular file and its first read fails with EIO.
     write("file.txt", mixed);
     const std::string script = "mount --bind /proc/$$/mem file.txt && exec \"$0\" -u file.txt";
-    const outcome result = run_in(dir_, unshare({"sh", "-c", script, program}));
+    const ChildResult result = run_child(unshare(dir(), {"sh", "-c", script, program}));
     EXPECT_EQ(result.out, "Can't read file.txt. Operation aborted.\n");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(read("file.txt"), mixed);
     EXPECT_FALSE(exists(eolconv::temp_file_name));
 }
@@ -525,16 +437,16 @@ TEST_F(Eolconv, FailedRenameLeavesTheInputUnchanged)
         GTEST_SKIP() << "unshare -m is not possible on this machine, so no rename can be made "
                         "to fail: the rename-failure path is NOT tested here";
     }
-    // The input lies in a directory bound onto itself: another mount, so the
-    // rename from the current directory into it fails with EXDEV.
+    // The input is bound onto itself: a mount point, which a rename may not
+    // replace (EBUSY), while it still opens and reads as the same file.
     fs::create_directory(path("d"));
     write("d/file.txt", mixed);
-    const std::string script = "mount --bind d d && exec \"$0\" -u d/file.txt";
-    const outcome result = run_in(dir_, unshare({"sh", "-c", script, program}));
-    EXPECT_EQ(result.out, "Can't rename ztmpztmp.tmp to d/file.txt. Operation aborted.\n");
-    EXPECT_EQ(result.status, 1);
+    const std::string script = "mount --bind d/file.txt d/file.txt && exec \"$0\" -u d/file.txt";
+    const ChildResult result = run_child(unshare(dir(), {"sh", "-c", script, program}));
+    EXPECT_EQ(result.out, "Can't rename d/ztmpztmp.tmp to d/file.txt. Operation aborted.\n");
+    EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(read("d/file.txt"), mixed);
-    EXPECT_FALSE(exists(eolconv::temp_file_name));
+    EXPECT_FALSE(exists("d/ztmpztmp.tmp"));
 }
 
 }  // namespace

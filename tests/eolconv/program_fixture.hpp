@@ -1,0 +1,108 @@
+// The fixture of the tests that run the built program: a fresh temporary
+// directory per test, and helpers to make, read and inspect its files.
+#pragma once
+
+#include "child_process.hpp"
+#include "temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace eolconv_test {
+
+namespace fs = std::filesystem;
+
+using test_support::ChildResult;
+using test_support::ChildSpec;
+using test_support::run_child;
+
+inline constexpr const char* program = EOLCONV_PROGRAM;
+
+// Runs command in dir, in a mount namespace of its own.
+inline ChildSpec unshare(const fs::path& dir, std::vector<std::string> command)
+{
+    ChildSpec spec;
+    spec.program = "unshare";
+    spec.args = {"-m"};
+    spec.args.insert(spec.args.end(), command.begin(), command.end());
+    spec.cwd = dir;
+    return spec;
+}
+
+inline std::string usage(const std::string& name)
+{
+    return "\nConvert various types of ASCII files i.e. from/to DOS, MAC, and UNIX.\n\n"
+           "  usage: " +
+           name +
+           " -d <file name> --- MAC/UNIX ASCII to  DOS ASCII\n"
+           "  usage: " +
+           name +
+           " -m <file name> --- DOS/UNIX ASCII to  MAC ASCII\n"
+           "  usage: " +
+           name +
+           " -u <file name> --- DOS/MAC  ASCII to UNIX ASCII\n\n"
+           "End-of-line of DOS ASCII  = Carriage Return & Line Feed\n"
+           "End-of-line of MAC ASCII  = Carriage Return\n"
+           "End-of-line of UNIX ASCII = Line Feed\n";
+}
+
+inline const std::string mixed = "one\r\ntwo\rthree\nfour\x1a\r\n";
+inline const std::string mixed_unix = "one\ntwo\nthree\nfour\x1a\n";
+
+class Eolconv : public testing::Test {
+protected:
+    const fs::path& dir() const { return dir_.path(); }
+    fs::path path(const std::string& name) const { return dir_ / name; }
+
+    // Writes the file name of the test's directory, making its directories.
+    void write(const std::string& name, const std::string& bytes, mode_t mode = 0644) const
+    {
+        fs::create_directories(path(name).parent_path());
+        test_support::write_file(path(name), bytes);
+        ::chmod(path(name).c_str(), mode);
+    }
+
+    std::string read(const std::string& name) const { return test_support::read_file(path(name)); }
+
+    bool exists(const std::string& name) const
+    {
+        struct stat status {};
+        return ::lstat(path(name).c_str(), &status) == 0;
+    }
+
+    // Runs the program in the test's directory, or in spec.cwd when set.
+    ChildResult eolconv(std::vector<std::string> args, ChildSpec spec = {}) const
+    {
+        spec.program = program;
+        spec.args = std::move(args);
+        if (!spec.cwd) {
+            spec.cwd = dir();
+        }
+        return run_child(spec);
+    }
+
+    // Whether this machine lets the tests bind-mount, and remount read-only,
+    // inside a mount namespace of their own.
+    bool can_unshare() const
+    {
+        static const bool possible = [this] {
+            fs::create_directory(path("probe"));
+            const bool bound = run_child(unshare(dir(), {"sh", "-c",
+                                                         "mount --bind probe probe && "
+                                                         "mount -o remount,bind,ro probe"}))
+                                   .exit_code == 0;
+            fs::remove(path("probe"));
+            return bound;
+        }();
+        return possible;
+    }
+
+    test_support::TempDir dir_{"eolconv-test"};
+};
+
+}  // namespace eolconv_test
