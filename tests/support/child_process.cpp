@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -113,6 +114,9 @@ RunningChild::RunningChild(const ChildSpec& spec)
         }
         if (spec.open_files_limit) set_limit(RLIMIT_NOFILE, *spec.open_files_limit);
         if (spec.address_space_limit) set_limit(RLIMIT_AS, *spec.address_space_limit);
+        // Descriptors the test process holds (other tests' files under ctest -j)
+        // must not reach the program, where they would count against its limits.
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
         if (spec.before_exec) spec.before_exec();
         if (program.find('/') == std::string::npos) {
             // execvpe looks the program up in the child's own PATH.

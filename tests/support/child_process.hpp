@@ -1,4 +1,6 @@
-// Runs a program as a child process and collects what it did.
+// Runs a program as a child process and collects what it did. The child
+// gets standard input, output and error only: every other descriptor of the
+// test process is closed when the program starts.
 #pragma once
 
 #include <chrono>

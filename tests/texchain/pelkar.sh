@@ -122,7 +122,7 @@ done
 if [ "$new_pelkar" = yes ]; then
     c=$T/chapters
     mkdir "$c"
-    printf '%s\n' 'The first chapter.' '\bye' > "$c/chapter1.tex"
+    printf '%s\n' 'The opening chapter.' '\bye' > "$c/chapter1.tex"
     printf '%s\n' 'The tenth chapter.' '\bye' > "$c/chapter10.tex"
     for n in chapter1 chapter10; do
         run_in "$c" "$KM_BIN/km_exec.bat" bt tex '&plain' "$n"
@@ -132,7 +132,7 @@ if [ "$new_pelkar" = yes ]; then
         expect_rc 0 "pelkar.bat $n"
     done
     expect_grep "tenth" "$c/chapter10.doc" "chapter10 beside chapter1"
-    expect_grep "first" "$c/chapter1.doc" "chapter1 beside chapter10"
+    expect_grep "opening" "$c/chapter1.doc" "chapter1 beside chapter10"
 else
     note "SKIPPED: this pelkar keeps no long names: chapter1 beside chapter10 is not checked"
 fi
