@@ -306,6 +306,18 @@ dvi_glyphs "$d/pbold.dvi" > "$T/pbold.glyphs"
 [ "$(awk '$2 ~ /^nazlib@/ && $3 == 149' "$T/pbold.glyphs" | wc -l)" -eq 1 ] ||
     fail "bold in plain TeX: \\bf in a passage does not use nazlib"
 
+# A blank line inside an Arabic paragraph begins another one, with
+# TeX--XeT and without it: kalb on one line, kitAb on the next.
+printf '%s\n' '\nopagenumbers' "${A}${A}kalb" '' "kitAb${A}${A}" '\bye' > "$d/ppars.tex"
+for letters in bx bt; do
+    compose "$letters" '&plain' ppars
+    dvi_glyphs "$d/ppars.dvi" > "$T/ppars.glyphs"
+    lines=$(awk '$2 ~ /^nazli@/ && ($3 == 9 || $3 == 10) { print $6 }' "$T/ppars.glyphs" | sort -u | wc -l)
+    [ "$lines" -eq 2 ] || fail "ppars ($letters): the two Arabic paragraphs are not on two lines ($lines)"
+    [ "$(page_bases "$T/ppars.glyphs" 1 | tr ' ' '\n' | wc -l)" -eq 7 ] ||
+        fail "ppars ($letters): not the 7 glyphs of kalb and kitAb: $(page_bases "$T/ppars.glyphs" 1)"
+done
+
 # A document that defines its own \arab keeps it.
 printf '%s\n' '\documentclass{article}' '\newcommand\arab[1]{OWN}' '\pagestyle{empty}' '\begin{document}' "${A}kitAb${A}" '\end{document}' > "$d/lown.tex"
 printf '%s\n' '\nopagenumbers' '\def\arab#1{OWN}' "${A}kitAb${A}" '\bye' > "$d/pown.tex"
