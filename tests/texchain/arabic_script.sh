@@ -86,11 +86,15 @@ d=$T/doc
 mkdir "$d"
 cp "$KM_SAMPLES/arabe.tex" "$d/"
 
-# One page per example; then a narrow justified paragraph whose lines are
+# One page per example inline, then one per example as a paragraph (with
+# its elongations); then a narrow justified paragraph whose lines are
 # stretched at their elongations.
 body() {
     while IFS='|' read -r word glyphs marks; do
         printf '\\shipout\\hbox{%s%s%s}\n' "$A" "$word" "$A"
+    done < "$T/examples"
+    while IFS='|' read -r word glyphs marks; do
+        printf '\\setbox0\\vbox{\\hsize=200pt %s%s%s%s%s}\\shipout\\box0\n' "$A" "$A" "$word" "$A" "$A"
     done < "$T/examples"
     printf '\\setbox0\\vbox{\\hsize=%s \\parindent=1em\n%s%s\n%s\n%s%s}\\shipout\\box0\n' "$1" "$A" "$A" \
         "kitAbu jamIluN wa-Al-qalamu fI baytI wa-Al-kalbu fI Al-madIna\"ti wa-kAna Al-jawwu jamIlaN fI dhalika Al-yawmi" "$A" "$A"
@@ -163,21 +167,24 @@ check_mark() {
         }' "$1" > "$T/mark.out" || fail "$6: $(cat "$T/mark.out")"
 }
 
-# check_examples GLYPHS WHAT: every worked example on its page.
+# check_examples GLYPHS WHAT: every worked example on its page, inline and
+# as a paragraph.
 check_examples() {
     page=0
-    while IFS='|' read -r word glyphs marks; do
-        page=$((page + 1))
-        have=$(page_bases "$1" "$page")
-        [ "$have" = "$glyphs" ] || fail "$2: $word: glyphs from left to right are '$have', expected '$glyphs'"
-        for m in $marks; do
-            slot=${m%@*}
-            rest=${m#*@}
-            base=$(printf '%s' "$rest" | tr -d 'ablr')
-            where=$(printf '%s' "$rest" | tr -d '0-9')
-            check_mark "$1" "$page" "$slot" "$base" "$where" "$2: $word: mark $slot on $base"
-        done
-    done < "$T/examples"
+    for kind in inline paragraph; do
+        while IFS='|' read -r word glyphs marks; do
+            page=$((page + 1))
+            have=$(page_bases "$1" "$page")
+            [ "$have" = "$glyphs" ] || fail "$2: $word ($kind): glyphs from left to right are '$have', expected '$glyphs'"
+            for m in $marks; do
+                slot=${m%@*}
+                rest=${m#*@}
+                base=$(printf '%s' "$rest" | tr -d 'ablr')
+                where=$(printf '%s' "$rest" | tr -d '0-9')
+                check_mark "$1" "$page" "$slot" "$base" "$where" "$2: $word ($kind): mark $slot on $base"
+            done
+        done < "$T/examples"
+    done
     # The paragraph: its lines are justified by their elongations, rules
     # on the baseline as thick as the font's tatweel (0.0727 em at 12pt).
     page=$((page + 1))
