@@ -7,8 +7,11 @@
 # the same road runs without the GUI, through the same scripts the
 # work-bench starts: compose, convert with pelkar, filter the Arabic sample
 # with tavrelin, clean up. Each step says what it runs and shows what it
-# produced. Set KOLMEX_MAIN_JOB_NO_GUI=1 for the road without the GUI even
-# when a display is there.
+# produced. Either way the Arabic sample is composed through doarab.bat
+# into Arabic script (kolmexar, with TeX Live's FarsiWeb font Nazli), and
+# its DVI file is kept in a directory of its own, named at the end, for a
+# DVI viewer (xdvi, or dvipng for a picture). Set KOLMEX_MAIN_JOB_NO_GUI=1
+# for the road without the GUI even when a display is there.
 #
 # Usage: setup/main-job.sh PREFIX
 set -eu
@@ -39,6 +42,19 @@ echo "before:"; od -An -c SAMPLE.TXT
 "$prefix/bin/eolconv" -u SAMPLE.TXT
 echo "after eolconv -u SAMPLE.TXT:"; od -An -c SAMPLE.TXT
 
+# The Arabic sample composed in Arabic script, kept after the job: a
+# directory of its own (mktemp), which the job never removes.
+kept=
+keep_arabic_sample() {
+    kept=$(mktemp -d "${TMPDIR:-/tmp}/kolmex-arabic.XXXXXX")
+    cp -- "$1/arabe.tex" "$1/arabe.dvi" "$kept/"
+}
+show_arabic_sample() {
+    step "The Arabic sample, composed in Arabic script: $kept/arabe.dvi"
+    echo "    (kept after this job; view it with: xdvi $kept/arabe.dvi"
+    echo "     or make a picture: dvipng -D 120 -T tight $kept/arabe.dvi)"
+}
+
 # The ready directories: the documents, and KOLMEX's history directory.
 docs=$work/documents
 history=$work/kolmex
@@ -61,6 +77,10 @@ write_history() {
 if { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; } &&
    [ -z "${KOLMEX_MAIN_JOB_NO_GUI:-}" ] && [ -x "$prefix/bin/kolmex" ]; then
     write_history "$docs/lettre.tex" 2 0
+    step "Outils > tavrelin, before the work-bench opens: km_exec.bat ft doarab.bat &latex xxxxxxx arabe"
+    (cd "$docs" && KOLMEX_NO_PAUSE=1 "$scripts/km_exec.bat" ft doarab.bat '&latex' xxxxxxx arabe </dev/null)
+    keep_arabic_sample "$docs"
+    show_arabic_sample
     step "kolmex: opening the work-bench on $docs/lettre.tex (LaTeX, French)"
     echo "    KOLMEX=$history (the history file is ready there)"
     echo "    Try: Composer, Voir/Imp, Voir Log; Configurer ... > Outils ... > pelkar,"
@@ -106,7 +126,8 @@ echo "produced:"; ls -l arabe.* xxxxxxx.*
 
 step "Outils > pelkar on the composed Arabic sample: km_exec.bat ft pelkar.bat arabe"
 "$scripts/km_exec.bat" ft pelkar.bat arabe </dev/null >/dev/null
-echo "the first page of arabe.doc (the letter codes, as kolmexar shows them):"
+echo "the first page of arabe.doc (the Arabic script shows as the font's slots; its last"
+echo "paragraph keeps the letter codes, as kolmexar's option codes shows them):"
 head -n 88 arabe.doc > first-page.tmp
 show_file first-page.tmp
 rm -f first-page.tmp
@@ -119,5 +140,8 @@ for ext in log aux toc lof lot idx dvi ind; do
     fi
 done
 echo "left of lettre:"; ls -l lettre.*
+
+keep_arabic_sample "$docs"
+show_arabic_sample
 
 step "done: the road ran in $docs (removed now)"
