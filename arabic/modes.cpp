@@ -6,10 +6,24 @@
 
 namespace tavrelin {
 
-void scan_state::push_mode(int m)
+void ScanState::stop(std::string_view message)
 {
-    if (mode_depth_ == max_depth)
-        throw mode_stack_error("ERROR: The stack of states is full!! I quit...");
+    err_.write(message);
+    err_.flush();
+    throw RunStop{1};
+}
+
+void ScanState::fatal(std::string_view message)
+{
+    err_.write(message);
+    err_.put('\n');
+    err_.flush();
+    throw RunStop{1};
+}
+
+void ScanState::push_mode(int m)
+{
+    if (mode_depth_ == max_depth) stop("ERROR: The stack of states is full!! I quit...");
     mode_stack_[static_cast<std::size_t>(++mode_depth_)] = m;
     current_mode = m;
     switch (m) {
@@ -28,9 +42,9 @@ void scan_state::push_mode(int m)
     }
 }
 
-void scan_state::pop_mode(int m)
+void ScanState::pop_mode(int m)
 {
-    if (mode_depth_ == 0) throw mode_stack_error("ERROR: The stack of states is empty!! I quit...");
+    if (mode_depth_ == 0) stop("ERROR: The stack of states is empty!! I quit...");
     current_mode = mode_stack_[static_cast<std::size_t>(--mode_depth_)];
     switch (m) {
     case arabic:
@@ -46,25 +60,25 @@ void scan_state::pop_mode(int m)
     }
 }
 
-void scan_state::open_arabic(bool paragraph)
+void ScanState::open_arabic(bool paragraph)
 {
     config.paragraph_mode = paragraph;
     push_mode(arabic);
 }
 
-void scan_state::close_arabic()
+void ScanState::close_arabic()
 {
     word.end_word();
     pop_mode(arabic);
 }
 
-void scan_state::open_latin_insertion()
+void ScanState::open_latin_insertion()
 {
     word.end_word();
     push_mode(latin_insertion);
 }
 
-bool scan_state::escape_pair(unsigned char c1, unsigned char c2)
+bool ScanState::escape_pair(unsigned char c1, unsigned char c2)
 {
     switch (current_mode) {
     case arabic:
@@ -80,7 +94,7 @@ bool scan_state::escape_pair(unsigned char c1, unsigned char c2)
 // decides. Bytes written in Arabic mode do not end the pending word: they
 // come out ahead of it.
 
-bool scan_state::escape_pair_latin(unsigned char c1, unsigned char c2)
+bool ScanState::escape_pair_latin(unsigned char c1, unsigned char c2)
 {
     const unsigned char a = config.arabic_escape;
     if (c1 == c2 && c1 == a) {
@@ -101,7 +115,7 @@ bool scan_state::escape_pair_latin(unsigned char c1, unsigned char c2)
     return false;
 }
 
-bool scan_state::escape_pair_arabic(unsigned char c1, unsigned char c2)
+bool ScanState::escape_pair_arabic(unsigned char c1, unsigned char c2)
 {
     const unsigned char a = config.arabic_escape;
     const unsigned char l = config.latin_escape;
@@ -128,7 +142,7 @@ bool scan_state::escape_pair_arabic(unsigned char c1, unsigned char c2)
     return false;
 }
 
-bool scan_state::escape_pair_insertion(unsigned char c1, unsigned char c2)
+bool ScanState::escape_pair_insertion(unsigned char c1, unsigned char c2)
 {
     const unsigned char a = config.arabic_escape;
     const unsigned char l = config.latin_escape;
@@ -157,7 +171,7 @@ bool scan_state::escape_pair_insertion(unsigned char c1, unsigned char c2)
     return false;
 }
 
-void scan_state::escape_single(unsigned char ch)
+void ScanState::escape_single(unsigned char ch)
 {
     const unsigned char a = config.arabic_escape;
     const unsigned char l = config.latin_escape;
@@ -194,7 +208,7 @@ namespace tavrelin {
 namespace {
 
 // What a byte can begin in Arabic mode mid-line, besides a spelling.
-enum class byte_kind : std::uint8_t {
+enum class ByteKind : std::uint8_t {
     alone,  // nothing else: it is copied on its own (rule 43)
     stop,   // a token of its own rule: '\n' (line start after it), '\\',
             // '$', a digit (a number) and bytes 0x80-0xFF (escapes)
@@ -202,19 +216,19 @@ enum class byte_kind : std::uint8_t {
     bar,    // '|': two of them begin their own rule
 };
 
-consteval std::array<byte_kind, 256> make_byte_kinds()
+consteval std::array<ByteKind, 256> make_byte_kinds()
 {
-    std::array<byte_kind, 256> kinds{};
-    for (std::size_t c = 0x80; c < 256; ++c) kinds[c] = byte_kind::stop;
+    std::array<ByteKind, 256> kinds{};
+    for (std::size_t c = 0x80; c < 256; ++c) kinds[c] = ByteKind::stop;
     for (const char c : std::string_view("\n\\$0123456789"))
-        kinds[static_cast<unsigned char>(c)] = byte_kind::stop;
+        kinds[static_cast<unsigned char>(c)] = ByteKind::stop;
     for (const char c : std::string_view("-+."))
-        kinds[static_cast<unsigned char>(c)] = byte_kind::sign;
-    kinds['|'] = byte_kind::bar;
+        kinds[static_cast<unsigned char>(c)] = ByteKind::sign;
+    kinds['|'] = ByteKind::bar;
     return kinds;
 }
 
-constexpr std::array<byte_kind, 256> byte_kinds = make_byte_kinds();
+constexpr std::array<ByteKind, 256> byte_kinds = make_byte_kinds();
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -230,19 +244,18 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 // in the same state, as it does for the last two bytes of the buffered
 // input, where the bytes that would decide a spelling or a number may not
 // have been read yet.
-std::size_t scan_state::arabic_run(std::string_view input, std::size_t first)
+std::size_t ScanState::arabic_run(std::string_view input, std::size_t first)
 {
     const auto* text = reinterpret_cast<const unsigned char*>(input.data());
 
     // The first spelling, as the scanner matched it.
-    const spelling_match m = spelling_at(text, first);
-    if (m.length != first)
-        throw scanner_error("fatal flex scanner internal error--no action found");
+    const SpellingMatch m = spelling_at(text, first);
+    if (m.length != first) fatal("fatal flex scanner internal error--no action found");
     word.store(m);
     return arabic_text(input, first);
 }
 
-std::size_t scan_state::arabic_text(std::string_view input, std::size_t p)
+std::size_t ScanState::arabic_text(std::string_view input, std::size_t p)
 {
     const auto* text = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
@@ -252,9 +265,9 @@ std::size_t scan_state::arabic_text(std::string_view input, std::size_t p)
         p = word.store_spellings(text, p, end);
         if (p >= end) break;
         const unsigned char c = text[p];
-        const byte_kind kind = byte_kinds[c];
-        if (kind == byte_kind::stop || (kind == byte_kind::sign && is_digit(text[p + 1])) ||
-            (kind == byte_kind::bar && text[p + 1] == '|'))
+        const ByteKind kind = byte_kinds[c];
+        if (kind == ByteKind::stop || (kind == ByteKind::sign && is_digit(text[p + 1])) ||
+            (kind == ByteKind::bar && text[p + 1] == '|'))
             break;
         word.end_word();
         out.put(static_cast<char>(c));

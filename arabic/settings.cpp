@@ -2,7 +2,7 @@
 
 namespace tavrelin {
 
-void write_help(const settings& s, output_buffer& err)
+void write_help(const Settings& s, OutputBuffer& err)
 {
     err.write("\n This is Tavrelin, version ");
     err.write(version);
@@ -24,9 +24,15 @@ void write_help(const settings& s, output_buffer& err)
     err.flush();
 }
 
+void write_long_option_help(OutputBuffer& out)
+{
+    out.write("           --help ---> this help text, on standard output\n");
+    out.write("           --version ---> the version of the program\n");
+}
+
 namespace {
 
-void report_unknown(std::string_view arg, output_buffer& err)
+void report_unknown(std::string_view arg, OutputBuffer& err)
 {
     err.write("\n Unknown option '");
     err.write(arg);
@@ -43,13 +49,13 @@ unsigned char first_char(std::string_view arg)
 
 }  // namespace
 
-option_result parse_options(std::span<const std::string_view> args, settings& s, output_buffer& err)
+OptionResult parse_options(std::span<const std::string_view> args, Settings& s, OutputBuffer& err)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "-h") {
             write_help(s, err);
-            return option_result::help_shown;
+            return OptionResult::help_shown;
         }
         if ((arg == "-arabic" || arg == "-latin") && i + 1 < args.size()) {
             (arg == "-arabic" ? s.arabic_escape : s.latin_escape) = first_char(args[++i]);
@@ -62,7 +68,7 @@ option_result parse_options(std::span<const std::string_view> args, settings& s,
             report_unknown(arg, err);
         }
     }
-    return option_result::run;
+    return OptionResult::run;
 }
 
 }  // namespace tavrelin

@@ -14,109 +14,109 @@
 
 namespace tavrelin {
 
-enum class joining : std::int16_t {
+enum class Joining : std::int16_t {
     right = 0,  // joins only to the letter before it
     dual = 1,   // joins on both sides
     none = 2,   // an empty entry
 };
 
-/// A letter code, as the word buffer holds and writes it.
-struct letter_code {
+// A letter code, as the word buffer holds and writes it.
+struct LetterCode {
     std::string_view text;
-    joining join;       // class of the letters stored with this code
+    Joining join;       // class of the letters stored with this code
     bool alif = false;  // one of the codes a lam joins into lam-alif
 };
 
-/// Every code a consonant can have: those the spellings store, then those
-/// end_word() makes of them (Urdu "h/" and the five lam-alif ligatures).
-/// Two spellings with the same code ("U" and "w") share its entry, so
-/// equal codes have equal indexes.
+// Every code a consonant can have: those the spellings store, then those
+// end_word() makes of them (Urdu "h/" and the five lam-alif ligatures).
+// Two spellings with the same code ("U" and "w") share its entry, so
+// equal codes have equal indexes.
 inline constexpr std::array letter_codes{
     // Right-joining.
-    letter_code{"A", joining::right, true},
-    letter_code{"E", joining::right},
-    letter_code{"U", joining::right},
-    letter_code{"e", joining::right},
-    letter_code{"r", joining::right},
-    letter_code{"x", joining::right},
-    letter_code{"d", joining::right},
-    letter_code{"dh", joining::right},
-    letter_code{"z", joining::right},
-    letter_code{"zh", joining::right},
-    letter_code{"'A", joining::right, true},
-    letter_code{"'a", joining::right, true},
-    letter_code{"'d", joining::right},
-    letter_code{"'i", joining::right, true},
-    letter_code{"'n", joining::right},
-    letter_code{"'r", joining::right},
-    letter_code{"'u", joining::right},
-    letter_code{"\"h", joining::right},
-    letter_code{"\"t", joining::right},
-    letter_code{"AA", joining::right, true},
+    LetterCode{"A", Joining::right, true},
+    LetterCode{"E", Joining::right},
+    LetterCode{"U", Joining::right},
+    LetterCode{"e", Joining::right},
+    LetterCode{"r", Joining::right},
+    LetterCode{"x", Joining::right},
+    LetterCode{"d", Joining::right},
+    LetterCode{"dh", Joining::right},
+    LetterCode{"z", Joining::right},
+    LetterCode{"zh", Joining::right},
+    LetterCode{"'A", Joining::right, true},
+    LetterCode{"'a", Joining::right, true},
+    LetterCode{"'d", Joining::right},
+    LetterCode{"'i", Joining::right, true},
+    LetterCode{"'n", Joining::right},
+    LetterCode{"'r", Joining::right},
+    LetterCode{"'u", Joining::right},
+    LetterCode{"\"h", Joining::right},
+    LetterCode{"\"t", Joining::right},
+    LetterCode{"AA", Joining::right, true},
     // Dual-joining.
-    letter_code{"D", joining::dual},
-    letter_code{"H", joining::dual},
-    letter_code{"I", joining::dual},
-    letter_code{"S", joining::dual},
-    letter_code{"T", joining::dual},
-    letter_code{"Z", joining::dual},
-    letter_code{"b", joining::dual},
-    letter_code{"f", joining::dual},
-    letter_code{"h", joining::dual},
-    letter_code{"j", joining::dual},
-    letter_code{"l", joining::dual},
-    letter_code{"m", joining::dual},
-    letter_code{"n", joining::dual},
-    letter_code{"p", joining::dual},
-    letter_code{"q", joining::dual},
-    letter_code{"v", joining::dual},
-    letter_code{"g", joining::dual},
-    letter_code{"gh", joining::dual},
-    letter_code{"k", joining::dual},
-    letter_code{"kh", joining::dual},
-    letter_code{"s", joining::dual},
-    letter_code{"sh", joining::dual},
-    letter_code{"t", joining::dual},
-    letter_code{"th", joining::dual},
-    letter_code{"ch", joining::dual},
-    letter_code{"'t", joining::dual},
-    letter_code{"'y", joining::dual},
-    letter_code{"`", joining::dual},
-    letter_code{"I/", joining::dual},
+    LetterCode{"D", Joining::dual},
+    LetterCode{"H", Joining::dual},
+    LetterCode{"I", Joining::dual},
+    LetterCode{"S", Joining::dual},
+    LetterCode{"T", Joining::dual},
+    LetterCode{"Z", Joining::dual},
+    LetterCode{"b", Joining::dual},
+    LetterCode{"f", Joining::dual},
+    LetterCode{"h", Joining::dual},
+    LetterCode{"j", Joining::dual},
+    LetterCode{"l", Joining::dual},
+    LetterCode{"m", Joining::dual},
+    LetterCode{"n", Joining::dual},
+    LetterCode{"p", Joining::dual},
+    LetterCode{"q", Joining::dual},
+    LetterCode{"v", Joining::dual},
+    LetterCode{"g", Joining::dual},
+    LetterCode{"gh", Joining::dual},
+    LetterCode{"k", Joining::dual},
+    LetterCode{"kh", Joining::dual},
+    LetterCode{"s", Joining::dual},
+    LetterCode{"sh", Joining::dual},
+    LetterCode{"t", Joining::dual},
+    LetterCode{"th", Joining::dual},
+    LetterCode{"ch", Joining::dual},
+    LetterCode{"'t", Joining::dual},
+    LetterCode{"'y", Joining::dual},
+    LetterCode{"`", Joining::dual},
+    LetterCode{"I/", Joining::dual},
     // Made by end_word(); their class is not used.
-    letter_code{"h/", joining::dual},
-    letter_code{"lA", joining::right},
-    letter_code{"l'A", joining::right},
-    letter_code{"l'a", joining::right},
-    letter_code{"l'i", joining::right},
-    letter_code{"lAA", joining::right},
+    LetterCode{"h/", Joining::dual},
+    LetterCode{"lA", Joining::right},
+    LetterCode{"l'A", Joining::right},
+    LetterCode{"l'a", Joining::right},
+    LetterCode{"l'i", Joining::right},
+    LetterCode{"lAA", Joining::right},
 };
 
-using letter_id = std::uint8_t;
+using LetterId = std::uint8_t;
 
-/// Index of the code `text` in letter_codes.
-constexpr letter_id code_id(std::string_view text)
+// Index of the code `text` in letter_codes.
+constexpr LetterId code_id(std::string_view text)
 {
     for (std::size_t i = 0; i < letter_codes.size(); ++i)
-        if (letter_codes[i].text == text) return static_cast<letter_id>(i);
+        if (letter_codes[i].text == text) return static_cast<LetterId>(i);
     throw "not a letter code";
 }
 
-/// The vowel codes set_vowel() takes.
+// The vowel codes set_vowel() takes.
 inline constexpr std::array<std::string_view, 9> vowel_codes{"a",  "i",  "u",   "aN", "iN",
                                                              "uN", "a|", "a|N", "="};
 
-using vowel_id = std::uint8_t;
+using VowelId = std::uint8_t;
 
-constexpr vowel_id vowel_code_id(std::string_view text)
+constexpr VowelId vowel_code_id(std::string_view text)
 {
     for (std::size_t i = 0; i < vowel_codes.size(); ++i)
-        if (vowel_codes[i] == text) return static_cast<vowel_id>(i);
+        if (vowel_codes[i] == text) return static_cast<VowelId>(i);
     throw "not a vowel code";
 }
 
-/// What a spelling stands for.
-struct spelling {
+// What a spelling stands for.
+struct Spelling {
     std::string_view text;
     bool vowel;         // a vowel code, else a letter code
     std::uint8_t code;  // index in vowel_codes or letter_codes
@@ -124,21 +124,21 @@ struct spelling {
 
 namespace detail {
 
-consteval spelling letter(std::string_view text, std::string_view code)
+consteval Spelling letter(std::string_view text, std::string_view code)
 {
     return {text, false, code_id(code)};
 }
-consteval spelling letter(std::string_view text) { return letter(text, text); }
-consteval spelling vowel(std::string_view text, std::string_view code)
+consteval Spelling letter(std::string_view text) { return letter(text, text); }
+consteval Spelling vowel(std::string_view text, std::string_view code)
 {
     return {text, true, vowel_code_id(code)};
 }
-consteval spelling vowel(std::string_view text) { return vowel(text, text); }
+consteval Spelling vowel(std::string_view text) { return vowel(text, text); }
 
 }  // namespace detail
 
-/// The spellings of letters (each may also follow a hyphen, which marks it
-/// as never doubled) and of vowels.
+// The spellings of letters (each may also follow a hyphen, which marks it
+// as never doubled) and of vowels.
 inline constexpr std::array spellings{
     detail::letter("A"),   detail::letter("E"),         detail::letter("U"),
     detail::letter("e"),   detail::letter("r"),         detail::letter("x"),
@@ -162,8 +162,8 @@ inline constexpr std::array spellings{
     detail::vowel("a|N"),  detail::vowel("<>", "="),
 };
 
-/// The longest spelling found at a place of a text.
-struct spelling_match {
+// The longest spelling found at a place of a text.
+struct SpellingMatch {
     std::uint8_t length = 0;  // 0: no spelling begins there
     bool vowel = false;
     bool no_doubling = false;  // a letter written with a leading hyphen
@@ -185,10 +185,10 @@ static_assert(a_bar_n == a_bar + 1, "\"a|N\" is listed right after \"a|\"");
 
 // Every spelling is below 0x80, at most three characters long, and the one
 // of three characters is "a|" followed by "N"; no spelling begins with a
-// hyphen; and an index fits in the six bits pair_cell gives it.
+// hyphen; and an index fits in the six bits PairCell gives it.
 consteval bool spellings_fit_the_table()
 {
-    for (const spelling& s : spellings) {
+    for (const Spelling& s : spellings) {
         for (const char c : s.text)
             if (static_cast<unsigned char>(c) >= 128) return false;
         if (s.text.empty() || s.text[0] == '-') return false;
@@ -200,17 +200,17 @@ static_assert(spellings_fit_the_table());
 
 }  // namespace detail
 
-/// For the first two bytes of a text, the longest spelling of at most two
-/// characters that begins it: its index in `spellings` in the low six bits
-/// and its length above them (0: none). The cells of a hyphen have the
-/// length `hyphen`: look for a letter after it. The only longer spelling,
-/// "a|N", extends "a|".
-class pair_cell {
+// For the first two bytes of a text, the longest spelling of at most two
+// characters that begins it: its index in `spellings` in the low six bits
+// and its length above them (0: none). The cells of a hyphen have the
+// length `hyphen`: look for a letter after it. The only longer spelling,
+// "a|N", extends "a|".
+class PairCell {
 public:
     static constexpr unsigned hyphen = 3;
 
-    constexpr pair_cell() = default;
-    constexpr pair_cell(unsigned length, std::size_t index)
+    constexpr PairCell() = default;
+    constexpr PairCell(unsigned length, std::size_t index)
         : bits_(static_cast<std::uint8_t>(length << 6 | index))
     {
     }
@@ -221,20 +221,20 @@ private:
     std::uint8_t bits_ = 0;
 };
 
-/// Indexed by pair_index() of the two bytes.
-using pair_table = std::array<pair_cell, 256 * 256>;
+// Indexed by pair_index() of the two bytes.
+using PairTable = std::array<PairCell, 256 * 256>;
 
-/// The two bytes as one number, the first in the low byte: the compiler
-/// reads them as one 16-bit word on a little-endian machine.
+// The two bytes as one number, the first in the low byte: the compiler
+// reads them as one 16-bit word on a little-endian machine.
 inline constexpr std::size_t pair_index(const unsigned char* text)
 {
     return static_cast<std::size_t>(text[0] | text[1] << 8);
 }
 
-consteval pair_table make_pair_table()
+consteval PairTable make_pair_table()
 {
-    pair_table table{};
-    for (std::size_t c1 = 0; c1 < 256; ++c1) table['-' | c1 << 8] = pair_cell(pair_cell::hyphen, 0);
+    PairTable table{};
+    for (std::size_t c1 = 0; c1 < 256; ++c1) table['-' | c1 << 8] = PairCell(PairCell::hyphen, 0);
     // The spellings of one character first, then those of two, which are
     // longer where both match.
     for (const std::size_t size : {1u, 2u})
@@ -244,36 +244,36 @@ consteval pair_table make_pair_table()
             const auto c0 = static_cast<unsigned char>(s[0]);
             for (std::size_t c1 = 0; c1 < 256; ++c1)
                 if (size == 1 || static_cast<unsigned char>(s[1]) == c1)
-                    table[c0 | c1 << 8] = pair_cell(static_cast<unsigned>(size), i);
+                    table[c0 | c1 << 8] = PairCell(static_cast<unsigned>(size), i);
         }
     return table;
 }
 
-inline constexpr pair_table spelling_pairs = make_pair_table();
+inline constexpr PairTable spelling_pairs = make_pair_table();
 
-/// The longest spelling at text[0..], given that text[0] is not a hyphen
-/// and that text[1] and, when text[1] is '|', text[2] may be read.
-inline spelling_match plain_spelling_at(const unsigned char* text)
+// The longest spelling at text[0..], given that text[0] is not a hyphen
+// and that text[1] and, when text[1] is '|', text[2] may be read.
+inline SpellingMatch plain_spelling_at(const unsigned char* text)
 {
-    const pair_cell cell = spelling_pairs[pair_index(text)];
+    const PairCell cell = spelling_pairs[pair_index(text)];
     if (cell.length() == 0) return {};
     std::size_t i = cell.index();
     if (i == detail::a_bar && text[2] == 'N') i = detail::a_bar_n;
-    const spelling& s = spellings[i];
+    const Spelling& s = spellings[i];
     return {static_cast<std::uint8_t>(s.text.size()), s.vowel, false, s.code};
 }
 
-/// The longest letter or vowel spelling at the start of text[0..size), as
-/// the scanner's rules for letters and vowels would match it when nothing
-/// else follows. text[size] must be readable: it reads up to 3 bytes past
-/// text[0], no further than where a spelling could still go on.
-inline spelling_match spelling_at(const unsigned char* text, std::size_t size)
+// The longest letter or vowel spelling at the start of text[0..size), as
+// the scanner's rules for letters and vowels would match it when nothing
+// else follows. text[size] must be readable: it reads up to 3 bytes past
+// text[0], no further than where a spelling could still go on.
+inline SpellingMatch spelling_at(const unsigned char* text, std::size_t size)
 {
     if (text[0] != '-') return plain_spelling_at(text);
     // A hyphen before a letter: the letter, never doubled. There is no
     // hyphen before a vowel.
     if (size < 2 || text[1] == '-') return {};
-    spelling_match m = plain_spelling_at(text + 1);
+    SpellingMatch m = plain_spelling_at(text + 1);
     if (m.length == 0 || m.vowel) return {};
     m.length = static_cast<std::uint8_t>(m.length + 1);
     m.no_doubling = true;

@@ -7,28 +7,28 @@ namespace tavrelin {
 
 namespace {
 
-void write_number(output_buffer& out, long value)
+void write_number(OutputBuffer& out, long value)
 {
     std::array<char, 24> digits;
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
     out.write(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
-constexpr letter_id letter_h = code_id("h");
-constexpr letter_id urdu_h = code_id("h/");
+constexpr LetterId letter_h = code_id("h");
+constexpr LetterId urdu_h = code_id("h/");
 
 // For each alif code, the code of the lam-alif ligature ("l" followed by
 // it); 0 for the other codes.
-consteval std::array<letter_id, letter_codes.size()> make_lam_alif_codes()
+consteval std::array<LetterId, letter_codes.size()> make_lam_alif_codes()
 {
-    std::array<letter_id, letter_codes.size()> table{};
+    std::array<LetterId, letter_codes.size()> table{};
     for (std::size_t a = 0; a < letter_codes.size(); ++a) {
         if (!letter_codes[a].alif) continue;
         const std::string_view alif = letter_codes[a].text;
         for (std::size_t l = 0; l < letter_codes.size(); ++l) {
             const std::string_view text = letter_codes[l].text;
             if (text.size() == alif.size() + 1 && text[0] == 'l' && text.substr(1) == alif)
-                table[a] = static_cast<letter_id>(l);
+                table[a] = static_cast<LetterId>(l);
         }
         if (table[a] == 0) throw "no lam-alif code";
     }
@@ -39,50 +39,48 @@ constexpr auto lam_alif_codes = make_lam_alif_codes();
 
 // Short texts padded to four bytes, so that writing one is a single
 // four-byte copy.
-struct padded_text {
+struct PaddedText {
     std::array<char, 4> text{};
     std::uint8_t size = 0;
 
     std::string_view view() const { return {text.data(), size}; }
 };
 
-consteval padded_text pad(std::string_view a, std::string_view b = {})
+consteval PaddedText pad(std::string_view a, std::string_view b = {})
 {
     if (a.size() + b.size() > 4) throw "text too long";
-    padded_text t;
+    PaddedText t;
     for (const char c : a) t.text[t.size++] = c;
     for (const char c : b) t.text[t.size++] = c;
     return t;
 }
 
-consteval std::array<padded_text, letter_codes.size()> make_letter_texts()
+consteval std::array<PaddedText, letter_codes.size()> make_letter_texts()
 {
-    std::array<padded_text, letter_codes.size()> table{};
+    std::array<PaddedText, letter_codes.size()> table{};
     for (std::size_t i = 0; i < letter_codes.size(); ++i) table[i] = pad(letter_codes[i].text);
     return table;
 }
 
 constexpr auto letter_texts = make_letter_texts();
 
-// Indexed as vowel_code's parts.
-consteval std::array<padded_text, 2 * (vowel_codes.size() + 1)> make_vowel_texts()
+// Indexed as VowelCode's parts.
+consteval std::array<PaddedText, 2 * (vowel_codes.size() + 1)> make_vowel_texts()
 {
-    std::array<padded_text, 2 * (vowel_codes.size() + 1)> table{};
+    std::array<PaddedText, 2 * (vowel_codes.size() + 1)> table{};
     table[doubling_sign] = pad("+");
     for (std::size_t i = 0; i < vowel_codes.size(); ++i) {
-        table[vowel_part(static_cast<vowel_id>(i), false)] = pad(vowel_codes[i]);
-        table[vowel_part(static_cast<vowel_id>(i), true)] = pad("+", vowel_codes[i]);
+        table[vowel_part(static_cast<VowelId>(i), false)] = pad(vowel_codes[i]);
+        table[vowel_part(static_cast<VowelId>(i), true)] = pad("+", vowel_codes[i]);
     }
     return table;
 }
 
 constexpr auto vowel_texts = make_vowel_texts();
 
-static_assert(2 * 4 + 1 <= vowel_code::capacity, "a vowel code fits its field");
-
 constexpr std::string_view keshideh_text = "\\kesh{}";
 
-char* put_padded(char* p, const padded_text& t)
+char* put_padded(char* p, const PaddedText& t)
 {
     std::memcpy(p, t.text.data(), t.text.size());
     return p + t.size;
@@ -90,7 +88,7 @@ char* put_padded(char* p, const padded_text& t)
 
 }  // namespace
 
-std::string vowel_code::text() const
+std::string VowelCode::text() const
 {
     std::string s(vowel_texts[first].view());
     if (slash) s += '/';
@@ -98,33 +96,32 @@ std::string vowel_code::text() const
     return s;
 }
 
-consteval std::array<word_buffer::spelling_info, spellings.size()>
-word_buffer::make_spelling_infos()
+consteval std::array<WordBuffer::SpellingInfo, spellings.size()> WordBuffer::make_spelling_infos()
 {
-    std::array<spelling_info, spellings.size()> table{};
+    std::array<SpellingInfo, spellings.size()> table{};
     for (std::size_t i = 0; i < spellings.size(); ++i)
         table[i] = info(spellings[i].vowel, spellings[i].code);
     return table;
 }
 
-const std::array<word_buffer::spelling_info, spellings.size()> word_buffer::spelling_infos =
+const std::array<WordBuffer::SpellingInfo, spellings.size()> WordBuffer::spelling_infos =
     make_spelling_infos();
 
-std::size_t word_buffer::store_spellings(const unsigned char* text, std::size_t p, std::size_t end)
+std::size_t WordBuffer::store_spellings(const unsigned char* text, std::size_t p, std::size_t end)
 {
-    fill_state state = state_;
+    FillState state = state_;
     while (p < end) {
         // The length comes with the table's cell, so that the next place
         // is known after two loads.
-        const pair_cell cell = spelling_pairs[pair_index(text + p)];
+        const PairCell cell = spelling_pairs[pair_index(text + p)];
         unsigned length = cell.length();
         std::size_t index = cell.index();
         bool no_doubling = false;
         if (length == 0) break;
-        if (length == pair_cell::hyphen) {
+        if (length == PairCell::hyphen) {
             // A letter after the hyphen, or none of the spellings.
-            const pair_cell after = spelling_pairs[pair_index(text + p + 1)];
-            if (after.length() == 0 || after.length() == pair_cell::hyphen ||
+            const PairCell after = spelling_pairs[pair_index(text + p + 1)];
+            if (after.length() == 0 || after.length() == PairCell::hyphen ||
                 spellings[after.index()].vowel)
                 break;
             length = after.length() + 1;
@@ -143,18 +140,18 @@ std::size_t word_buffer::store_spellings(const unsigned char* text, std::size_t 
     return p;
 }
 
-void word_buffer::clear_word()
+void WordBuffer::clear_word()
 {
-    for (letter_entry& e : slots_) e = letter_entry{};
-    slots_[0].join = joining::right;
+    for (LetterEntry& e : slots_) e = LetterEntry{};
+    slots_[0].join = Joining::right;
     empty();
 }
 
 // store() fills every field of an entry it takes, so emptying the buffer
 // after a word needs no reset of the entries.
-void word_buffer::empty() { state_ = {}; }
+void WordBuffer::empty() { state_ = {}; }
 
-void word_buffer::remove_entry(std::size_t k)
+void WordBuffer::remove_entry(std::size_t k)
 {
     for (std::size_t i = k; i + 1 < state_.count; ++i) entry(i) = entry(i + 1);
     --state_.count;
@@ -164,28 +161,28 @@ void word_buffer::remove_entry(std::size_t k)
 // of the letter before it. A last dual-joining letter then becomes final
 // if medial and isolated otherwise, so that only the last entry can be a
 // final "h": with Urdu mode on, it becomes "h/".
-void word_buffer::settle_last_form()
+void WordBuffer::settle_last_form()
 {
-    letter_entry& last = entry(state_.count - 1);
+    LetterEntry& last = entry(state_.count - 1);
     // Whether the last letter is dual-joining, and whether it is medial,
     // follow the text: worked out without a branch. A dual-joining letter
     // is initial or medial before this.
-    const int dual = last.join == joining::dual;
+    const int dual = last.join == Joining::dual;
     const int settled = (last.form == form_medial) * form_final;
     last.form = static_cast<std::int16_t>(last.form + dual * (settled - last.form));
     if (settings_.urdu_mode && last.consonant == letter_h && last.form == form_final)
         last.consonant = urdu_h;
 }
 
-void word_buffer::form_lam_alif()
+void WordBuffer::form_lam_alif()
 {
     for (std::size_t i = 0; i + 1 < state_.count; ++i) {
-        letter_entry& lam_entry = entry(i);
-        const letter_entry& alif = entry(i + 1);
+        LetterEntry& lam_entry = entry(i);
+        const LetterEntry& alif = entry(i + 1);
         if (lam_entry.consonant != lam || !letter_codes[alif.consonant].alif) continue;
         lam_entry.consonant = lam_alif_codes[alif.consonant];
         lam_entry.form = lam_entry.form == form_initial ? form_isolated : form_final;
-        lam_entry.join = joining::right;
+        lam_entry.join = Joining::right;
         // A lam's vowel is never yet joined, nor an alif's.
         lam_entry.vowel.slash = lam_entry.vowel.first != no_vowel;
         lam_entry.vowel.second = alif.vowel.first;
@@ -196,7 +193,7 @@ void word_buffer::form_lam_alif()
 // In a paragraph with keshideh mode on, a letter joined to the next one,
 // which is joined to it in turn, gets a keshideh, in words of three letters
 // and more.
-bool word_buffer::keshideh_in_word() const
+bool WordBuffer::keshideh_in_word() const
 {
     return settings_.keshideh_mode && settings_.paragraph_mode && state_.count > 2;
 }
@@ -212,17 +209,17 @@ bool joined_both_ways(std::int16_t form, std::int16_t next)
 
 }  // namespace
 
-bool word_buffer::keshideh_after(std::size_t i) const
+bool WordBuffer::keshideh_after(std::size_t i) const
 {
     return keshideh_in_word() && i + 1 < state_.count &&
            joined_both_ways(entry(i).form, entry(i + 1).form);
 }
 
 // One TeX comment line per entry: "%%DEBUG> buffer[i]: ...".
-void word_buffer::write_debug_lines()
+void WordBuffer::write_debug_lines()
 {
     for (std::size_t i = 0; i < state_.count; ++i) {
-        const letter_entry& e = entry(i);
+        const LetterEntry& e = entry(i);
         out_.write("%%DEBUG> buffer[");
         write_number(out_, static_cast<long>(i));
         out_.write("]: consonant '");
@@ -246,17 +243,17 @@ namespace {
 // ligature has a vowel of two parts: words without one are written with
 // `ligatures` false, which leaves out the second part.
 template <bool ligatures>
-char* put_entries(char* p, const letter_entry* e, std::size_t count, bool keshideh)
+char* put_entries(char* p, const LetterEntry* e, std::size_t count, bool keshideh)
 {
     static_assert(keshideh_text.size() < 8);
     std::array<char, 8> kesh{};
     std::memcpy(kesh.data(), keshideh_text.data(), keshideh_text.size());
-    for (const letter_entry* const last = e + count; e != last; ++e) {
-        const letter_entry entry = *e;
+    for (const LetterEntry* const last = e + count; e != last; ++e) {
+        const LetterEntry entry = *e;
         p = put_padded(p, letter_texts[entry.consonant]);
         // The default form of a class (final 3 for right-joining letters,
         // medial 2 for dual-joining) has no digit.
-        const std::int16_t default_form = entry.join == joining::right ? form_final : form_medial;
+        const std::int16_t default_form = entry.join == Joining::right ? form_final : form_medial;
         *p = static_cast<char>('0' + entry.form);
         p += entry.form != default_form;
         p = put_padded(p, vowel_texts[entry.vowel.first]);
@@ -277,7 +274,7 @@ char* put_entries(char* p, const letter_entry* e, std::size_t count, bool keshid
 
 // The word is written straight into the output buffer: each entry is at
 // most a letter code, a form digit, a vowel code and the keshideh text.
-void word_buffer::write_word()
+void WordBuffer::write_word()
 {
     constexpr std::size_t entry_room = 4 + 1 + 4 + 1 + 4 + keshideh_text.size();
     constexpr std::size_t slack = 8;  // the fixed-size copies of the last entry
@@ -295,7 +292,7 @@ void word_buffer::write_word()
 // The steps of a word, in order: doubling and forms (done as the letters
 // came, but for the last letter's form), Urdu letters, lam-alif, keshideh
 // (decided as the word is written), debug lines, the word.
-void word_buffer::write_out()
+void WordBuffer::write_out()
 {
     settle_last_form();
     if (state_.lam_alif) form_lam_alif();

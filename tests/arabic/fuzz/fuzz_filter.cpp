@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string_view> args;
     if (size > 0 && (data[0] & 1) != 0) args.push_back("-d");
 
-    tavrelin::output_buffer out;
-    tavrelin::output_buffer err;
+    tavrelin::OutputBuffer out;
+    tavrelin::OutputBuffer err;
     const int status = tavrelin::run(args, in, out, err);
     std::fclose(in);
 
