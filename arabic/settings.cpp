@@ -1,6 +1,22 @@
 #include "settings.hpp"
 
+#include <optional>
+
 namespace tavrelin {
+
+namespace {
+
+void write_escape(const Settings& s, unsigned char escape, OutputBuffer& out)
+{
+    if (s.utf8 && escape >= 0x80) {
+        out.put(static_cast<char>(0xC0 | escape >> 6));
+        out.put(static_cast<char>(0x80 | (escape & 0x3F)));
+    } else {
+        out.put(static_cast<char>(escape));
+    }
+}
+
+}  // namespace
 
 void write_help(const Settings& s, OutputBuffer& err)
 {
@@ -15,10 +31,10 @@ void write_help(const Settings& s, OutputBuffer& err)
     err.write("\n           -d ---> debugging option");
     err.write("\n Default values are:");
     err.write("\n           ");
-    err.put(static_cast<char>(s.arabic_escape));
+    write_escape(s, s.arabic_escape, err);
     err.write(" ---> Arabic mode escape char");
     err.write("\n           ");
-    err.put(static_cast<char>(s.latin_escape));
+    write_escape(s, s.latin_escape, err);
     err.write(" ---> Latin insertion mode escape char");
     err.write("\n Input/output data use standard streams (stdin/stdout)\n");
     err.flush();
@@ -26,6 +42,7 @@ void write_help(const Settings& s, OutputBuffer& err)
 
 void write_long_option_help(OutputBuffer& out)
 {
+    out.write("           -utf8 ---> input, escapes and output in UTF-8\n");
     out.write("           --help ---> this help text, on standard output\n");
     out.write("           --version ---> the version of the program\n");
 }
@@ -41,26 +58,48 @@ void report_unknown(std::string_view arg, OutputBuffer& err)
 }
 
 // The escape character given by the argument after "-arabic" or "-latin":
-// its first byte (NUL for an empty argument, as the C string holds).
-unsigned char first_char(std::string_view arg)
+// its first byte (NUL for an empty argument, as the C string holds), or
+// with -utf8 its first character; none when that is U+0100 or above or no
+// valid UTF-8.
+std::optional<unsigned char> first_char(std::string_view arg, bool utf8)
 {
-    return arg.empty() ? 0 : static_cast<unsigned char>(arg.front());
+    if (arg.empty()) return 0;
+    const auto lead = static_cast<unsigned char>(arg[0]);
+    if (!utf8 || lead < 0x80) return lead;
+    if ((lead == 0xC2 || lead == 0xC3) && arg.size() >= 2 &&
+        (static_cast<unsigned char>(arg[1]) & 0xC0) == 0x80)
+        return static_cast<unsigned char>((lead & 0x1F) << 6 | (arg[1] & 0x3F));
+    return std::nullopt;
 }
+
+bool takes_value(std::string_view arg) { return arg == "-arabic" || arg == "-latin"; }
 
 }  // namespace
 
 OptionResult parse_options(std::span<const std::string_view> args, Settings& s, OutputBuffer& err)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (takes_value(args[i]) && i + 1 < args.size())
+            ++i;
+        else if (args[i] == "-utf8")
+            s.utf8 = true;
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "-h") {
             write_help(s, err);
             return OptionResult::help_shown;
         }
-        if ((arg == "-arabic" || arg == "-latin") && i + 1 < args.size()) {
-            (arg == "-arabic" ? s.arabic_escape : s.latin_escape) = first_char(args[++i]);
+        if (takes_value(arg) && i + 1 < args.size()) {
+            const std::string_view value = args[++i];
+            if (const auto c = first_char(value, s.utf8))
+                (arg == "-arabic" ? s.arabic_escape : s.latin_escape) = *c;
+            else
+                report_unknown(value, err);
         } else if (arg == "-d") {
             s.debug_mode = true;
+        } else if (arg == "-utf8") {
+            // Taken before the others.
         } else {
             // Also "-arabic" or "-latin" with no character after it: the
             // escape keeps its value and the user learns the option was

@@ -18,6 +18,7 @@ struct Settings {
     bool urdu_mode = false;              // "#URDU_MODE" / "#ARABIC_MODE"
     bool keshideh_mode = true;           // "#KESHIDEH_MODE" / "#NO_KESHIDEH_MODE"
     bool paragraph_mode = false;         // kind of the latest Arabic opening
+    bool utf8 = false;                   // "-utf8": input, escapes and output in UTF-8
 };
 
 enum class OptionResult {
@@ -27,10 +28,15 @@ enum class OptionResult {
 
 // Examines the arguments (without the program name) from first to last,
 // changing `s`. Unknown arguments are reported on `err` and skipped; "-h"
-// writes the help text on `err` and stops the examination.
+// writes the help text on `err` and stops the examination. "-utf8" counts
+// for the whole run wherever it stands, for the arguments before it too:
+// the escape arguments are then read as UTF-8, and one whose first
+// character is U+0100 or above, or is no valid UTF-8, is reported as an
+// unknown option and leaves the escape as it was.
 OptionResult parse_options(std::span<const std::string_view> args, Settings& s, OutputBuffer& err);
 
-// Writes the help text, showing the escape characters of `s`.
+// Writes the help text, showing the escape characters of `s` (in UTF-8
+// with -utf8).
 void write_help(const Settings& s, OutputBuffer& err);
 
 // Writes the lines that "--help" adds after the help text.

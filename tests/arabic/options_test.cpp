@@ -119,7 +119,8 @@ TEST(options, no_arguments_use_the_defaults)
 
 TEST(options, long_options_answer_on_standard_output)
 {
-    const std::string help_extra = "           --help ---> this help text, on standard output\n"
+    const std::string help_extra = "           -utf8 ---> input, escapes and output in UTF-8\n"
+                                   "           --help ---> this help text, on standard output\n"
                                    "           --version ---> the version of the program\n";
     struct LongCase {
         std::vector<std::string> args;
