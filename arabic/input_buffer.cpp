@@ -54,10 +54,12 @@ std::size_t InputBuffer::read_into(unsigned char* p, std::size_t room)
     return n;
 }
 
-bool InputBuffer::refill(const unsigned char*& tok, const unsigned char*& cur,
-                         const unsigned char*& mar, const unsigned char*& lim,
-                         OutputBuffer* copy_to)
+bool InputBuffer::refill(Positions& p, OutputBuffer* copy_to)
 {
+    const unsigned char*& tok = p.tok;
+    const unsigned char*& cur = p.cur;
+    const unsigned char*& mar = p.mar;
+    const unsigned char*& lim = p.lim;
     if (at_end_) return false;
     if (copy_to != nullptr) {
         copy_to->write(reinterpret_cast<const char*>(tok), static_cast<std::size_t>(cur - tok));
@@ -69,8 +71,8 @@ bool InputBuffer::refill(const unsigned char*& tok, const unsigned char*& cur,
     const std::size_t kept = static_cast<std::size_t>(lim - base) - keep_from;
     std::memmove(base, base + keep_from, kept);
     dropped_ += keep_from;
-    const auto moved = [&](const unsigned char* p) {
-        return p - static_cast<std::ptrdiff_t>(keep_from);
+    const auto moved = [&](const unsigned char* q) {
+        return q - static_cast<std::ptrdiff_t>(keep_from);
     };
     tok = moved(tok);
     cur = moved(cur);
@@ -85,7 +87,7 @@ bool InputBuffer::refill(const unsigned char*& tok, const unsigned char*& cur,
         std::unique_ptr<unsigned char[]> bigger = allocate(2 * size_ + 2);
         if (!bigger) state_.fatal("fatal error - scanner input buffer overflow");
         std::memcpy(bigger.get(), base, kept);
-        const auto rebased = [&](const unsigned char* p) { return bigger.get() + (p - base); };
+        const auto rebased = [&](const unsigned char* q) { return bigger.get() + (q - base); };
         tok = rebased(tok);
         cur = rebased(cur);
         mar = rebased(mar);

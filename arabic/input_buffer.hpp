@@ -32,14 +32,22 @@ public:
     // The first byte of the input; its end marker is already in place.
     const unsigned char* start() const { return data_.get() + 1; }
 
+    // The scanner's positions in the buffer: the token's start, the
+    // current place, the last accepting place, the end of the text read.
+    struct Positions {
+        const unsigned char* tok;
+        const unsigned char* cur;
+        const unsigned char* mar;
+        const unsigned char* lim;
+    };
+
     // Brings more input behind `lim`, keeping the text from the byte before
-    // `tok` on (all pointers are moved with it). When `copy_to` is given,
+    // `tok` on (all positions are moved with it). When `copy_to` is given,
     // the token so far, [tok, cur), is written there first and the token
     // then starts at `cur`: a copy-only token needs no room of its own.
     // Returns false at the end of input. Stops the run (status 1, with its
     // message) when the input cannot be read or the buffer cannot grow.
-    bool refill(const unsigned char*& tok, const unsigned char*& cur, const unsigned char*& mar,
-                const unsigned char*& lim, OutputBuffer* copy_to);
+    bool refill(Positions& p, OutputBuffer* copy_to);
 
     // The place of `p` in the whole input, counted from its first byte.
     std::uint64_t offset(const unsigned char* p) const

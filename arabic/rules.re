@@ -68,9 +68,27 @@ bool copy_only(YYCONDTYPE cond, const unsigned char* tok)
     }
 }
 
+// Refills the buffer for the scanner's positions. They are handed over
+// through a copy, so that the scanner keeps its own in registers.
+bool refill(InputBuffer& input, ScanState& s, YYCONDTYPE cond, const unsigned char*& tok,
+            const unsigned char*& cur, const unsigned char*& mar, const unsigned char*& lim)
+{
+    InputBuffer::Positions p{tok, cur, mar, lim};
+    const bool more = input.refill(p, copy_only(cond, tok) ? &s.out : nullptr);
+    tok = p.tok;
+    cur = p.cur;
+    mar = p.mar;
+    lim = p.lim;
+    return more;
+}
+
 void copy(ScanState& s, const unsigned char* tok, const unsigned char* cur)
 {
-    s.out.write(reinterpret_cast<const char*>(tok), static_cast<std::size_t>(cur - tok));
+    // Most tokens copied in Arabic mode are single characters.
+    if (cur - tok == 1)
+        s.out.put(static_cast<char>(*tok));
+    else
+        s.out.write(reinterpret_cast<const char*>(tok), static_cast<std::size_t>(cur - tok));
 }
 
 std::string_view text_of(const unsigned char* tok, const unsigned char* cur)
@@ -98,7 +116,7 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         re2c:define:YYLIMIT = lim;
         re2c:define:YYGETCONDITION = "cond";
         re2c:define:YYSETCONDITION = "cond = @@;";
-        re2c:define:YYFILL = "input.refill(tok, cur, mar, lim, copy_only(cond, tok) ? &s.out : nullptr)";
+        re2c:define:YYFILL = "refill(input, s, cond, tok, cur, mar, lim)";
         re2c:eof = 0;
         re2c:indent:top = 2;
 

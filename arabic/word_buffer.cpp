@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace tavrelin {
 
@@ -19,32 +20,27 @@ void write_number(OutputBuffer& out, long value)
     out.write(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
-bool is_alif_code(const CodeText& code)
+bool is_alif_code(std::string_view code)
 {
     return code == "A" || code == "'a" || code == "'i" || code == "'A" || code == "AA";
 }
 
+// Appends `text` at `p`. All its `capacity` bytes are copied, which is one
+// fixed-size move instead of a loop over a length that varies from letter
+// to letter; the room claimed for the word leaves space for it.
+char* put_code(char* p, const CodeText& text)
+{
+    std::memcpy(p, text.padded().data(), CodeText::capacity);
+    return p + text.size();
+}
+
+char* put_text(char* p, std::string_view text)
+{
+    text.copy(p, text.size());
+    return p + text.size();
+}
+
 }  // namespace
-
-void CodeText::append(std::string_view text)
-{
-    const std::size_t n = std::min(text.size(), capacity - size_);
-    text.copy(chars_.data() + size_, n);
-    size_ += n;
-}
-
-void WordBuffer::store_letter(std::string_view code, Joining joining, bool no_doubling)
-{
-    if (count_ == capacity) end_word();
-    LetterEntry& e = entries_[count_];
-    e.consonant.assign(code);
-    e.joining = joining;
-    e.form = default_form(joining);
-    e.vowel.clear();
-    e.keshideh = false;
-    e.no_doubling = no_doubling;
-    ++count_;
-}
 
 void WordBuffer::clear_word()
 {
@@ -78,22 +74,18 @@ void WordBuffer::merge_doubled_letters()
 
 // A letter joined to the one before it and to the one after it is medial,
 // joined only to the one after it initial, only to the one before it final,
-// to neither isolated.
+// to neither isolated. A letter is joined to the one before it when that one
+// is dual-joining, and, when it is dual-joining itself, to the one after it.
 void WordBuffer::give_forms()
 {
     for (std::size_t i = 0; i < count_; ++i) {
         LetterEntry& e = entries_[i];
-        if (i == 0) {
-            if (e.joining == Joining::right)
-                e.form = form_isolated;
-            else
-                e.form = count_ == 1 ? form_isolated : form_initial;
-        }
-        if (e.joining == Joining::right && i + 1 < count_)
-            entries_[i + 1].form =
-                entries_[i + 1].joining == Joining::right ? form_isolated : form_initial;
-        if (i + 1 == count_ && e.joining == Joining::dual)
-            e.form = e.form == form_medial ? form_final : form_isolated;
+        const bool joined_before = i > 0 && entries_[i - 1].joining == Joining::dual;
+        const bool joined_after = e.joining == Joining::dual && i + 1 < count_;
+        if (joined_before)
+            e.form = joined_after ? form_medial : form_final;
+        else
+            e.form = joined_after ? form_initial : form_isolated;
     }
 }
 
@@ -112,7 +104,7 @@ void WordBuffer::join_lam_alif()
     for (std::size_t i = 0; i + 1 < count_; ++i) {
         LetterEntry& lam = entries_[i];
         const LetterEntry& alif = entries_[i + 1];
-        if (!(lam.consonant == "l") || !is_alif_code(alif.consonant)) continue;
+        if (!(lam.consonant == "l") || !is_alif_code(alif.consonant.view())) continue;
         lam.consonant.append(alif.consonant.view());
         lam.form = lam.form == form_initial ? form_isolated : form_final;
         lam.joining = Joining::right;
@@ -160,16 +152,19 @@ void WordBuffer::write_debug_lines()
 }
 
 // A letter whose form is the default of its class is written without the
-// form digit.
+// form digit. The word goes straight into the output buffer's room.
 void WordBuffer::write_letters()
 {
+    constexpr std::size_t entry_room = CodeText::capacity + 1 + CodeText::capacity + 7;
+    char* p = out_.claim(count_ * entry_room);
     for (std::size_t i = 0; i < count_; ++i) {
         const LetterEntry& e = entries_[i];
-        out_.write(e.consonant.view());
-        if (e.form != default_form(e.joining)) out_.put(static_cast<char>('0' + e.form));
-        out_.write(e.vowel.view());
-        if (e.keshideh) out_.write(keshideh_text_);
+        p = put_code(p, e.consonant);
+        if (e.form != default_form(e.joining)) *p++ = static_cast<char>('0' + e.form);
+        p = put_code(p, e.vowel);
+        if (e.keshideh) p = put_text(p, keshideh_text_);
     }
+    out_.commit(p);
 }
 
 void WordBuffer::write_word()

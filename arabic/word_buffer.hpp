@@ -26,22 +26,36 @@ inline constexpr std::int16_t form_medial = 2;
 inline constexpr std::int16_t form_final = 3;
 
 // A letter code or a vowel code. The longest the rules build is a lam-alif
-// ligature's vowel, "+a|N/+a|N", of 9 characters.
+// ligature's vowel, "+a|N/+a|N", of 9 characters. The characters after the
+// text are always zero, so that texts compare and are written as whole
+// arrays of a fixed size (see write_letters()).
 class CodeText {
 public:
     static constexpr std::size_t capacity = 12;
 
-    void clear() { size_ = 0; }
+    void clear()
+    {
+        chars_.fill(0);
+        size_ = 0;
+    }
     // Replaces the text; a text longer than the capacity is cut to it.
     void assign(std::string_view text)
     {
-        size_ = 0;
+        clear();
         append(text);
     }
-    void append(std::string_view text);
+    void append(std::string_view text)
+    {
+        const std::size_t n = text.size() < capacity - size_ ? text.size() : capacity - size_;
+        for (std::size_t i = 0; i < n; ++i) chars_[size_ + i] = text[i];
+        size_ += n;
+    }
     bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
     std::string_view view() const { return {chars_.data(), size_}; }
-    bool operator==(const CodeText& other) const { return view() == other.view(); }
+    // All `capacity` characters, the text and the zeros after it.
+    const std::array<char, capacity>& padded() const { return chars_; }
+    bool operator==(const CodeText& other) const { return chars_ == other.chars_; }
     bool operator==(std::string_view text) const { return view() == text; }
 
 private:
@@ -68,7 +82,18 @@ public:
 
     // Appends a letter with the default form of its class (final for
     // right-joining, medial for dual-joining) and no vowel.
-    void store_letter(std::string_view code, Joining joining, bool no_doubling);
+    void store_letter(std::string_view code, Joining joining, bool no_doubling)
+    {
+        if (count_ == capacity) end_word();
+        LetterEntry& e = entries_[count_];
+        e.consonant.assign(code);
+        e.joining = joining;
+        e.form = joining == Joining::right ? form_final : form_medial;
+        e.vowel.clear();
+        e.keshideh = false;
+        e.no_doubling = no_doubling;
+        ++count_;
+    }
 
     // The vowel of the last letter becomes `text`; dropped when the buffer
     // is empty.
