@@ -60,8 +60,11 @@ bool copy_only(YYCONDTYPE cond, const unsigned char* tok)
         return *tok != '$';
     case yyclatin_text_bol:
     case yycinsertion_bol:
-    case yycarabic_bol:
+        // A comment line, or a run that cannot begin a directive.
+        return *tok < 0x80 && *tok != '\n' && *tok != '#';
     case yycmath_bol:
+        return *tok != '$' && *tok != '#';
+    case yycarabic_bol:
         return *tok == '%';
     default:
         return false;
@@ -70,11 +73,15 @@ bool copy_only(YYCONDTYPE cond, const unsigned char* tok)
 
 // Refills the buffer for the scanner's positions. They are handed over
 // through a copy, so that the scanner keeps its own in registers.
-bool refill(InputBuffer& input, ScanState& s, YYCONDTYPE cond, const unsigned char*& tok,
-            const unsigned char*& cur, const unsigned char*& mar, const unsigned char*& lim)
+// `copying` tells, once the token has been found copy-only at its first
+// refill, that its start has moved on since.
+bool refill(InputBuffer& input, ScanState& s, YYCONDTYPE cond, bool& copying,
+            const unsigned char*& tok, const unsigned char*& cur, const unsigned char*& mar,
+            const unsigned char*& lim)
 {
+    if (!copying) copying = copy_only(cond, tok);
     InputBuffer::Positions p{tok, cur, mar, lim};
-    const bool more = input.refill(p, copy_only(cond, tok) ? &s.out : nullptr);
+    const bool more = input.refill(p, copying ? &s.out : nullptr);
     tok = p.tok;
     cur = p.cur;
     mar = p.mar;
@@ -108,6 +115,7 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         tok = cur;
         // The byte in front of the token is always kept in the buffer.
         YYCONDTYPE cond = condition_at(s, cur[-1] == '\n', input.offset(cur));
+        bool copying = false;
         /*!re2c
         re2c:api:style = free-form;
         re2c:define:YYCTYPE = "unsigned char";
@@ -116,7 +124,7 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         re2c:define:YYLIMIT = lim;
         re2c:define:YYGETCONDITION = "cond";
         re2c:define:YYSETCONDITION = "cond = @@;";
-        re2c:define:YYFILL = "refill(input, s, cond, tok, cur, mar, lim)";
+        re2c:define:YYFILL = "refill(input, s, cond, copying, tok, cur, mar, lim)";
         re2c:eof = 0;
         re2c:indent:top = 2;
 
