@@ -286,6 +286,5 @@ std::vector<std::string> groups()
 std::string group_name(const testing::TestParamInfo<std::string>& param) { return param.param; }
 
 INSTANTIATE_TEST_SUITE_P(cases, ComparisonGroup, testing::ValuesIn(groups()), group_name);
-});
 
 }  // namespace
