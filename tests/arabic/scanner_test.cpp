@@ -244,12 +244,74 @@ TEST(scanner, very_long_token_passes_whole_in_linear_time)
     // is doubled again and again. Refilling 8192 bytes at a time and
     // rescanning the token after each refill would take minutes (the
     // test's timeout catches that).
-    const std::string comment = "%" + std::string(16u << 20, 'x') + "\n";
+    std::string comment = "%";
+    comment.append(16u << 20, 'x');
+    comment += '\n';
     const auto r = run_program(comment + "\xCF"
                                          "b\xCF");
     EXPECT_TRUE(r.out == comment + "\\arab{b0}")
         << "output of " << r.out.size() << " bytes differs";
     EXPECT_EQ(r.status, 0);
+}
+
+TEST(scanner, unclosed_references_are_not_tried_again_over_the_line)
+{
+    // Each unclosed reference fails to match for want of its closing brace
+    // (or bracket) on the line; trying every one of them again up to the
+    // line end would take minutes here (the test's timeout catches that).
+    for (const std::string unit :
+         {"\\label{", "\\ref{", "\\pageref{", "\\cite{", "\\cite[x]{", "\\cite[x"}) {
+        std::string line;
+        while (line.size() < (1u << 20)) line += unit;
+        // The letter x of "\\cite[x" is a word of its own: "x0".
+        std::string expected;
+        for (const char c : line) expected += c == 'x' ? std::string("x0") : std::string(1, c);
+        const auto r = run_program("\xCF" + line + "\nb\xCF");
+        EXPECT_TRUE(r.out == "\\arab{" + expected + "\nb0}") << unit << ": output differs";
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(scanner, reference_closed_after_unclosed_ones_is_still_copied_whole)
+{
+    const auto r = run_program("\xCF\\label{a \\cite[x] b\n\\label{c}\\cite[y]{z}ba\xCF");
+    EXPECT_EQ(r.out, "\\arab{\\label{ \\cite[x0] b0\n\\label{c}\\cite[y]{z}b0a}");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_space_can_be_limited = false;  // the sanitizer reserves terabytes
+#else
+constexpr bool address_space_can_be_limited = true;
+#endif
+
+TEST(scanner, copied_tokens_need_no_room_of_their_own)
+{
+    if (!address_space_can_be_limited) GTEST_SKIP() << "address space cannot be limited here";
+    // 64 MiB of comment line and 64 MiB of plain text run in an address
+    // space of 64 MiB: they are written as they are read.
+    const test_support::TempDir dir("tavrelin-test");
+    std::string comment = "%";
+    comment.append(64u << 20, 'c');
+    comment += '\n';
+    const std::string text = std::string(64u << 20, 't') + "\n";
+    test_support::write_file(dir / "in", comment + text +
+                                             "\xCF"
+                                             "b\xCF");
+    const auto r = tavrelin_test::run_program_with(
+        {(dir / "in").string(), (dir / "out").string(), 64ul << 20});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(test_support::read_file(dir / "out") == comment + text + "\\arab{b0}");
+}
+
+TEST(scanner, token_beyond_the_memory_ends_with_the_overflow_message)
+{
+    if (!address_space_can_be_limited) GTEST_SKIP() << "address space cannot be limited here";
+    // A reference is written only once it is whole, so it grows the buffer.
+    const std::string input = "\xCF\\label{" + std::string(96u << 20, 'x') + "}\xCF";
+    const auto r = tavrelin_test::run_program_on(input, {"", "/dev/null", 64ul << 20});
+    EXPECT_EQ(r.err, "fatal error - scanner input buffer overflow\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST(scanner, input_past_several_buffers_is_kept_whole)
