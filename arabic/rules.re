@@ -79,7 +79,8 @@ bool refill(InputBuffer& input, ScanState& s, YYCONDTYPE cond, bool& copying,
             const unsigned char*& tok, const unsigned char*& cur, const unsigned char*& mar,
             const unsigned char*& lim)
 {
-    if (!copying) copying = copy_only(cond, tok);
+    // Before the token's first byte has been read there is nothing to tell.
+    if (!copying && cur > tok) copying = copy_only(cond, tok);
     InputBuffer::Positions p{tok, cur, mar, lim};
     const bool more = input.refill(p, copying ? &s.out : nullptr);
     tok = p.tok;

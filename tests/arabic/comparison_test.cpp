@@ -1,6 +1,7 @@
 // The built program on generated inputs, against outputs recorded once:
 // tokens of every kind placed across the 8192- and 16384-byte boundaries at
-// every offset inside them, and longer mixed documents. The recorded file
+// every offset inside them, inputs that end inside such a token, and longer
+// mixed documents. The recorded file
 // holds, for each case, a hash of standard output, of standard error, and
 // of their UTF-8 forms, and the exit status. With -utf8 the program must
 // give on the UTF-8 form of an input the UTF-8 form of what it gives on the
@@ -192,6 +193,15 @@ std::vector<Case> cases()
                 c.input = padding(boundary - k, t.arabic) + t.text + " kalb 12 end\xCF\n";
                 list.push_back(c);
             }
+    // The input ends inside the token, just past the first read.
+    for (const Token& t : tokens())
+        for (std::size_t j = 1; j < t.text.size(); ++j) {
+            Case c;
+            c.group = t.name;
+            c.name = std::string(t.name) + "_cut_after_" + std::to_string(j);
+            c.input = padding(8192 - 3, t.arabic) + t.text.substr(0, j);
+            list.push_back(c);
+        }
     for (unsigned seed = 1; seed <= 60; ++seed) {
         Case c{"random", "random_" + std::to_string(seed), random_document(seed), {}};
         if (seed % 3 == 0) c.args = {"-d"};

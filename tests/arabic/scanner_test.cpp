@@ -187,6 +187,39 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"empty_input", "", ""}),
     case_name);
 
+// The input ends inside a token that could have grown longer: the longest
+// match so far decides, and nothing more is written than for that text.
+INSTANTIATE_TEST_SUITE_P(
+    end_of_input, ProgramRun,
+    testing::Values(ScanCase{"directive_prefix", "#U", "#U"},
+                    ScanCase{"define_prefix", "#DEFINE ARA", "#DEFINE ARA"},
+                    ScanCase{"define_without_character", "#DEFINE ARABIC ", "#DEFINE ARABIC "},
+                    ScanCase{"directive_prefix_in_arabic_mode", "\xCF\n#NO_KESH",
+                             "\\arab{\n#NO_KESH"},
+                    ScanCase{"unclosed_label", "\xCF\\label{x", "\\arab{\\label{x0"},
+                    ScanCase{"cite_without_braces", "\xCF\\cite[x]", "\\arab{\\cite[x0]"},
+                    ScanCase{"vowel_with_bar",
+                             "\xCF"
+                             "a|",
+                             "\\arab{"},
+                    ScanCase{"one_digit",
+                             "\xCF"
+                             "1",
+                             "\\arab{1"},
+                    ScanCase{"two_digits",
+                             "\xCF"
+                             "12",
+                             "\\arab{\\beginL12\\endL{}"},
+                    ScanCase{"dollar", "\xCF$", "\\arab{$"},
+                    ScanCase{"display_math_open", "\xCF$$x", "\\arab{$$x"},
+                    ScanCase{"last_word",
+                             "\xCF"
+                             "kitA",
+                             "\\arab{k1itA"},
+                    ScanCase{"escape_pair", "\xCF\xCF", "\\arabpar{"},
+                    ScanCase{"other_high_byte", "\xE9", "\xE9"}),
+    case_name);
+
 std::string openings(int count)
 {
     std::string text;
