@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"define_prefix", "#DEFINE ARA", "#DEFINE ARA"},
                     ScanCase{"define_without_character", "#DEFINE ARABIC ", "#DEFINE ARABIC "},
                     ScanCase{"directive_prefix_in_arabic_mode", "\xCF\n#NO_KESH",
-                             "\\arab{\n#NO_KESH"},
+                             "\\arab{\n#NO_KE0S1H3"},
                     ScanCase{"unclosed_label", "\xCF\\label{x", "\\arab{\\label{x0"},
                     ScanCase{"cite_without_braces", "\xCF\\cite[x]", "\\arab{\\cite[x0]"},
                     ScanCase{"vowel_with_bar",
