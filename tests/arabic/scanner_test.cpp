@@ -394,13 +394,13 @@ TEST(scanner, terminal_input_is_answered_line_by_line)
     spec.timeout = std::chrono::seconds(30);
     test_support::RunningChild child(spec);
 
-    // The first line's words come out while the program waits for the next
-    // line (the line feed itself waits for one more character of look-ahead).
+    // The first line comes out whole, its line feed included, while the
+    // program waits for the next line: no token of it needs more input.
     const std::string line = "x \xCF"
                              "kitAb\xCF y\n";
     ASSERT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    const std::string first = wait_for_output(dir / "out", "x \\arab{k1itAb0} y", 20);
-    EXPECT_EQ(first.substr(0, 18), "x \\arab{k1itAb0} y");
+    const std::string first = wait_for_output(dir / "out", "x \\arab{k1itAb0} y\n", 20);
+    EXPECT_EQ(first, "x \\arab{k1itAb0} y\n");
 
     const char eof = 4;  // end of input on a terminal in canonical mode
     ASSERT_EQ(write(master, &eof, 1), 1);
