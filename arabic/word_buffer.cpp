@@ -46,6 +46,8 @@ void WordBuffer::clear_word()
 {
     entries_.fill(LetterEntry{});
     count_ = 0;
+    may_double_ = false;
+    has_lam_ = false;
 }
 
 void WordBuffer::remove_entry(std::size_t k)
@@ -169,16 +171,18 @@ void WordBuffer::write_letters()
 
 void WordBuffer::write_word()
 {
-    merge_doubled_letters();
+    if (may_double_) merge_doubled_letters();
     give_forms();
     if (settings_.urdu_mode) mark_urdu_letters();
-    join_lam_alif();
+    if (has_lam_) join_lam_alif();
     mark_keshidehs();
     if (settings_.debug_mode) write_debug_lines();
     write_letters();
     // store_letter() sets every field of an entry it takes, so only the
     // count needs resetting here.
     count_ = 0;
+    may_double_ = false;
+    has_lam_ = false;
 }
 
 }  // namespace tavrelin

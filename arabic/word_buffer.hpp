@@ -85,6 +85,11 @@ public:
     void store_letter(std::string_view code, Joining joining, bool no_doubling)
     {
         if (count_ == capacity) end_word();
+        // Whether the doubling and lam-alif steps of end_word() can find
+        // anything in this word; they are skipped otherwise.
+        if (count_ > 0 && !no_doubling && entries_[count_ - 1].consonant == code)
+            may_double_ = true;
+        if (code == "l") has_lam_ = true;
         LetterEntry& e = entries_[count_];
         e.consonant.assign(code);
         e.joining = joining;
@@ -129,6 +134,8 @@ private:
     OutputBuffer& out_;
     std::array<LetterEntry, capacity> entries_;
     std::size_t count_ = 0;
+    bool may_double_ = false;  // a letter follows the same letter
+    bool has_lam_ = false;     // a lam was stored
     std::string_view keshideh_text_;
 };
 
