@@ -185,3 +185,34 @@ TEST(WordBuffer, last_word_at_end_of_input_is_written)
 }
 
 }  // namespace
+
+namespace {
+
+std::string repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// A word holds 36 letters; the 37th first writes the word so far as a word
+// of its own and starts a new one. Letters count as they are written: a
+// doubled letter counts twice.
+TEST(long_word, thirty_seventh_letter_starts_a_new_word)
+{
+    struct LongCase {
+        std::string word;
+        std::string out;
+    };
+    for (const LongCase& c : {
+             LongCase{repeat("bt", 18), "b1" + repeat("tb", 17) + "t3"},
+             LongCase{repeat("bt", 18) + "b", "b1" + repeat("tb", 17) + "t3" + "b0"},
+             LongCase{repeat("bt", 36) + "ba",
+                      "b1" + repeat("tb", 17) + "t3" + "b1" + repeat("tb", 17) + "t3" + "b0a"},
+             LongCase{repeat("b", 36) + "tt", "b1+" + repeat("b+", 16) + "b3+" + "t0+"},
+         }) {
+        EXPECT_EQ(filter(arab(c.word)).out, "\\arab{" + c.out + "}") << c.word;
+    }
+}
+
+}  // namespace
