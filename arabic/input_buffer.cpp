@@ -54,13 +54,13 @@ std::size_t InputBuffer::read_into(unsigned char* p, std::size_t room)
     return n;
 }
 
-bool InputBuffer::refill(Positions& p, OutputBuffer* copy_to)
+InputBuffer::Refilled InputBuffer::refill(Positions p, OutputBuffer* copy_to)
 {
     const unsigned char*& tok = p.tok;
     const unsigned char*& cur = p.cur;
     const unsigned char*& mar = p.mar;
     const unsigned char*& lim = p.lim;
-    if (at_end_) return false;
+    if (at_end_) return {p, false};
     if (copy_to != nullptr) {
         copy_to->write(reinterpret_cast<const char*>(tok), static_cast<std::size_t>(cur - tok));
         tok = cur;
@@ -101,7 +101,7 @@ bool InputBuffer::refill(Positions& p, OutputBuffer* copy_to)
     end[n] = 0;
     lim = end + n;
     if (n == 0) at_end_ = true;
-    return n != 0;
+    return {p, n != 0};
 }
 
 }  // namespace tavrelin

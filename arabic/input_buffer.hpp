@@ -45,9 +45,13 @@ public:
     // `tok` on (all positions are moved with it). When `copy_to` is given,
     // the token so far, [tok, cur), is written there first and the token
     // then starts at `cur`: a copy-only token needs no room of its own.
-    // Returns false at the end of input. Stops the run (status 1, with its
+    // Says false at the end of input. Stops the run (status 1, with its
     // message) when the input cannot be read or the buffer cannot grow.
-    bool refill(Positions& p, OutputBuffer* copy_to);
+    struct Refilled {
+        Positions at;  // the positions moved with the text
+        bool more;     // false at the end of input
+    };
+    Refilled refill(Positions p, OutputBuffer* copy_to);
 
     // The place of `p` in the whole input, counted from its first byte.
     std::uint64_t offset(const unsigned char* p) const

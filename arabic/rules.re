@@ -71,25 +71,6 @@ bool copy_only(YYCONDTYPE cond, const unsigned char* tok)
     }
 }
 
-// Refills the buffer for the scanner's positions. They are handed over
-// through a copy, so that the scanner keeps its own in registers.
-// `copying` tells, once the token has been found copy-only at its first
-// refill, that its start has moved on since.
-bool refill(InputBuffer& input, ScanState& s, YYCONDTYPE cond, bool& copying,
-            const unsigned char*& tok, const unsigned char*& cur, const unsigned char*& mar,
-            const unsigned char*& lim)
-{
-    // Before the token's first byte has been read there is nothing to tell.
-    if (!copying && cur > tok) copying = copy_only(cond, tok);
-    InputBuffer::Positions p{tok, cur, mar, lim};
-    const bool more = input.refill(p, copying ? &s.out : nullptr);
-    tok = p.tok;
-    cur = p.cur;
-    mar = p.mar;
-    lim = p.lim;
-    return more;
-}
-
 void copy(ScanState& s, const unsigned char* tok, const unsigned char* cur)
 {
     // Most tokens copied in Arabic mode are single characters.
@@ -117,6 +98,7 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         // The byte in front of the token is always kept in the buffer.
         YYCONDTYPE cond = condition_at(s, cur[-1] == '\n', input.offset(cur));
         bool copying = false;
+        InputBuffer::Refilled refilled{};
         /*!re2c
         re2c:api:style = free-form;
         re2c:define:YYCTYPE = "unsigned char";
@@ -125,7 +107,11 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         re2c:define:YYLIMIT = lim;
         re2c:define:YYGETCONDITION = "cond";
         re2c:define:YYSETCONDITION = "cond = @@;";
-        re2c:define:YYFILL = "refill(input, s, cond, copying, tok, cur, mar, lim)";
+        // The positions go to the refill and come back by value, so that
+        // the scanner keeps its own in registers. A token found copy-only
+        // at its first refill (once its first byte is read) stays so after
+        // its start has moved on.
+        re2c:define:YYFILL = "(copying = copying || (cur > tok && copy_only(cond, tok)), refilled = input.refill({tok, cur, mar, lim}, copying ? &s.out : nullptr), tok = refilled.at.tok, cur = refilled.at.cur, mar = refilled.at.mar, lim = refilled.at.lim, refilled.more)";
         re2c:eof = 0;
         re2c:indent:top = 2;
 
