@@ -268,10 +268,10 @@ void ScanState::note_unmatched_reference(std::string_view name, const unsigned c
         if (close != nullptr && *close == ']' && close + 1 < lim && close[1] == '{')
             // The bracket ends with "]{", but no closing brace follows on
             // the line: no \cite[...]{...} before the line ends.
-            no_cite_until_ = offset_of(find(close + 2, '\n'));
+            no_cite_until_ = std::max(no_cite_until_, offset_of(find(close + 2, '\n')));
         else
             // Every \cite[ before that bracket (or line end) stops there too.
-            no_cite_until_ = offset_of(close);
+            no_cite_until_ = std::max(no_cite_until_, offset_of(close));
     }
 }
 

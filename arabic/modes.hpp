@@ -85,6 +85,15 @@ public:
     // match at `offset`.
     bool braces_blocked(std::uint64_t offset) const { return offset < no_braces_until_; }
     bool cite_blocked(std::uint64_t offset) const { return offset < no_cite_until_; }
+    // Whether some reference is still known not to match further on; the
+    // block on \cite[...]{...} always lasts at least as long as the other.
+    bool references_blocked() const { return no_cite_until_ != 0; }
+    // Forgets the blocks once the scanner has passed them.
+    void unblock_references()
+    {
+        no_braces_until_ = 0;
+        no_cite_until_ = 0;
+    }
 
     int depth() const { return mode_depth_; }
 

@@ -26,22 +26,24 @@ namespace {
 /*!conditions:re2c*/
 
 // The condition of the next token, from the mode, the line start and what
-// is known of the rest of the line.
-YYCONDTYPE condition_at(const ScanState& s, bool line_start, std::uint64_t offset)
+// is known of the rest of the line. Arabic mode comes first: there tokens
+// are shortest.
+YYCONDTYPE condition_at(ScanState& s, bool line_start, const InputBuffer& input,
+                        const unsigned char* cur)
 {
-    switch (s.current_mode) {
-    case arabic:
+    if (s.current_mode == arabic) {
         if (line_start) return yycarabic_bol;
-        if (s.braces_blocked(offset)) return yycarabic_no_braces;
-        if (s.cite_blocked(offset)) return yycarabic_no_cite;
+        if (s.references_blocked()) {
+            const std::uint64_t offset = input.offset(cur);
+            if (s.braces_blocked(offset)) return yycarabic_no_braces;
+            if (s.cite_blocked(offset)) return yycarabic_no_cite;
+            s.unblock_references();
+        }
         return yycarabic;
-    case arabic_math:
-        return line_start ? yycmath_bol : yycmath;
-    case latin_insertion:
-        return line_start ? yycinsertion_bol : yycinsertion;
-    default:
-        return line_start ? yyclatin_text_bol : yyclatin_text;
     }
+    if (s.current_mode == arabic_math) return line_start ? yycmath_bol : yycmath;
+    if (s.current_mode == latin_insertion) return line_start ? yycinsertion_bol : yycinsertion;
+    return line_start ? yyclatin_text_bol : yyclatin_text;
 }
 
 // Whether the token begun at `tok` in `cond` can only be one whose action
@@ -96,7 +98,7 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
     for (;;) {
         tok = cur;
         // The byte in front of the token is always kept in the buffer.
-        YYCONDTYPE cond = condition_at(s, cur[-1] == '\n', input.offset(cur));
+        YYCONDTYPE cond = condition_at(s, cur[-1] == '\n', input, cur);
         bool copying = false;
         InputBuffer::Refilled refilled{};
         /*!re2c

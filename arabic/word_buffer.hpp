@@ -48,7 +48,7 @@ public:
     {
         const std::size_t n = text.size() < capacity - size_ ? text.size() : capacity - size_;
         for (std::size_t i = 0; i < n; ++i) chars_[size_ + i] = text[i];
-        size_ += n;
+        size_ = static_cast<std::uint8_t>(size_ + n);
     }
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
@@ -60,7 +60,7 @@ public:
 
 private:
     std::array<char, capacity> chars_{};
-    std::size_t size_ = 0;
+    std::uint8_t size_ = 0;
 };
 
 struct LetterEntry {
