@@ -80,14 +80,15 @@ void WordBuffer::merge_doubled_letters()
 // is dual-joining, and, when it is dual-joining itself, to the one after it.
 void WordBuffer::give_forms()
 {
+    // By whether the letter is joined to the one before it, then to the one
+    // after it. A table rather than tests: the joins follow the text.
+    static constexpr std::int16_t form_of[2][2] = {{form_isolated, form_initial},
+                                                   {form_final, form_medial}};
     for (std::size_t i = 0; i < count_; ++i) {
         LetterEntry& e = entries_[i];
         const bool joined_before = i > 0 && entries_[i - 1].joining == Joining::dual;
         const bool joined_after = e.joining == Joining::dual && i + 1 < count_;
-        if (joined_before)
-            e.form = joined_after ? form_medial : form_final;
-        else
-            e.form = joined_after ? form_initial : form_isolated;
+        e.form = form_of[joined_before][joined_after];
     }
 }
 
@@ -128,9 +129,8 @@ void WordBuffer::mark_keshidehs()
     for (std::size_t i = 0; i + 1 < count_; ++i) {
         const std::int16_t form = entries_[i].form;
         const std::int16_t next = entries_[i + 1].form;
-        if ((form == form_initial || form == form_medial) &&
-            (next == form_medial || next == form_final))
-            entries_[i].keshideh = true;
+        entries_[i].keshideh = (form == form_initial || form == form_medial) &&
+                               (next == form_medial || next == form_final);
     }
 }
 
