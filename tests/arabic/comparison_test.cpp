@@ -26,7 +26,7 @@
 namespace {
 
 struct Case {
-    std::string group;  // the token's name, or "random"
+    std::string group;  // the token's name and where it lies, or "random"
     std::string name;
     std::string input;
     std::vector<std::string> args;
@@ -187,7 +187,7 @@ std::vector<Case> cases()
         for (const std::size_t boundary : {std::size_t{8192}, std::size_t{16384}})
             for (std::size_t k = 0; k <= t.text.size(); ++k) {
                 Case c;
-                c.group = t.name;
+                c.group = std::string(t.name) + "_" + std::to_string(boundary);
                 c.name = std::string(t.name) + "_at_" + std::to_string(boundary) + "_minus_" +
                          std::to_string(k);
                 c.input = padding(boundary - k, t.arabic) + t.text + " kalb 12 end\xCF\n";
@@ -197,7 +197,7 @@ std::vector<Case> cases()
     for (const Token& t : tokens())
         for (std::size_t j = 1; j < t.text.size(); ++j) {
             Case c;
-            c.group = t.name;
+            c.group = std::string(t.name) + "_cut";
             c.name = std::string(t.name) + "_cut_after_" + std::to_string(j);
             c.input = padding(8192 - 3, t.arabic) + t.text.substr(0, j);
             list.push_back(c);
@@ -288,7 +288,9 @@ TEST_P(ComparisonGroup, outputs_are_the_recorded_ones)
 std::vector<std::string> groups()
 {
     std::vector<std::string> names;
-    for (const Token& t : tokens()) names.emplace_back(t.name);
+    for (const Token& t : tokens())
+        for (const char* part : {"_8192", "_16384", "_cut"})
+            names.push_back(t.name + std::string(part));
     names.emplace_back("random");
     return names;
 }
