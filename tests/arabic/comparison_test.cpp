@@ -269,8 +269,10 @@ TEST_P(ComparisonGroup, outputs_are_the_recorded_ones)
 {
     if (std::getenv("TAVRELIN_RECORD_WITH") != nullptr) GTEST_SKIP() << "recording";
     const auto recorded = read_fixture();
+    std::size_t ran = 0;
     for (const Case& c : cases()) {
         if (c.group != GetParam()) continue;
+        ++ran;
         const auto it = recorded.find(c.name);
         ASSERT_NE(it, recorded.end()) << c.name;
         const Recorded& want = it->second;
@@ -283,6 +285,7 @@ TEST_P(ComparisonGroup, outputs_are_the_recorded_ones)
         EXPECT_EQ(fnv1a(utf8.err), want.utf8_err) << c.name << " with -utf8";
         EXPECT_EQ(utf8.exit_code, want.status) << c.name << " with -utf8";
     }
+    EXPECT_GT(ran, 0u) << "no case in " << GetParam();
 }
 
 std::vector<std::string> groups()
