@@ -59,9 +59,6 @@ public:
         return dropped_ + static_cast<std::uint64_t>(p - start());
     }
 
-    // The size of the room for text, for tests of the growth.
-    std::size_t size() const { return size_; }
-
 private:
     std::size_t read_into(unsigned char* p, std::size_t room);
 

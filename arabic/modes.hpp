@@ -95,8 +95,6 @@ public:
         no_cite_until_ = 0;
     }
 
-    int depth() const { return mode_depth_; }
-
     // Writes `message` on standard error and stops the run with status 1.
     [[noreturn]] void stop(std::string_view message);
     // As stop(), for a fatal scanner error: the message ends with a line feed.

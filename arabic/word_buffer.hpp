@@ -117,8 +117,6 @@ public:
     // Resets every entry and empties the buffer.
     void clear_word();
 
-    std::size_t count() const { return count_; }
-
 private:
     void write_word();
     void merge_doubled_letters();
