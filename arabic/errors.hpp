@@ -1,22 +1,13 @@
-// The fatal ends of a run. They unwind to the run, which writes the message
-// and decides the exit status, so that in-process runs survive them.
+// The one way a run of the filter stops early: the code that must stop
+// writes its message on standard error and throws RunStop through a
+// [[noreturn]] function; run() catches it and returns its status.
 #pragma once
-
-#include <stdexcept>
 
 namespace tavrelin {
 
-/// A fatal error of the scanner (input unreadable, no memory for the input
-/// buffer, ...); its message is written followed by a line feed.
-class scanner_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-/// The mode stack is full or empty; its message is written as it stands.
-class mode_stack_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// Thrown to end the run with `status` after the message has been written.
+struct RunStop {
+    int status;
 };
 
 }  // namespace tavrelin

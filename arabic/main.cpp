@@ -10,12 +10,7 @@
 int main(int argc, char** argv)
 {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    tavrelin::output_buffer out(stdout);
-    tavrelin::output_buffer err(stderr);
-    const int status = tavrelin::run(args, stdin, out, err);
-    if (std::fflush(stdout) != 0 && status == 0) {
-        std::fputs("\n Cannot write the output: I quit...\n", stderr);
-        return 1;
-    }
-    return status;
+    tavrelin::OutputBuffer out(stdout);
+    tavrelin::OutputBuffer err(stderr);
+    return tavrelin::run(args, stdin, out, err);
 }

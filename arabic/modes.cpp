@@ -3,13 +3,28 @@
 #include "errors.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrelin {
 
-void scan_state::push_mode(int m)
+void ScanState::stop(std::string_view message)
 {
-    if (mode_depth_ == max_depth)
-        throw mode_stack_error("ERROR: The stack of states is full!! I quit...");
+    err_.write(message);
+    err_.flush();
+    throw RunStop{1};
+}
+
+void ScanState::fatal(std::string_view message)
+{
+    err_.write(message);
+    err_.put('\n');
+    err_.flush();
+    throw RunStop{1};
+}
+
+void ScanState::push_mode(int m)
+{
+    if (mode_depth_ == max_depth) stop("ERROR: The stack of states is full!! I quit...");
     mode_stack_[static_cast<std::size_t>(++mode_depth_)] = m;
     current_mode = m;
     switch (m) {
@@ -28,9 +43,9 @@ void scan_state::push_mode(int m)
     }
 }
 
-void scan_state::pop_mode(int m)
+void ScanState::pop_mode(int m)
 {
-    if (mode_depth_ == 0) throw mode_stack_error("ERROR: The stack of states is empty!! I quit...");
+    if (mode_depth_ == 0) stop("ERROR: The stack of states is empty!! I quit...");
     current_mode = mode_stack_[static_cast<std::size_t>(--mode_depth_)];
     switch (m) {
     case arabic:
@@ -46,25 +61,25 @@ void scan_state::pop_mode(int m)
     }
 }
 
-void scan_state::open_arabic(bool paragraph)
+void ScanState::open_arabic(bool paragraph)
 {
     config.paragraph_mode = paragraph;
     push_mode(arabic);
 }
 
-void scan_state::close_arabic()
+void ScanState::close_arabic()
 {
     word.end_word();
     pop_mode(arabic);
 }
 
-void scan_state::open_latin_insertion()
+void ScanState::open_latin_insertion()
 {
     word.end_word();
     push_mode(latin_insertion);
 }
 
-bool scan_state::escape_pair(unsigned char c1, unsigned char c2)
+bool ScanState::escape_pair(InputChar c1, InputChar c2)
 {
     switch (current_mode) {
     case arabic:
@@ -77,190 +92,187 @@ bool scan_state::escape_pair(unsigned char c1, unsigned char c2)
 }
 
 // The checks of each table below are made in order; the first that applies
-// decides. Bytes written in Arabic mode do not end the pending word: they
-// come out ahead of it.
+// decides. Characters written in Arabic mode do not end the pending word:
+// they come out ahead of it.
 
-bool scan_state::escape_pair_latin(unsigned char c1, unsigned char c2)
+bool ScanState::escape_pair_latin(InputChar c1, InputChar c2)
 {
-    const unsigned char a = config.arabic_escape;
-    if (c1 == c2 && c1 == a) {
+    const char32_t a = config.arabic_escape;
+    if (c1.code == c2.code && c1.code == a) {
         open_arabic(true);
-    } else if (c1 == c2) {
-        out.put(static_cast<char>(c1));
-        out.put(static_cast<char>(c2));
-    } else if (c1 == a) {
+    } else if (c1.code == c2.code) {
+        out.write(c1.bytes);
+        out.write(c2.bytes);
+    } else if (c1.code == a) {
         open_arabic(false);
         return true;
     } else {
-        out.put(static_cast<char>(c1));
-        if (c2 == a)
+        out.write(c1.bytes);
+        if (c2.code == a)
             open_arabic(false);
         else
-            out.put(static_cast<char>(c2));
+            out.write(c2.bytes);
     }
     return false;
 }
 
-bool scan_state::escape_pair_arabic(unsigned char c1, unsigned char c2)
+bool ScanState::escape_pair_arabic(InputChar c1, InputChar c2)
 {
-    const unsigned char a = config.arabic_escape;
-    const unsigned char l = config.latin_escape;
-    if (c1 == c2 && c1 == a) {
+    const char32_t a = config.arabic_escape;
+    const char32_t l = config.latin_escape;
+    if (c1.code == c2.code && c1.code == a) {
         close_arabic();
-    } else if (c1 == c2) {
-        out.put(static_cast<char>(c1));
-        out.put(static_cast<char>(c2));
-    } else if (c1 == a) {
+    } else if (c1.code == c2.code) {
+        out.write(c1.bytes);
+        out.write(c2.bytes);
+    } else if (c1.code == a) {
         close_arabic();
         return true;
-    } else if (c1 == l) {
+    } else if (c1.code == l) {
         open_latin_insertion();
         return true;
     } else {
-        out.put(static_cast<char>(c1));
-        if (c2 == a)
+        out.write(c1.bytes);
+        if (c2.code == a)
             close_arabic();
-        else if (c2 == l)
+        else if (c2.code == l)
             open_latin_insertion();
         else
-            out.put(static_cast<char>(c2));
+            out.write(c2.bytes);
     }
     return false;
 }
 
-bool scan_state::escape_pair_insertion(unsigned char c1, unsigned char c2)
+bool ScanState::escape_pair_insertion(InputChar c1, InputChar c2)
 {
-    const unsigned char a = config.arabic_escape;
-    const unsigned char l = config.latin_escape;
-    if (c1 == c2 && c1 == a) {
+    const char32_t a = config.arabic_escape;
+    const char32_t l = config.latin_escape;
+    if (c1.code == c2.code && c1.code == a) {
         open_arabic(true);
-    } else if (c1 == c2 && c1 == l) {
+    } else if (c1.code == c2.code && c1.code == l) {
         pop_mode(latin_insertion);
-    } else if (c1 == c2) {
-        out.put(static_cast<char>(c1));
-        out.put(static_cast<char>(c2));
-    } else if (c1 == a) {
+    } else if (c1.code == c2.code) {
+        out.write(c1.bytes);
+        out.write(c2.bytes);
+    } else if (c1.code == a) {
         open_arabic(false);
         return true;
-    } else if (c1 == l) {
+    } else if (c1.code == l) {
         pop_mode(latin_insertion);
         return true;
     } else {
-        out.put(static_cast<char>(c1));
-        if (c2 == a)
+        out.write(c1.bytes);
+        if (c2.code == a)
             open_arabic(false);
-        else if (c2 == l)
+        else if (c2.code == l)
             pop_mode(latin_insertion);
         else
-            out.put(static_cast<char>(c2));
+            out.write(c2.bytes);
     }
     return false;
 }
 
-void scan_state::escape_single(unsigned char ch)
+void ScanState::escape_single(InputChar ch)
 {
-    const unsigned char a = config.arabic_escape;
-    const unsigned char l = config.latin_escape;
+    const char32_t a = config.arabic_escape;
+    const char32_t l = config.latin_escape;
     switch (current_mode) {
     case arabic:
-        if (ch == a)
+        if (ch.code == a)
             close_arabic();
-        else if (ch == l)
+        else if (ch.code == l)
             open_latin_insertion();
         else
-            out.put(static_cast<char>(ch));
+            out.write(ch.bytes);
         break;
     case latin_insertion:
-        if (ch == a)
+        if (ch.code == a)
             open_arabic(false);
-        else if (ch == l)
+        else if (ch.code == l)
             pop_mode(latin_insertion);
         else
-            out.put(static_cast<char>(ch));
+            out.write(ch.bytes);
         break;
     default:
-        if (ch == a)
+        if (ch.code == a)
             open_arabic(false);
         else
-            out.put(static_cast<char>(ch));
+            out.write(ch.bytes);
         break;
     }
 }
-
-}  // namespace tavrelin
-
-namespace tavrelin {
 
 namespace {
 
-// What a byte can begin in Arabic mode mid-line, besides a spelling.
-enum class byte_kind : std::uint8_t {
-    alone,  // nothing else: it is copied on its own (rule 43)
-    stop,   // a token of its own rule: '\n' (line start after it), '\\',
-            // '$', a digit (a number) and bytes 0x80-0xFF (escapes)
-    sign,   // '-', '+' or '.': a number when a digit follows
-    bar,    // '|': two of them begin their own rule
-};
-
-consteval std::array<byte_kind, 256> make_byte_kinds()
+// The length of the UTF-8 sequence that `lead` begins (1 for ASCII and for
+// a byte that begins none).
+std::size_t utf8_length(unsigned char lead)
 {
-    std::array<byte_kind, 256> kinds{};
-    for (std::size_t c = 0x80; c < 256; ++c) kinds[c] = byte_kind::stop;
-    for (const char c : std::string_view("\n\\$0123456789"))
-        kinds[static_cast<unsigned char>(c)] = byte_kind::stop;
-    for (const char c : std::string_view("-+."))
-        kinds[static_cast<unsigned char>(c)] = byte_kind::sign;
-    kinds['|'] = byte_kind::bar;
-    return kinds;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    return 1;
 }
 
-constexpr std::array<byte_kind, 256> byte_kinds = make_byte_kinds();
-
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+char32_t utf8_code(const unsigned char* p, std::size_t length)
+{
+    if (length == 1) return p[0];
+    char32_t code = p[0] & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) code = code << 6 | (p[i] & 0x3Fu);
+    return code;
+}
 
 }  // namespace
 
-// Each step is what the longest-match rules would do at that place, which is
-// never at a line start (no line feed is acted on here). A spelling there
-// is the longest one: it is decided by at most four bytes from its start,
-// all of them in the input read so far. Any other byte is copied alone
-// after ending the word, as rule 43 does, unless it may begin the token of
-// another rule: '|' before '|' (rule 27), a sign or point before a digit
-// (a number), or a byte of kind `stop`. There the scanner takes over again,
-// in the same state, as it does for the last two bytes of the buffered
-// input, where the bytes that would decide a spelling or a number may not
-// have been read yet.
-std::size_t scan_state::arabic_run(std::string_view input, std::size_t first)
+InputChar ScanState::char_at(const unsigned char* text) const
 {
-    const auto* text = reinterpret_cast<const unsigned char*>(input.data());
-
-    // The first spelling, as the scanner matched it.
-    const spelling_match m = spelling_at(text, first);
-    if (m.length != first)
-        throw scanner_error("fatal flex scanner internal error--no action found");
-    word.store(m);
-    return arabic_text(input, first);
+    const std::size_t length = config.utf8 ? utf8_length(text[0]) : 1;
+    return {config.utf8 ? utf8_code(text, length) : text[0],
+            {reinterpret_cast<const char*>(text), length}};
 }
 
-std::size_t scan_state::arabic_text(std::string_view input, std::size_t p)
+InputChar ScanState::char_before(const unsigned char* end) const
 {
-    const auto* text = reinterpret_cast<const unsigned char*>(input.data());
-    const std::size_t size = input.size();
-    // Spellings are read while 3 bytes are left after their start.
-    const std::size_t end = size - std::min<std::size_t>(size, 2);
-    while (p < end) {
-        p = word.store_spellings(text, p, end);
-        if (p >= end) break;
-        const unsigned char c = text[p];
-        const byte_kind kind = byte_kinds[c];
-        if (kind == byte_kind::stop || (kind == byte_kind::sign && is_digit(text[p + 1])) ||
-            (kind == byte_kind::bar && text[p + 1] == '|'))
-            break;
-        word.end_word();
-        out.put(static_cast<char>(c));
-        ++p;
+    const unsigned char* p = end - 1;
+    if (config.utf8)
+        while ((*p & 0xC0) == 0x80) --p;
+    return char_at(p);
+}
+
+void ScanState::define_escape(unsigned char& escape, InputChar ch)
+{
+    if (ch.code <= 0xFF) escape = static_cast<unsigned char>(ch.code);
+}
+
+void ScanState::note_unmatched_reference(std::string_view name, const unsigned char* next,
+                                         const unsigned char* lim, std::uint64_t next_offset)
+{
+    const auto offset_of = [&](const unsigned char* p) {
+        return p == nullptr ? std::numeric_limits<std::uint64_t>::max()
+                            : next_offset + static_cast<std::uint64_t>(p - next);
+    };
+    // The first `c` or line feed in [p, lim), or nullptr. The scanner has
+    // read that far already: the longer rule looked for it.
+    const auto find = [&](const unsigned char* p, char c) -> const unsigned char* {
+        for (; p < lim; ++p)
+            if (*p == '\n' || *p == static_cast<unsigned char>(c)) return p;
+        return nullptr;
+    };
+    const bool brace_name = name == "ref" || name == "pageref" || name == "label" || name == "cite";
+    if (next < lim && *next == '{' && brace_name && !braces_blocked(next_offset)) {
+        // No closing brace before the line ends.
+        no_braces_until_ = offset_of(find(next, '\n'));
+        no_cite_until_ = std::max(no_cite_until_, no_braces_until_);
+    } else if (next < lim && *next == '[' && name == "cite" && !cite_blocked(next_offset)) {
+        const unsigned char* close = find(next + 1, ']');
+        if (close != nullptr && *close == ']' && close + 1 < lim && close[1] == '{')
+            // The bracket ends with "]{", but no closing brace follows on
+            // the line: no \cite[...]{...} before the line ends.
+            no_cite_until_ = std::max(no_cite_until_, offset_of(find(close + 2, '\n')));
+        else
+            // Every \cite[ before that bracket (or line end) stops there too.
+            no_cite_until_ = std::max(no_cite_until_, offset_of(close));
     }
-    return p;
 }
 
 }  // namespace tavrelin

@@ -2,20 +2,20 @@
 
 namespace tavrelin {
 
-void output_buffer::flush()
+void OutputBuffer::flush()
 {
     if (used_ == 0) return;
     emit(std::string_view(data_.get(), used_));
     used_ = 0;
 }
 
-void output_buffer::flush_stream()
+void OutputBuffer::flush_stream()
 {
     flush();
     if (file_ != nullptr && !failed_ && std::fflush(file_) != 0) failed_ = true;
 }
 
-void output_buffer::emit(std::string_view text)
+void OutputBuffer::emit(std::string_view text)
 {
     if (file_ == nullptr) {
         collected_.append(text);

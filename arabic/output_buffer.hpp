@@ -11,15 +11,15 @@
 
 namespace tavrelin {
 
-class output_buffer {
+class OutputBuffer {
 public:
-    /// Writes into `file` whenever the buffer fills and on flush().
-    explicit output_buffer(std::FILE* file) : file_(file), capacity_(stream_capacity) {}
-    /// Collects everything written; read it with collected().
-    output_buffer() : capacity_(collect_capacity) {}
-    output_buffer(const output_buffer&) = delete;
-    output_buffer& operator=(const output_buffer&) = delete;
-    ~output_buffer() { flush(); }
+    // Writes into `file` whenever the buffer fills and on flush().
+    explicit OutputBuffer(std::FILE* file) : file_(file), capacity_(stream_capacity) {}
+    // Collects everything written; read it with collected().
+    OutputBuffer() : capacity_(collect_capacity) {}
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+    ~OutputBuffer() { flush(); }
 
     void put(char c)
     {
@@ -42,8 +42,8 @@ public:
 
     void write(const char* text, std::size_t size) { write(std::string_view(text, size)); }
 
-    /// Room for `size` bytes (at most the buffer's size) to be filled in
-    /// place and handed back with commit().
+    // Room for `size` bytes (at most the buffer's size) to be filled in
+    // place and handed back with commit().
     char* claim(std::size_t size)
     {
         if (size > capacity_ - used_) flush();
@@ -51,16 +51,16 @@ public:
     }
     void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
 
-    /// Hands everything buffered to the stream (or the collected text).
+    // Hands everything buffered to the stream (or the collected text).
     void flush();
 
-    /// flush(), then flushes the stdio stream itself.
+    // flush(), then flushes the stdio stream itself.
     void flush_stream();
 
-    /// True once a write to the stream has failed.
+    // True once a write to the stream has failed.
     bool failed() const { return failed_; }
 
-    /// Everything written so far, for a buffer without a stream.
+    // Everything written so far, for a buffer without a stream.
     const std::string& collected()
     {
         flush();

@@ -4,15 +4,21 @@
 
 #include <cstdio>
 
+#include "input_buffer.hpp"
 #include "modes.hpp"
 
 namespace tavrelin {
 
-/// Scans `in` to its end, starting in Latin text mode at a line start, and
-/// writes the last pending word at the end of input. Throws scanner_error on
-/// a fatal scanner error (unreadable input, no memory for the input buffer)
-/// and mode_stack_error when the mode stack is full or empty; output written
-/// before stays written.
-void scan_input(std::FILE* in, scan_state& state);
+// Scans `in` to its end, starting in Latin text mode at a line start, with
+// the scanner for bytes or, with -utf8, for UTF-8; writes the last pending
+// word at the end of input. Stops the run (RunStop, status 1) on a fatal
+// scanner error (unreadable input, no memory for the input buffer) and when
+// the mode stack is full or empty, after writing the message; output
+// written before stays written.
+void scan_input(std::FILE* in, ScanState& state);
+
+// The two scanners generated from the rules, over `input` to its end.
+void scan_bytes(ScanState& s, InputBuffer& input);
+void scan_utf8(ScanState& s, InputBuffer& input);
 
 }  // namespace tavrelin

@@ -1,5 +1,6 @@
 #include "word_buffer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -7,301 +8,181 @@ namespace tavrelin {
 
 namespace {
 
-void write_number(output_buffer& out, long value)
+std::int16_t default_form(Joining joining)
 {
-    std::array<char, 24> digits;
+    return joining == Joining::right ? form_final : form_medial;
+}
+
+void write_number(OutputBuffer& out, long value)
+{
+    std::array<char, 24> digits{};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
     out.write(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
-constexpr letter_id letter_h = code_id("h");
-constexpr letter_id urdu_h = code_id("h/");
-
-// For each alif code, the code of the lam-alif ligature ("l" followed by
-// it); 0 for the other codes.
-consteval std::array<letter_id, letter_codes.size()> make_lam_alif_codes()
+bool is_alif_code(std::string_view code)
 {
-    std::array<letter_id, letter_codes.size()> table{};
-    for (std::size_t a = 0; a < letter_codes.size(); ++a) {
-        if (!letter_codes[a].alif) continue;
-        const std::string_view alif = letter_codes[a].text;
-        for (std::size_t l = 0; l < letter_codes.size(); ++l) {
-            const std::string_view text = letter_codes[l].text;
-            if (text.size() == alif.size() + 1 && text[0] == 'l' && text.substr(1) == alif)
-                table[a] = static_cast<letter_id>(l);
-        }
-        if (table[a] == 0) throw "no lam-alif code";
-    }
-    return table;
+    return code == "A" || code == "'a" || code == "'i" || code == "'A" || code == "AA";
 }
 
-constexpr auto lam_alif_codes = make_lam_alif_codes();
-
-// Short texts padded to four bytes, so that writing one is a single
-// four-byte copy.
-struct padded_text {
-    std::array<char, 4> text{};
-    std::uint8_t size = 0;
-
-    std::string_view view() const { return {text.data(), size}; }
-};
-
-consteval padded_text pad(std::string_view a, std::string_view b = {})
+// Appends `text` at `p`. All its `capacity` bytes are copied, which is one
+// fixed-size move instead of a loop over a length that varies from letter
+// to letter; the room claimed for the word leaves space for it.
+char* put_code(char* p, const CodeText& text)
 {
-    if (a.size() + b.size() > 4) throw "text too long";
-    padded_text t;
-    for (const char c : a) t.text[t.size++] = c;
-    for (const char c : b) t.text[t.size++] = c;
-    return t;
+    std::memcpy(p, text.padded().data(), CodeText::capacity);
+    return p + text.size();
 }
 
-consteval std::array<padded_text, letter_codes.size()> make_letter_texts()
+char* put_text(char* p, std::string_view text)
 {
-    std::array<padded_text, letter_codes.size()> table{};
-    for (std::size_t i = 0; i < letter_codes.size(); ++i) table[i] = pad(letter_codes[i].text);
-    return table;
-}
-
-constexpr auto letter_texts = make_letter_texts();
-
-// Indexed as vowel_code's parts.
-consteval std::array<padded_text, 2 * (vowel_codes.size() + 1)> make_vowel_texts()
-{
-    std::array<padded_text, 2 * (vowel_codes.size() + 1)> table{};
-    table[doubling_sign] = pad("+");
-    for (std::size_t i = 0; i < vowel_codes.size(); ++i) {
-        table[vowel_part(static_cast<vowel_id>(i), false)] = pad(vowel_codes[i]);
-        table[vowel_part(static_cast<vowel_id>(i), true)] = pad("+", vowel_codes[i]);
-    }
-    return table;
-}
-
-constexpr auto vowel_texts = make_vowel_texts();
-
-static_assert(2 * 4 + 1 <= vowel_code::capacity, "a vowel code fits its field");
-
-constexpr std::string_view keshideh_text = "\\kesh{}";
-
-char* put_padded(char* p, const padded_text& t)
-{
-    std::memcpy(p, t.text.data(), t.text.size());
-    return p + t.size;
+    text.copy(p, text.size());
+    return p + text.size();
 }
 
 }  // namespace
 
-std::string vowel_code::text() const
+void WordBuffer::clear_word()
 {
-    std::string s(vowel_texts[first].view());
-    if (slash) s += '/';
-    s += vowel_texts[second].view();
-    return s;
+    entries_.fill(LetterEntry{});
+    count_ = 0;
+    may_double_ = false;
+    has_lam_ = false;
 }
 
-consteval std::array<word_buffer::spelling_info, spellings.size()>
-word_buffer::make_spelling_infos()
+void WordBuffer::remove_entry(std::size_t k)
 {
-    std::array<spelling_info, spellings.size()> table{};
-    for (std::size_t i = 0; i < spellings.size(); ++i)
-        table[i] = info(spellings[i].vowel, spellings[i].code);
-    return table;
+    std::move(entries_.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+              entries_.begin() + static_cast<std::ptrdiff_t>(count_),
+              entries_.begin() + static_cast<std::ptrdiff_t>(k));
+    --count_;
 }
 
-const std::array<word_buffer::spelling_info, spellings.size()> word_buffer::spelling_infos =
-    make_spelling_infos();
-
-std::size_t word_buffer::store_spellings(const unsigned char* text, std::size_t p, std::size_t end)
+// A letter without a vowel followed by the same letter (not written with a
+// hyphen) becomes one letter with the doubling sign before the second
+// one's vowel. A merged letter is not compared again with the next one.
+void WordBuffer::merge_doubled_letters()
 {
-    fill_state state = state_;
-    while (p < end) {
-        // The length comes with the table's cell, so that the next place
-        // is known after two loads.
-        const pair_cell cell = spelling_pairs[pair_index(text + p)];
-        unsigned length = cell.length();
-        std::size_t index = cell.index();
-        bool no_doubling = false;
-        if (length == 0) break;
-        if (length == pair_cell::hyphen) {
-            // A letter after the hyphen, or none of the spellings.
-            const pair_cell after = spelling_pairs[pair_index(text + p + 1)];
-            if (after.length() == 0 || after.length() == pair_cell::hyphen ||
-                spellings[after.index()].vowel)
-                break;
-            length = after.length() + 1;
-            index = after.index();
-            no_doubling = true;
-        } else {
-            // "a|N" is the next spelling after "a|".
-            const bool longer = (index == detail::a_bar) & (text[p + 2] == 'N');
-            index += longer;
-            length += longer;
+    for (std::size_t i = 0; i + 1 < count_; ++i) {
+        LetterEntry& e = entries_[i];
+        const LetterEntry& next = entries_[i + 1];
+        if (e.vowel.empty() && !next.no_doubling && next.consonant == e.consonant) {
+            e.vowel.assign("+");
+            e.vowel.append(next.vowel.view());
+            remove_entry(i + 1);
         }
-        store(state, spelling_infos[index], no_doubling);
-        p += length;
     }
-    state_ = state;
-    return p;
 }
 
-void word_buffer::clear_word()
+// A letter joined to the one before it and to the one after it is medial,
+// joined only to the one after it initial, only to the one before it final,
+// to neither isolated. A letter is joined to the one before it when that one
+// is dual-joining, and, when it is dual-joining itself, to the one after it.
+void WordBuffer::give_forms()
 {
-    for (letter_entry& e : slots_) e = letter_entry{};
-    slots_[0].join = joining::right;
-    empty();
+    // By whether the letter is joined to the one before it, then to the one
+    // after it. A table rather than tests: the joins follow the text.
+    static constexpr std::int16_t form_of[2][2] = {{form_isolated, form_initial},
+                                                   {form_final, form_medial}};
+    for (std::size_t i = 0; i < count_; ++i) {
+        LetterEntry& e = entries_[i];
+        const bool joined_before = i > 0 && entries_[i - 1].joining == Joining::dual;
+        const bool joined_after = e.joining == Joining::dual && i + 1 < count_;
+        e.form = form_of[joined_before][joined_after];
+    }
 }
 
-// store() fills every field of an entry it takes, so emptying the buffer
-// after a word needs no reset of the entries.
-void word_buffer::empty() { state_ = {}; }
-
-void word_buffer::remove_entry(std::size_t k)
+void WordBuffer::mark_urdu_letters()
 {
-    for (std::size_t i = k; i + 1 < state_.count; ++i) entry(i) = entry(i + 1);
-    --state_.count;
+    for (std::size_t i = 0; i < count_; ++i) {
+        LetterEntry& e = entries_[i];
+        if (e.consonant == "h" && e.form == form_final) e.consonant.append("/");
+    }
 }
 
-// store() has given each letter its form from its own class and the class
-// of the letter before it. A last dual-joining letter then becomes final
-// if medial and isolated otherwise, so that only the last entry can be a
-// final "h": with Urdu mode on, it becomes "h/".
-void word_buffer::settle_last_form()
+// A lam followed by an alif becomes one right-joining ligature letter that
+// keeps the vowels of both, joined by "/" when the lam had one.
+void WordBuffer::join_lam_alif()
 {
-    letter_entry& last = entry(state_.count - 1);
-    // Whether the last letter is dual-joining, and whether it is medial,
-    // follow the text: worked out without a branch. A dual-joining letter
-    // is initial or medial before this.
-    const int dual = last.join == joining::dual;
-    const int settled = (last.form == form_medial) * form_final;
-    last.form = static_cast<std::int16_t>(last.form + dual * (settled - last.form));
-    if (settings_.urdu_mode && last.consonant == letter_h && last.form == form_final)
-        last.consonant = urdu_h;
-}
-
-void word_buffer::form_lam_alif()
-{
-    for (std::size_t i = 0; i + 1 < state_.count; ++i) {
-        letter_entry& lam_entry = entry(i);
-        const letter_entry& alif = entry(i + 1);
-        if (lam_entry.consonant != lam || !letter_codes[alif.consonant].alif) continue;
-        lam_entry.consonant = lam_alif_codes[alif.consonant];
-        lam_entry.form = lam_entry.form == form_initial ? form_isolated : form_final;
-        lam_entry.join = joining::right;
-        // A lam's vowel is never yet joined, nor an alif's.
-        lam_entry.vowel.slash = lam_entry.vowel.first != no_vowel;
-        lam_entry.vowel.second = alif.vowel.first;
+    for (std::size_t i = 0; i + 1 < count_; ++i) {
+        LetterEntry& lam = entries_[i];
+        const LetterEntry& alif = entries_[i + 1];
+        if (!(lam.consonant == "l") || !is_alif_code(alif.consonant.view())) continue;
+        lam.consonant.append(alif.consonant.view());
+        lam.form = lam.form == form_initial ? form_isolated : form_final;
+        lam.joining = Joining::right;
+        if (!lam.vowel.empty()) lam.vowel.append("/");
+        lam.vowel.append(alif.vowel.view());
         remove_entry(i + 1);
     }
 }
 
 // In a paragraph with keshideh mode on, a letter joined to the next one,
-// which is joined to it in turn, gets a keshideh, in words of three letters
+// which is joined to it in turn, is elongated, in words of three letters
 // and more.
-bool word_buffer::keshideh_in_word() const
+void WordBuffer::mark_keshidehs()
 {
-    return settings_.keshideh_mode && settings_.paragraph_mode && state_.count > 2;
-}
-
-namespace {
-
-// Form is initial or medial, next is medial or final; without branches.
-bool joined_both_ways(std::int16_t form, std::int16_t next)
-{
-    return (static_cast<unsigned>(form) - form_initial <= 1) &
-           (static_cast<unsigned>(next) - form_medial <= 1);
-}
-
-}  // namespace
-
-bool word_buffer::keshideh_after(std::size_t i) const
-{
-    return keshideh_in_word() && i + 1 < state_.count &&
-           joined_both_ways(entry(i).form, entry(i + 1).form);
+    keshideh_text_ = {};
+    if (!settings_.keshideh_mode || !settings_.paragraph_mode) return;
+    keshideh_text_ = "\\kesh{}";
+    if (count_ <= 2) return;
+    for (std::size_t i = 0; i + 1 < count_; ++i) {
+        const std::int16_t form = entries_[i].form;
+        const std::int16_t next = entries_[i + 1].form;
+        entries_[i].keshideh = (form == form_initial || form == form_medial) &&
+                               (next == form_medial || next == form_final);
+    }
 }
 
 // One TeX comment line per entry: "%%DEBUG> buffer[i]: ...".
-void word_buffer::write_debug_lines()
+void WordBuffer::write_debug_lines()
 {
-    for (std::size_t i = 0; i < state_.count; ++i) {
-        const letter_entry& e = entry(i);
+    for (std::size_t i = 0; i < count_; ++i) {
+        const LetterEntry& e = entries_[i];
         out_.write("%%DEBUG> buffer[");
         write_number(out_, static_cast<long>(i));
         out_.write("]: consonant '");
-        out_.write(letter_codes[e.consonant].text);
+        out_.write(e.consonant.view());
         out_.write("', vowel '");
-        out_.write(e.vowel.text());
+        out_.write(e.vowel.view());
         out_.write("', form '");
         write_number(out_, e.form);
         out_.write("', keshideh ");
-        write_number(out_, keshideh_after(i) ? 1 : 0);
+        out_.put(e.keshideh ? '1' : '0');
         out_.put('\n');
     }
 }
 
-namespace {
-
-// The entries e[0..count) as the word's text at p; returns the end. The
-// parts are copied in fixed sizes and the end moved on by their real
-// lengths, which spares a branch per part. e[count] must be readable, with
-// a form that is not joined to the entry before it. Only a lam-alif
-// ligature has a vowel of two parts: words without one are written with
-// `ligatures` false, which leaves out the second part.
-template <bool ligatures>
-char* put_entries(char* p, const letter_entry* e, std::size_t count, bool keshideh)
+// A letter whose form is the default of its class is written without the
+// form digit. The word goes straight into the output buffer's room.
+void WordBuffer::write_letters()
 {
-    static_assert(keshideh_text.size() < 8);
-    std::array<char, 8> kesh{};
-    std::memcpy(kesh.data(), keshideh_text.data(), keshideh_text.size());
-    for (const letter_entry* const last = e + count; e != last; ++e) {
-        const letter_entry entry = *e;
-        p = put_padded(p, letter_texts[entry.consonant]);
-        // The default form of a class (final 3 for right-joining letters,
-        // medial 2 for dual-joining) has no digit.
-        const std::int16_t default_form = entry.join == joining::right ? form_final : form_medial;
-        *p = static_cast<char>('0' + entry.form);
-        p += entry.form != default_form;
-        p = put_padded(p, vowel_texts[entry.vowel.first]);
-        if constexpr (ligatures) {
-            *p = '/';
-            p += entry.vowel.slash;
-            p = put_padded(p, vowel_texts[entry.vowel.second]);
-        }
-        std::memcpy(p, kesh.data(), kesh.size());
-        // A product rather than a choice, which the compiler makes a branch.
-        const bool kesh_here = keshideh & joined_both_ways(entry.form, e[1].form);
-        p += static_cast<std::size_t>(kesh_here) * keshideh_text.size();
+    constexpr std::size_t entry_room = CodeText::capacity + 1 + CodeText::capacity + 7;
+    char* p = out_.claim(count_ * entry_room);
+    for (std::size_t i = 0; i < count_; ++i) {
+        const LetterEntry& e = entries_[i];
+        p = put_code(p, e.consonant);
+        if (e.form != default_form(e.joining)) *p++ = static_cast<char>('0' + e.form);
+        p = put_code(p, e.vowel);
+        if (e.keshideh) p = put_text(p, keshideh_text_);
     }
-    return p;
-}
-
-}  // namespace
-
-// The word is written straight into the output buffer: each entry is at
-// most a letter code, a form digit, a vowel code and the keshideh text.
-void word_buffer::write_word()
-{
-    constexpr std::size_t entry_room = 4 + 1 + 4 + 1 + 4 + keshideh_text.size();
-    constexpr std::size_t slack = 8;  // the fixed-size copies of the last entry
-    const std::size_t count = state_.count;
-    // The slot after the last entry stands for a letter not joined to it.
-    slots_[count + 1].form = form_isolated;
-    char* p = out_.claim(count * entry_room + slack);
-    if (state_.lam_alif)
-        p = put_entries<true>(p, &entry(0), count, keshideh_in_word());
-    else
-        p = put_entries<false>(p, &entry(0), count, keshideh_in_word());
     out_.commit(p);
 }
 
-// The steps of a word, in order: doubling and forms (done as the letters
-// came, but for the last letter's form), Urdu letters, lam-alif, keshideh
-// (decided as the word is written), debug lines, the word.
-void word_buffer::write_out()
+void WordBuffer::write_word()
 {
-    settle_last_form();
-    if (state_.lam_alif) form_lam_alif();
+    if (may_double_) merge_doubled_letters();
+    give_forms();
+    if (settings_.urdu_mode) mark_urdu_letters();
+    if (has_lam_) join_lam_alif();
+    mark_keshidehs();
     if (settings_.debug_mode) write_debug_lines();
-    write_word();
-    empty();
+    write_letters();
+    // store_letter() sets every field of an entry it takes, so only the
+    // count needs resetting here.
+    count_ = 0;
+    may_double_ = false;
+    has_lam_ = false;
 }
 
 }  // namespace tavrelin

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Throughput of tavrelin against cat on a generated TeX source of about
-# 64 MiB with Arabic passages in transliteration. The two programs run
-# interleaved, several rounds each, on the same input in the page cache;
-# the best time of each is kept.
+# 64 MiB with Arabic passages in transliteration, output to a file: once
+# as Latin-1 bytes, once in UTF-8 with -utf8. In each round cat and
+# tavrelin run one after the other on the same input in the page cache; the
+# median time of the rounds is kept. The target: at most 8 times the copy,
+# and a peak memory of at most 4 MiB.
 # Usage: bench/tavrelin_bench.sh [path/to/tavrelin] [MiB]
 set -eu
 here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
@@ -74,28 +76,39 @@ print("Arabic passages: %.0f%% of the bytes" % (100.0 * arabic_bytes / len(chunk
 PY
 i=0
 while [ "$i" -lt "$mib" ]; do cat "$work/chunk.tex"; i=$((i + 1)); done > "$work/in.tex"
-size=$(wc -c < "$work/in.tex")
+# The same document in UTF-8 (every byte from 0x80 up is a Latin-1 character).
+python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read().decode("latin-1").encode("utf-8"))' \
+    "$work/in.tex" > "$work/in-utf8.tex"
 
-# Best wall time of "$@" < in > out over the rounds, in seconds.
 now() { date +%s.%N; }
-best_cat=999999 best_prog=999999
-r=0
-while [ "$r" -lt "$rounds" ]; do
-    t0=$(now); cat < "$work/in.tex" > "$work/out.cat"; t1=$(now)
-    "$prog" < "$work/in.tex" > "$work/out.tex"; t2=$(now)
-    best_cat=$(echo "$t0 $t1 $best_cat" | awk '{d = $2 - $1; print (d < $3) ? d : $3}')
-    best_prog=$(echo "$t1 $t2 $best_prog" | awk '{d = $2 - $1; print (d < $3) ? d : $3}')
-    r=$((r + 1))
-done
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Peak memory of one run, to see that it stays flat in the input size.
-rss=$( { /usr/bin/time -f '%M' "$prog" < "$work/in.tex" > /dev/null; } 2>&1 | tail -n 1 || echo '?')
+# bench LABEL INPUT [OPTION]: the rounds of cat and tavrelin on INPUT.
+bench() {
+    label=$1 input=$2
+    shift 2
+    : > "$work/t.cat"
+    : > "$work/t.prog"
+    r=0
+    while [ "$r" -lt "$rounds" ]; do
+        t0=$(now); cat < "$input" > "$work/out.cat"; t1=$(now)
+        "$prog" "$@" < "$input" > "$work/out.tex"; t2=$(now)
+        echo "$t0 $t1" | awk '{ print $2 - $1 }' >> "$work/t.cat"
+        echo "$t1 $t2" | awk '{ print $2 - $1 }' >> "$work/t.prog"
+        r=$((r + 1))
+    done
+    # Peak memory of one run, to see that it stays flat in the input size.
+    rss=$( { /usr/bin/time -f '%M' "$prog" "$@" < "$input" > "$work/out.tex"; } 2>&1 | tail -n 1 || echo '?')
+    size=$(wc -c < "$input")
+    echo "$label $size $(median < "$work/t.cat") $(median < "$work/t.prog") $rss" | awk '{
+        mb = $2 / 1e6
+        printf "%s: input %.1f MB (%d bytes), median of the rounds\n", $1, mb, $2
+        printf "  cat:      %.3f s  %8.1f MB/s\n", $3, mb / $3
+        printf "  tavrelin: %.3f s  %8.1f MB/s\n", $4, mb / $4
+        printf "  ratio tavrelin/cat: %.1f (target: at most 8)\n", $4 / $3
+        printf "  tavrelin peak memory: %s KiB (target: at most 4096)\n", $5
+    }'
+}
 
-echo "$size $best_cat $best_prog $rss" | awk '{
-    mb = $1 / 1e6
-    printf "input: %.1f MB (%d bytes)\n", mb, $1
-    printf "cat:      %.3f s  %8.1f MB/s\n", $2, mb / $2
-    printf "tavrelin: %.3f s  %8.1f MB/s\n", $3, mb / $3
-    printf "ratio tavrelin/cat: %.1f\n", $3 / $2
-    printf "tavrelin peak memory: %s KiB\n", $4
-}'
+bench bytes "$work/in.tex"
+bench utf8 "$work/in-utf8.tex" -utf8

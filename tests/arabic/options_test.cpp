@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tavrelin_harness.hpp"
 
@@ -113,6 +114,40 @@ TEST(options, no_arguments_use_the_defaults)
                                "b\xCF");
     EXPECT_EQ(r.out, "\xF5\\arab{b0}");
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(options, long_options_answer_on_standard_output)
+{
+    const std::string help_extra = "           -utf8 ---> input, escapes and output in UTF-8\n"
+                                   "           --help ---> this help text, on standard output\n"
+                                   "           --version ---> the version of the program\n";
+    struct LongCase {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    for (const LongCase& c :
+         {LongCase{{"--version"}, "tavrelin (Kolmex) 1.5.0\n"},
+          LongCase{{"--version", "-h", "--help"}, "tavrelin (Kolmex) 1.5.0\n"},
+          LongCase{{"--help"}, help_text('\xCF', '\xF5') + help_extra},
+          LongCase{{"--help", "-arabic", "x"}, help_text('\xCF', '\xF5') + help_extra}}) {
+        const auto r = run_program("\xCF"
+                                   "b\xCF",
+                                   c.args);
+        EXPECT_EQ(r.out, c.out) << c.args.front();
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(options, long_options_only_as_first_argument)
+{
+    const auto r = run_program("\xCF"
+                               "b\xCF",
+                               {"-d", "--version", "--help"});
+    EXPECT_EQ(r.err, unknown("--version") + unknown("--help"));
+    EXPECT_EQ(r.out,
+              "\\arab{%%DEBUG> buffer[0]: consonant 'b', vowel '', form '0', keshideh 0\nb0}");
     EXPECT_EQ(r.status, 0);
 }
 

@@ -2,24 +2,24 @@
 // exact standard output, standard error and exit status for each input.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <ostream>
-#include <poll.h>
-#include <signal.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "child_process.hpp"
 #include "tavrelin_harness.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
 using tavrelin_test::run_program;
 
-struct scan_case {
+struct ScanCase {
     const char* name;
     std::string input;
     std::string out;
@@ -28,163 +28,196 @@ struct scan_case {
     int status = 0;
 };
 
-void PrintTo(const scan_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 
-class program : public testing::TestWithParam<scan_case> {};
+class ProgramRun : public testing::TestWithParam<ScanCase> {};
 
-TEST_P(program, writes_exactly)
+TEST_P(ProgramRun, writes_exactly)
 {
-    const scan_case& c = GetParam();
+    const ScanCase& c = GetParam();
     const auto r = run_program(c.input, c.args);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
 }
 
-std::string case_name(const testing::TestParamInfo<scan_case>& info) { return info.param.name; }
+std::string case_name(const testing::TestParamInfo<ScanCase>& info) { return info.param.name; }
 
 const std::string nul(1, '\0');
 
 INSTANTIATE_TEST_SUITE_P(
-    directives, program,
-    testing::Values(scan_case{"urdu_at_line_start",
-                              "#URDU_MODE\n\xCF"
-                              "bh\xCF",
-                              "\n\\arab{b1h/3}"},
-                    scan_case{"urdu_mid_line_is_text",
-                              "x #URDU_MODE\n\xCF"
-                              "bh\xCF",
-                              "x #URDU_MODE\n\\arab{b1h3}"},
-                    scan_case{"directive_in_arabic_mode_ends_word_keeps_line_feed",
-                              "\xCF\xCF"
-                              "kitAb\n#NO_KESHIDEH_MODE\nkitAb\xCF\xCF",
-                              "\\arabpar{k1i\\kesh{}t\\kesh{}Ab0\n\nk1itAb0}"},
-                    scan_case{"directive_in_latin_insertion",
-                              "\xCF\xF5\n#URDU_MODE\n\xF5"
-                              "bh\xCF",
-                              "\\arab{\\latin{\n\n}b1h/3}"},
-                    scan_case{"define_arabic_rest_of_line_is_text",
-                              "#DEFINE ARABIC  \xA7 x\n\xA7"
-                              "bb\xA7\xCF",
-                              " x\n\\arab{b0+}\xCF"},
-                    scan_case{"define_arabic_without_character_is_copied",
-                              "#DEFINE ARABIC   \n#DEFINE ARABIC\n\xCF"
-                              "b\xCF",
-                              "#DEFINE ARABIC   \n#DEFINE ARABIC\n\\arab{b0}"},
-                    scan_case{"define_latin_at_line_end",
-                              "#DEFINE LATIN \xA8\n\xCF"
-                              "b\xA8x\xA8"
-                              "b\xCF",
-                              "\n\\arab{b0\\latin{x}b0}"},
+    directives, ProgramRun,
+    testing::Values(ScanCase{"urdu_at_line_start",
+                             "#URDU_MODE\n\xCF"
+                             "bh\xCF",
+                             "\n\\arab{b1h/3}"},
+                    ScanCase{"urdu_mid_line_is_text",
+                             "x #URDU_MODE\n\xCF"
+                             "bh\xCF",
+                             "x #URDU_MODE\n\\arab{b1h3}"},
+                    ScanCase{"directive_in_arabic_mode_ends_word_keeps_line_feed",
+                             "\xCF\xCF"
+                             "kitAb\n#NO_KESHIDEH_MODE\nkitAb\xCF\xCF",
+                             "\\arabpar{k1i\\kesh{}t\\kesh{}Ab0\n\nk1itAb0}"},
+                    ScanCase{"directive_in_latin_insertion",
+                             "\xCF\xF5\n#URDU_MODE\n\xF5"
+                             "bh\xCF",
+                             "\\arab{\\latin{\n\n}b1h/3}"},
+                    ScanCase{"define_arabic_rest_of_line_is_text",
+                             "#DEFINE ARABIC  \xA7 x\n\xA7"
+                             "bb\xA7\xCF",
+                             " x\n\\arab{b0+}\xCF"},
+                    ScanCase{"define_arabic_without_character_is_copied",
+                             "#DEFINE ARABIC   \n#DEFINE ARABIC\n\xCF"
+                             "b\xCF",
+                             "#DEFINE ARABIC   \n#DEFINE ARABIC\n\\arab{b0}"},
+                    ScanCase{"define_latin_at_line_end",
+                             "#DEFINE LATIN \xA8\n\xCF"
+                             "b\xA8x\xA8"
+                             "b\xCF",
+                             "\n\\arab{b0\\latin{x}b0}"},
                     // With more text after the character the whole line is dropped and the
                     // Latin escape stays; the unknown byte comes out ahead of the word.
-                    scan_case{"define_latin_with_more_text_is_dropped",
-                              "#DEFINE LATIN \xA8 more\n\xCF"
-                              "b\xA8\xCF",
-                              "\n\\arab{\xA8"
-                              "b0}"},
-                    scan_case{"define_other_is_dropped", "#DEFINE FOO bar\nx", "\nx"},
-                    scan_case{"define_space_only_swallows_next_line", "#DEFINE \nnext line\nthird",
-                              "\nthird"},
-                    scan_case{"comment_line_protects_escapes",
-                              "% \xCF"
-                              "b\n\xCF\n% \xCF kitAb\nb\xCF",
-                              "% \xCF"
-                              "b\n\\arab{\n% \xCF kitAb\nb0}"},
-                    scan_case{"percent_mid_line_does_not_protect",
-                              "x % \xCF"
-                              "b % kitAb\xCF",
-                              "x % \\arab{b0 % k1itAb0}"}),
+                    ScanCase{"define_latin_with_more_text_is_dropped",
+                             "#DEFINE LATIN \xA8 more\n\xCF"
+                             "b\xA8\xCF",
+                             "\n\\arab{\xA8"
+                             "b0}"},
+                    ScanCase{"define_other_is_dropped", "#DEFINE FOO bar\nx", "\nx"},
+                    ScanCase{"define_space_only_swallows_next_line", "#DEFINE \nnext line\nthird",
+                             "\nthird"},
+                    ScanCase{"comment_line_protects_escapes",
+                             "% \xCF"
+                             "b\n\xCF\n% \xCF kitAb\nb\xCF",
+                             "% \xCF"
+                             "b\n\\arab{\n% \xCF kitAb\nb0}"},
+                    ScanCase{"percent_mid_line_does_not_protect",
+                             "x % \xCF"
+                             "b % kitAb\xCF",
+                             "x % \\arab{b0 % k1itAb0}"}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
-    escapes, program,
-    testing::Values(
-        scan_case{"three_arabic_escapes",
-                  "\xCF\xCF\xCF"
-                  "x",
-                  "\\arabpar{}x"},
-        scan_case{"other_high_byte_then_two_escapes", "\xE9\xCF\xCF", "\xE9\\arab{}"},
-        scan_case{"doubled_other_high_bytes_are_copied", "\xE9\xE9\xE9", "\xE9\xE9\xE9"},
-        scan_case{"escape_then_other_high_byte",
-                  "\xCF\xE9"
-                  "b\xCF",
-                  "\\arab{\xE9"
-                  "b0}"},
-        scan_case{"byte_ff_in_every_mode",
-                  "\xFF\x0C\xFF\xFF\xCF"
-                  "b\xFF\xFF\xFF$\xFF$\xF5\xFF\xF5\xCF",
-                  "\xFF\x0C\xFF\xFF\\arab{\xFF\xFF\xFF"
-                  "b0$\xFF$\\latin{\xFF}}"},
-        scan_case{"latin_escape_means_nothing_in_latin_text",
-                  "a\xF5"
-                  "b\xF5\xF5",
-                  "a\xF5"
-                  "b\xF5\xF5"},
-        scan_case{"latin_pair_in_arabic_mode_is_copied_and_keeps_the_word",
-                  "\xCF"
-                  "b\xF5\xF5t\xCF",
-                  "\\arab{\xF5\xF5"
-                  "b1t3}"},
-        scan_case{"latin_insertion",
-                  "\xCF"
-                  "kitAb \xF5"
-                  "word\xF5 b\xCF",
-                  "\\arab{k1itAb0 \\latin{word} b0}"},
-        scan_case{"latin_pair_closes_insertion", "\xCF\xF5x\xF5\xF5\xCF", "\\arab{\\latin{x}}"},
-        scan_case{"arabic_pair_in_insertion_opens_paragraph",
-                  "\xCF\xF5\xCF\xCF"
-                  "b\xCF\xF5\xCF",
-                  "\\arab{\\latin{\\arabpar{b0}}}"},
-        scan_case{"same_escapes_act_as_arabic",
-                  "\xCF"
-                  "b\xCFx",
-                  "\\arab{b0}x",
-                  {"-latin", "\xCF"}},
-        scan_case{"arabic_escape_from_option",
-                  "\xA4"
-                  "b\xA4\xCF",
-                  "\\arab{b0}\xCF",
-                  {"-arabic", "\xA4"}},
-        scan_case{"escape_below_0x80_never_switches", "@b@", "@b@", {"-arabic", "@"}},
-        scan_case{"doubled_escape_closes_once",
-                  "\xCF"
-                  "b\xCF\xCF"
-                  "x",
-                  "\\arab{b0}x"}),
+    escapes, ProgramRun,
+    testing::Values(ScanCase{"three_arabic_escapes",
+                             "\xCF\xCF\xCF"
+                             "x",
+                             "\\arabpar{}x"},
+                    ScanCase{"other_high_byte_then_two_escapes", "\xE9\xCF\xCF", "\xE9\\arab{}"},
+                    ScanCase{"doubled_other_high_bytes_are_copied", "\xE9\xE9\xE9", "\xE9\xE9\xE9"},
+                    ScanCase{"escape_then_other_high_byte",
+                             "\xCF\xE9"
+                             "b\xCF",
+                             "\\arab{\xE9"
+                             "b0}"},
+                    ScanCase{"byte_ff_in_every_mode",
+                             "\xFF\x0C\xFF\xFF\xCF"
+                             "b\xFF\xFF\xFF$\xFF$\xF5\xFF\xF5\xCF",
+                             "\xFF\x0C\xFF\xFF\\arab{\xFF\xFF\xFF"
+                             "b0$\xFF$\\latin{\xFF}}"},
+                    ScanCase{"latin_escape_means_nothing_in_latin_text",
+                             "a\xF5"
+                             "b\xF5\xF5",
+                             "a\xF5"
+                             "b\xF5\xF5"},
+                    ScanCase{"latin_pair_in_arabic_mode_is_copied_and_keeps_the_word",
+                             "\xCF"
+                             "b\xF5\xF5t\xCF",
+                             "\\arab{\xF5\xF5"
+                             "b1t3}"},
+                    ScanCase{"latin_insertion",
+                             "\xCF"
+                             "kitAb \xF5"
+                             "word\xF5 b\xCF",
+                             "\\arab{k1itAb0 \\latin{word} b0}"},
+                    ScanCase{"latin_pair_closes_insertion", "\xCF\xF5x\xF5\xF5\xCF",
+                             "\\arab{\\latin{x}}"},
+                    ScanCase{"arabic_pair_in_insertion_opens_paragraph",
+                             "\xCF\xF5\xCF\xCF"
+                             "b\xCF\xF5\xCF",
+                             "\\arab{\\latin{\\arabpar{b0}}}"},
+                    ScanCase{"same_escapes_act_as_arabic",
+                             "\xCF"
+                             "b\xCFx",
+                             "\\arab{b0}x",
+                             {"-latin", "\xCF"}},
+                    ScanCase{"arabic_escape_from_option",
+                             "\xA4"
+                             "b\xA4\xCF",
+                             "\\arab{b0}\xCF",
+                             {"-arabic", "\xA4"}},
+                    ScanCase{"escape_below_0x80_never_switches", "@b@", "@b@", {"-arabic", "@"}},
+                    ScanCase{"doubled_escape_closes_once",
+                             "\xCF"
+                             "b\xCF\xCF"
+                             "x",
+                             "\\arab{b0}x"}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
-    arabic_mode, program,
+    arabic_mode, ProgramRun,
     testing::Values(
-        scan_case{"math_is_copied_with_its_comments", "\xCF$x\xCF% $ y\n$b\xCF",
-                  "\\arab{$x\xCF% $ y\n$b0}"},
-        scan_case{"display_math",
-                  "\xCF"
-                  "b$$ab$$b\xCF",
-                  "\\arab{b0$$ab$$b0}"},
-        scan_case{"begin_with_letters_is_copied", "\xCF\\begin{table}b\xCF",
-                  "\\arab{\\begin{table}b0}"},
-        scan_case{"begin_with_star_is_transliterated", "\xCF\\begin{table*}\xCF",
-                  "\\arab{\\begin{t1able*}}"},
-        scan_case{"references_are_copied", "\xCF\\ref{s:1}\\cite[p. 2]{ibn}\\label{x}b\\\\t\xCF",
-                  "\\arab{\\ref{s:1}\\cite[p. 2]{ibn}\\label{x}b0\\\\t}"},
-        scan_case{"numbers",
-                  "\xCF"
-                  "7 12 1,2,3 +5 -12 .5 b3.25\xCF",
-                  "\\arab{7 \\beginL12\\endL{} \\beginL1,2\\endL{},3 +5 \\beginL-12\\endL{} .5 "
-                  "b0\\beginL3.25\\endL{}}"},
-        scan_case{"nul_bytes_are_ordinary",
-                  "a" + nul +
-                      "\xCF"
-                      "b" +
-                      nul + "b\xCF",
-                  "a" + nul + "\\arab{b0" + nul + "b0}"},
-        scan_case{"open_modes_are_not_closed_at_end",
-                  "\xCF"
-                  "b \xF5x",
-                  "\\arab{b0 \\latin{x"},
-        scan_case{"empty_input", "", ""}),
+        ScanCase{"math_is_copied_with_its_comments", "\xCF$x\xCF% $ y\n$b\xCF",
+                 "\\arab{$x\xCF% $ y\n$b0}"},
+        ScanCase{"display_math",
+                 "\xCF"
+                 "b$$ab$$b\xCF",
+                 "\\arab{b0$$ab$$b0}"},
+        ScanCase{"begin_with_letters_is_copied", "\xCF\\begin{table}b\xCF",
+                 "\\arab{\\begin{table}b0}"},
+        ScanCase{"begin_with_star_is_transliterated", "\xCF\\begin{table*}\xCF",
+                 "\\arab{\\begin{t1able*}}"},
+        ScanCase{"references_are_copied", "\xCF\\ref{s:1}\\cite[p. 2]{ibn}\\label{x}b\\\\t\xCF",
+                 "\\arab{\\ref{s:1}\\cite[p. 2]{ibn}\\label{x}b0\\\\t}"},
+        ScanCase{"numbers",
+                 "\xCF"
+                 "7 12 1,2,3 +5 -12 .5 b3.25\xCF",
+                 "\\arab{7 \\beginL12\\endL{} \\beginL1,2\\endL{},3 +5 \\beginL-12\\endL{} .5 "
+                 "b0\\beginL3.25\\endL{}}"},
+        ScanCase{"nul_bytes_are_ordinary",
+                 "a" + nul +
+                     "\xCF"
+                     "b" +
+                     nul + "b\xCF",
+                 "a" + nul + "\\arab{b0" + nul + "b0}"},
+        ScanCase{"open_modes_are_not_closed_at_end",
+                 "\xCF"
+                 "b \xF5x",
+                 "\\arab{b0 \\latin{x"},
+        ScanCase{"empty_input", "", ""}),
+    case_name);
+
+// The input ends inside a token that could have grown longer: the longest
+// match so far decides, and nothing more is written than for that text.
+INSTANTIATE_TEST_SUITE_P(
+    end_of_input, ProgramRun,
+    testing::Values(ScanCase{"directive_prefix", "#U", "#U"},
+                    ScanCase{"define_prefix", "#DEFINE ARA", "#DEFINE ARA"},
+                    ScanCase{"define_without_character", "#DEFINE ARABIC ", "#DEFINE ARABIC "},
+                    ScanCase{"directive_prefix_in_arabic_mode", "\xCF\n#NO_KESH",
+                             "\\arab{\n#NO_KE0S1H3"},
+                    ScanCase{"unclosed_label", "\xCF\\label{x", "\\arab{\\label{x0"},
+                    ScanCase{"cite_without_braces", "\xCF\\cite[x]", "\\arab{\\cite[x0]"},
+                    ScanCase{"vowel_with_bar",
+                             "\xCF"
+                             "a|",
+                             "\\arab{"},
+                    ScanCase{"one_digit",
+                             "\xCF"
+                             "1",
+                             "\\arab{1"},
+                    ScanCase{"two_digits",
+                             "\xCF"
+                             "12",
+                             "\\arab{\\beginL12\\endL{}"},
+                    ScanCase{"dollar", "\xCF$", "\\arab{$"},
+                    ScanCase{"display_math_open", "\xCF$$x", "\\arab{$$x"},
+                    ScanCase{"last_word",
+                             "\xCF"
+                             "kitA",
+                             "\\arab{k1itA"},
+                    ScanCase{"escape_pair", "\xCF\xCF", "\\arabpar{"},
+                    ScanCase{"other_high_byte", "\xE9", "\xE9"}),
     case_name);
 
 std::string openings(int count)
@@ -244,12 +277,74 @@ TEST(scanner, very_long_token_passes_whole_in_linear_time)
     // is doubled again and again. Refilling 8192 bytes at a time and
     // rescanning the token after each refill would take minutes (the
     // test's timeout catches that).
-    const std::string comment = "%" + std::string(16u << 20, 'x') + "\n";
+    std::string comment = "%";
+    comment.append(16u << 20, 'x');
+    comment += '\n';
     const auto r = run_program(comment + "\xCF"
                                          "b\xCF");
     EXPECT_TRUE(r.out == comment + "\\arab{b0}")
         << "output of " << r.out.size() << " bytes differs";
     EXPECT_EQ(r.status, 0);
+}
+
+TEST(scanner, unclosed_references_are_not_tried_again_over_the_line)
+{
+    // Each unclosed reference fails to match for want of its closing brace
+    // (or bracket) on the line; trying every one of them again up to the
+    // line end would take minutes here (the test's timeout catches that).
+    for (const std::string unit :
+         {"\\label{", "\\ref{", "\\pageref{", "\\cite{", "\\cite[x]{", "\\cite[x"}) {
+        std::string line;
+        while (line.size() < (1u << 20)) line += unit;
+        // The letter x of "\\cite[x" is a word of its own: "x0".
+        std::string expected;
+        for (const char c : line) expected += c == 'x' ? std::string("x0") : std::string(1, c);
+        const auto r = run_program("\xCF" + line + "\nb\xCF");
+        EXPECT_TRUE(r.out == "\\arab{" + expected + "\nb0}") << unit << ": output differs";
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(scanner, reference_closed_after_unclosed_ones_is_still_copied_whole)
+{
+    const auto r = run_program("\xCF\\label{a \\cite[x] b\n\\label{c}\\cite[y]{z}ba\xCF");
+    EXPECT_EQ(r.out, "\\arab{\\label{ \\cite[x0] b0\n\\label{c}\\cite[y]{z}b0a}");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_space_can_be_limited = false;  // the sanitizer reserves terabytes
+#else
+constexpr bool address_space_can_be_limited = true;
+#endif
+
+TEST(scanner, copied_tokens_need_no_room_of_their_own)
+{
+    if (!address_space_can_be_limited) GTEST_SKIP() << "address space cannot be limited here";
+    // 64 MiB of comment line and 64 MiB of plain text run in an address
+    // space of 64 MiB: they are written as they are read.
+    const test_support::TempDir dir("tavrelin-test");
+    std::string comment = "%";
+    comment.append(64u << 20, 'c');
+    comment += '\n';
+    const std::string text = std::string(64u << 20, 't') + "\n";
+    test_support::write_file(dir / "in", comment + text +
+                                             "\xCF"
+                                             "b\xCF");
+    const auto r = tavrelin_test::run_program_with(
+        {(dir / "in").string(), (dir / "out").string(), 64ul << 20});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(test_support::read_file(dir / "out") == comment + text + "\\arab{b0}");
+}
+
+TEST(scanner, token_beyond_the_memory_ends_with_the_overflow_message)
+{
+    if (!address_space_can_be_limited) GTEST_SKIP() << "address space cannot be limited here";
+    // A reference is written only once it is whole, so it grows the buffer.
+    const std::string input = "\xCF\\label{" + std::string(96u << 20, 'x') + "}\xCF";
+    const auto r = tavrelin_test::run_program_on(input, {"", "/dev/null", 64ul << 20});
+    EXPECT_EQ(r.err, "fatal error - scanner input buffer overflow\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST(scanner, input_past_several_buffers_is_kept_whole)
@@ -270,18 +365,16 @@ TEST(scanner, input_past_several_buffers_is_kept_whole)
 
 namespace {
 
-// Reads from `fd` until `wanted` has arrived in full, the stream ends or
-// `seconds` pass without data; returns what was read.
-std::string read_until(int fd, const std::string& wanted, int seconds)
+// Reads `file` until it holds `wanted` or `seconds` pass; returns what it
+// holds then.
+std::string wait_for_output(const std::filesystem::path& file, const std::string& wanted,
+                            int seconds)
 {
     std::string got;
-    while (got.find(wanted) == std::string::npos) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, seconds * 1000) <= 0) break;
-        char buf[4096];
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) break;
-        got.append(buf, static_cast<std::size_t>(n));
+    for (int i = 0; i < seconds * 20; ++i) {
+        got = test_support::read_file(file);
+        if (got.find(wanted) != std::string::npos) break;
+        usleep(50000);
     }
     return got;
 }
@@ -292,48 +385,30 @@ TEST(scanner, terminal_input_is_answered_line_by_line)
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
+    const test_support::TempDir dir("tavrelin-test");
+    test_support::write_file(dir / "out", "");
 
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(slave, 0);
-        dup2(out[1], 1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        close(master);
-        close(out[0]);
-        execl(TAVRELIN_PROGRAM, TAVRELIN_PROGRAM, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(slave);
-    close(out[1]);
+    test_support::ChildSpec spec = tavrelin_test::program_spec();
+    spec.stdin_path = ptsname(master);
+    spec.stdout_path = dir / "out";
+    spec.timeout = std::chrono::seconds(30);
+    test_support::RunningChild child(spec);
 
-    // The first line's words come out while the program waits for the next
-    // line (the line feed itself waits for one more character of look-ahead).
+    // The first line comes out whole, its line feed included, while the
+    // program waits for the next line: no token of it needs more input.
     const std::string line = "x \xCF"
                              "kitAb\xCF y\n";
     ASSERT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    const std::string first = read_until(out[0], "x \\arab{k1itAb0} y", 20);
-    EXPECT_EQ(first.substr(0, 18), "x \\arab{k1itAb0} y");
+    const std::string first = wait_for_output(dir / "out", "x \\arab{k1itAb0} y\n", 20);
+    EXPECT_EQ(first, "x \\arab{k1itAb0} y\n");
 
     const char eof = 4;  // end of input on a terminal in canonical mode
     ASSERT_EQ(write(master, &eof, 1), 1);
-    const std::string rest = read_until(out[0], "\x01never", 20);
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 200 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(50000);
-    if (done == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    close(out[0]);
+    const test_support::ChildResult r = child.wait();
     close(master);
-    EXPECT_EQ(first + rest, "x \\arab{k1itAb0} y\n");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(test_support::read_file(dir / "out"), "x \\arab{k1itAb0} y\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(r.timed_out);
 }
 
 }  // namespace

@@ -12,150 +12,147 @@ using tavrelin_test::arab;
 using tavrelin_test::arabpar;
 using tavrelin_test::filter;
 
-struct word_case {
+struct WordCase {
     const char* word;
     const char* inline_out;     // inside "\arab{...}"
     const char* paragraph_out;  // inside "\arabpar{...}"
 };
 
-class worked_example : public testing::TestWithParam<word_case> {};
+class WorkedExample : public testing::TestWithParam<WordCase> {};
 
-TEST_P(worked_example, inline_and_paragraph)
+TEST_P(WorkedExample, inline_and_paragraph)
 {
-    const word_case& c = GetParam();
+    const WordCase& c = GetParam();
     EXPECT_EQ(filter(arab(c.word)).out, std::string("\\arab{") + c.inline_out + "}");
     EXPECT_EQ(filter(arabpar(c.word)).out, std::string("\\arabpar{") + c.paragraph_out + "}");
 }
 
-INSTANTIATE_TEST_SUITE_P(words, worked_example,
-                         testing::Values(word_case{"kitAb", "k1itAb0", "k1i\\kesh{}t\\kesh{}Ab0"},
-                                         word_case{"kalb", "k1alb3", "k1a\\kesh{}l\\kesh{}b3"},
-                                         word_case{"salAm", "s1alAm0", "s1a\\kesh{}lAm0"},
-                                         word_case{"bb", "b0+", "b0+"},
-                                         word_case{"b-b", "b1b3", "b1b3"},
-                                         word_case{"blA", "b1lA", "b1lA"},
-                                         word_case{"yawm", "I/1aUm0", "I/1a\\kesh{}Um0"}));
+INSTANTIATE_TEST_SUITE_P(words, WorkedExample,
+                         testing::Values(WordCase{"kitAb", "k1itAb0", "k1i\\kesh{}t\\kesh{}Ab0"},
+                                         WordCase{"kalb", "k1alb3", "k1a\\kesh{}l\\kesh{}b3"},
+                                         WordCase{"salAm", "s1alAm0", "s1a\\kesh{}lAm0"},
+                                         WordCase{"bb", "b0+", "b0+"},
+                                         WordCase{"b-b", "b1b3", "b1b3"},
+                                         WordCase{"blA", "b1lA", "b1lA"},
+                                         WordCase{"yawm", "I/1aUm0", "I/1a\\kesh{}Um0"}));
 
-struct text_case {
+struct TextCase {
     const char* input;
     const char* output;
 };
 
-class arabic_word : public testing::TestWithParam<text_case> {};
+class ArabicWord : public testing::TestWithParam<TextCase> {};
 
-TEST_P(arabic_word, rewrites_exactly)
-{
-    EXPECT_EQ(filter(GetParam().input).out, GetParam().output);
-}
+TEST_P(ArabicWord, rewrites_exactly) { EXPECT_EQ(filter(GetParam().input).out, GetParam().output); }
 
-INSTANTIATE_TEST_SUITE_P(doubling, arabic_word,
-                         testing::Values(text_case{"\xCF"
-                                                   "bba\xCF",
-                                                   "\\arab{b0+a}"},
-                                         text_case{"\xCF"
-                                                   "bbb\xCF",
-                                                   "\\arab{b1+b3}"},
-                                         text_case{"\xCF"
-                                                   "bab\xCF",
-                                                   "\\arab{b1ab3}"},  // a vowel between: no merge
-                                         text_case{
+INSTANTIATE_TEST_SUITE_P(doubling, ArabicWord,
+                         testing::Values(TextCase{"\xCF"
+                                                  "bba\xCF",
+                                                  "\\arab{b0+a}"},
+                                         TextCase{"\xCF"
+                                                  "bbb\xCF",
+                                                  "\\arab{b1+b3}"},
+                                         TextCase{"\xCF"
+                                                  "bab\xCF",
+                                                  "\\arab{b1ab3}"},  // a vowel between: no merge
+                                         TextCase{
                                              "\xCF"
                                              "tt-t\xCF",
                                              "\\arab{t1+t3}"},  // the mark stays with its letter
-                                         text_case{"\xCF"
-                                                   "-b-b\xCF",
-                                                   "\\arab{b1b3}"},
-                                         text_case{"\xCF"
-                                                   "dhdh\xCF",
-                                                   "\\arab{dh0+}"}));
+                                         TextCase{"\xCF"
+                                                  "-b-b\xCF",
+                                                  "\\arab{b1b3}"},
+                                         TextCase{"\xCF"
+                                                  "dhdh\xCF",
+                                                  "\\arab{dh0+}"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    lam_alif, arabic_word,
-    testing::Values(text_case{"\xCFlA\xCF", "\\arab{lA0}"},
-                    text_case{"\xCF-lA\xCF", "\\arab{lA0}"},      // hyphenated lam still joins
-                    text_case{"\xCFlaAi\xCF", "\\arab{lA0a/i}"},  // both vowels kept
-                    text_case{"\xCFlA'i\xCF", "\\arab{lA0'i0}"},  // only one alif per lam
-                    text_case{"\xCF"
-                              "bl'a\xCF",
-                              "\\arab{b1l'a}"},
-                    text_case{"\xCF"
-                              "bl\"Au\xCF",
-                              "\\arab{b1lAAu}"},
-                    text_case{"\xCFl'ib\xCF", "\\arab{l'i0b0}"},
-                    text_case{"\xCFllA\xCF", "\\arab{lA0+/}"}));  // doubling comes first
+    lam_alif, ArabicWord,
+    testing::Values(TextCase{"\xCFlA\xCF", "\\arab{lA0}"},
+                    TextCase{"\xCF-lA\xCF", "\\arab{lA0}"},      // hyphenated lam still joins
+                    TextCase{"\xCFlaAi\xCF", "\\arab{lA0a/i}"},  // both vowels kept
+                    TextCase{"\xCFlA'i\xCF", "\\arab{lA0'i0}"},  // only one alif per lam
+                    TextCase{"\xCF"
+                             "bl'a\xCF",
+                             "\\arab{b1l'a}"},
+                    TextCase{"\xCF"
+                             "bl\"Au\xCF",
+                             "\\arab{b1lAAu}"},
+                    TextCase{"\xCFl'ib\xCF", "\\arab{l'i0b0}"},
+                    TextCase{"\xCFllA\xCF", "\\arab{lA0+/}"}));  // doubling comes first
 
 INSTANTIATE_TEST_SUITE_P(
-    vowels_and_forms, arabic_word,
-    testing::Values(text_case{"\xCF"
-                              "ab\xCF",
-                              "\\arab{b0}"},  // a vowel before any letter is dropped
-                    text_case{"\xCF"
-                              "bai\xCF",
-                              "\\arab{b0i}"},  // the second vowel replaces the first
-                    text_case{"\xCF"
-                              "b<>\xCF",
-                              "\\arab{b0=}"},
-                    text_case{"\xCF"
-                              "ba|N\xCF",
-                              "\\arab{b0a|N}"},
-                    text_case{"\xCF"
-                              "A\xCF",
-                              "\\arab{A0}"},
-                    text_case{"\xCF"
-                              "b\xCF",
-                              "\\arab{b0}"},
-                    text_case{"\xCF"
-                              "bA\xCF",
-                              "\\arab{b1A}"},
-                    text_case{"\xCF"
-                              "Ab\xCF",
-                              "\\arab{A0b0}"},
-                    text_case{"\xCF"
-                              "dAr\xCF",
-                              "\\arab{d0A0r0}"},
-                    text_case{"\xCF"
-                              "wy\"t\xCF",
-                              "\\arab{U0I/1\"t}"},
-                    text_case{"\xCF"
-                              "b||a\xCF",
-                              "\\arab{b0||a}"},  // "||" and a vowel end the word, copied
-                    text_case{"\xCF"
-                              "b,t\xCF",
-                              "\\arab{b0,t0}"},
-                    text_case{"\xCF"
-                              "cob\xCF",
-                              "\\arab{cob0}"}));  // c and o are not letters
+    vowels_and_forms, ArabicWord,
+    testing::Values(TextCase{"\xCF"
+                             "ab\xCF",
+                             "\\arab{b0}"},  // a vowel before any letter is dropped
+                    TextCase{"\xCF"
+                             "bai\xCF",
+                             "\\arab{b0i}"},  // the second vowel replaces the first
+                    TextCase{"\xCF"
+                             "b<>\xCF",
+                             "\\arab{b0=}"},
+                    TextCase{"\xCF"
+                             "ba|N\xCF",
+                             "\\arab{b0a|N}"},
+                    TextCase{"\xCF"
+                             "A\xCF",
+                             "\\arab{A0}"},
+                    TextCase{"\xCF"
+                             "b\xCF",
+                             "\\arab{b0}"},
+                    TextCase{"\xCF"
+                             "bA\xCF",
+                             "\\arab{b1A}"},
+                    TextCase{"\xCF"
+                             "Ab\xCF",
+                             "\\arab{A0b0}"},
+                    TextCase{"\xCF"
+                             "dAr\xCF",
+                             "\\arab{d0A0r0}"},
+                    TextCase{"\xCF"
+                             "wy\"t\xCF",
+                             "\\arab{U0I/1\"t}"},
+                    TextCase{"\xCF"
+                             "b||a\xCF",
+                             "\\arab{b0||a}"},  // "||" and a vowel end the word, copied
+                    TextCase{"\xCF"
+                             "b,t\xCF",
+                             "\\arab{b0,t0}"},
+                    TextCase{"\xCF"
+                             "cob\xCF",
+                             "\\arab{cob0}"}));  // c and o are not letters
 
-INSTANTIATE_TEST_SUITE_P(urdu_mode, arabic_word,
-                         testing::Values(text_case{"#URDU_MODE\n\xCF"
-                                                   "bh h hb\xCF",
-                                                   "\n\\arab{b1h/3 h0 h1b3}"},
-                                         text_case{"#URDU_MODE\n#ARABIC_MODE\n\xCF"
-                                                   "bh\xCF",
-                                                   "\n\n\\arab{b1h3}"}));
+INSTANTIATE_TEST_SUITE_P(urdu_mode, ArabicWord,
+                         testing::Values(TextCase{"#URDU_MODE\n\xCF"
+                                                  "bh h hb\xCF",
+                                                  "\n\\arab{b1h/3 h0 h1b3}"},
+                                         TextCase{"#URDU_MODE\n#ARABIC_MODE\n\xCF"
+                                                  "bh\xCF",
+                                                  "\n\n\\arab{b1h3}"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    keshideh, arabic_word,
-    testing::Values(text_case{"\xCF\xCF"
-                              "bt kitAb\xCF\xCF",
-                              "\\arabpar{b1t3 k1i\\kesh{}t\\kesh{}Ab0}"},
-                    text_case{"#NO_KESHIDEH_MODE\n\xCF\xCF"
-                              "kitAb\xCF\xCF",
-                              "\n\\arabpar{k1itAb0}"},
-                    text_case{"#NO_KESHIDEH_MODE\n#KESHIDEH_MODE\n\xCF\xCF"
-                              "bbt\xCF\xCF",
-                              "\n\n\\arabpar{b1+t3}"},
-                    text_case{"\xCF\xCF"
-                              "btk\xCF\xCF",
-                              "\\arabpar{b1\\kesh{}t\\kesh{}k3}"},
+    keshideh, ArabicWord,
+    testing::Values(TextCase{"\xCF\xCF"
+                             "bt kitAb\xCF\xCF",
+                             "\\arabpar{b1t3 k1i\\kesh{}t\\kesh{}Ab0}"},
+                    TextCase{"#NO_KESHIDEH_MODE\n\xCF\xCF"
+                             "kitAb\xCF\xCF",
+                             "\n\\arabpar{k1itAb0}"},
+                    TextCase{"#NO_KESHIDEH_MODE\n#KESHIDEH_MODE\n\xCF\xCF"
+                             "bbt\xCF\xCF",
+                             "\n\n\\arabpar{b1+t3}"},
+                    TextCase{"\xCF\xCF"
+                             "btk\xCF\xCF",
+                             "\\arabpar{b1\\kesh{}t\\kesh{}k3}"},
                     // A nested inline passage leaves paragraph_mode off for the rest of the
                     // outer paragraph: closing a mode does not restore it.
-                    text_case{"\xCF\xCF"
-                              "kitAb \xF5 \xCF"
-                              "b\xCF \xF5 kitAb\xCF\xCF",
-                              "\\arabpar{k1i\\kesh{}t\\kesh{}Ab0 \\latin{ \\arab{b0} } k1itAb0}"}));
+                    TextCase{"\xCF\xCF"
+                             "kitAb \xF5 \xCF"
+                             "b\xCF \xF5 kitAb\xCF\xCF",
+                             "\\arabpar{k1i\\kesh{}t\\kesh{}Ab0 \\latin{ \\arab{b0} } k1itAb0}"}));
 
-TEST(word_buffer, debug_lines_come_before_the_word)
+TEST(WordBuffer, debug_lines_come_before_the_word)
 {
     const auto r = filter(arabpar("kAbb"), {"-d"});
     EXPECT_EQ(r.out, "\\arabpar{"
@@ -166,12 +163,12 @@ TEST(word_buffer, debug_lines_come_before_the_word)
     EXPECT_EQ(r.err, "");
 }
 
-TEST(word_buffer, no_debug_line_for_an_empty_buffer)
+TEST(WordBuffer, no_debug_line_for_an_empty_buffer)
 {
     EXPECT_EQ(filter(arab(" a , "), {"-d"}).out, "\\arab{  , }");
 }
 
-TEST(word_buffer, thirty_seventh_letter_starts_a_new_word)
+TEST(WordBuffer, thirty_seventh_letter_starts_a_new_word)
 {
     std::string word;
     for (int i = 0; i < 18; ++i) word += "bt";
@@ -182,9 +179,40 @@ TEST(word_buffer, thirty_seventh_letter_starts_a_new_word)
     EXPECT_EQ(filter(arab(word + "ba")).out, "\\arab{" + first + "b0a}");
 }
 
-TEST(word_buffer, last_word_at_end_of_input_is_written)
+TEST(WordBuffer, last_word_at_end_of_input_is_written)
 {
     EXPECT_EQ(filter("x \xCFkitAb").out, "x \\arab{k1itAb0");
+}
+
+}  // namespace
+
+namespace {
+
+std::string repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// A word holds 36 letters; the 37th first writes the word so far as a word
+// of its own and starts a new one. Letters count as they are written: a
+// doubled letter counts twice.
+TEST(long_word, thirty_seventh_letter_starts_a_new_word)
+{
+    struct LongCase {
+        std::string word;
+        std::string out;
+    };
+    for (const LongCase& c : {
+             LongCase{repeat("bt", 18), "b1" + repeat("tb", 17) + "t3"},
+             LongCase{repeat("bt", 18) + "b", "b1" + repeat("tb", 17) + "t3" + "b0"},
+             LongCase{repeat("bt", 36) + "ba",
+                      "b1" + repeat("tb", 17) + "t3" + "b1" + repeat("tb", 17) + "t3" + "b0a"},
+             LongCase{repeat("b", 36) + "tt", "b1+" + repeat("b+", 16) + "b3+" + "t0+"},
+         }) {
+        EXPECT_EQ(filter(arab(c.word)).out, "\\arab{" + c.out + "}") << c.word;
+    }
 }
 
 }  // namespace

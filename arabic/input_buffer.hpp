@@ -1,0 +1,75 @@
+// The scanner's input buffer: what has been read of the input and not yet
+// scanned, refilled as the scanner needs more.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "output_buffer.hpp"
+
+namespace tavrelin {
+
+class ScanState;
+
+// Holds 16384 bytes of text between two end markers: in front, the byte
+// before the current token (a line feed at the start of the input), which
+// tells whether the token begins a line; behind, the sentinel byte 0 the
+// scanner stops at to ask for more. Refills read at most 8192 bytes, or,
+// from a terminal, what the terminal delivers up to a line end. When a
+// token has taken all the room, the room is doubled.
+class InputBuffer {
+public:
+    static constexpr std::size_t initial_size = 16384;
+    static constexpr std::size_t read_size = 8192;
+
+    // Reads `in`; the output written so far goes to its stream before each
+    // read from a terminal. Stops the run through `state` when there is no
+    // memory for the buffer.
+    InputBuffer(std::FILE* in, OutputBuffer& out, ScanState& state);
+
+    // The first byte of the input; its end marker is already in place.
+    const unsigned char* start() const { return data_.get() + 1; }
+
+    // The scanner's positions in the buffer: the token's start, the
+    // current place, the last accepting place, the end of the text read.
+    struct Positions {
+        const unsigned char* tok;
+        const unsigned char* cur;
+        const unsigned char* mar;
+        const unsigned char* lim;
+    };
+
+    // Brings more input behind `lim`, keeping the text from the byte before
+    // `tok` on (all positions are moved with it). When `copy_to` is given,
+    // the token so far, [tok, cur), is written there first and the token
+    // then starts at `cur`: a copy-only token needs no room of its own.
+    // Says false at the end of input. Stops the run (status 1, with its
+    // message) when the input cannot be read or the buffer cannot grow.
+    struct Refilled {
+        Positions at;  // the positions moved with the text
+        bool more;     // false at the end of input
+    };
+    Refilled refill(Positions p, OutputBuffer* copy_to);
+
+    // The place of `p` in the whole input, counted from its first byte.
+    std::uint64_t offset(const unsigned char* p) const
+    {
+        return dropped_ + static_cast<std::uint64_t>(p - start());
+    }
+
+private:
+    std::size_t read_into(unsigned char* p, std::size_t room);
+
+    std::FILE* in_;
+    OutputBuffer& out_;
+    ScanState& state_;
+    bool interactive_;
+    bool at_end_ = false;
+    std::size_t size_ = initial_size;
+    std::unique_ptr<unsigned char[]> data_;  // size_ + 2 bytes
+    std::uint64_t dropped_ = 0;              // bytes shifted out in front
+};
+
+}  // namespace tavrelin

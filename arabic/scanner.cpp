@@ -1,0 +1,14 @@
+#include "scanner.hpp"
+
+namespace tavrelin {
+
+void scan_input(std::FILE* in, ScanState& state)
+{
+    InputBuffer input(in, state.out, state);
+    if (state.config.utf8)
+        scan_utf8(state, input);
+    else
+        scan_bytes(state, input);
+}
+
+}  // namespace tavrelin

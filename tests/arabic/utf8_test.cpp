@@ -1,0 +1,123 @@
+// "-utf8": escapes written as UTF-8 characters, characters from U+0100 up
+// copied whole, bytes that are no UTF-8 copied unchanged; run in-process.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tavrelin_harness.hpp"
+
+namespace {
+
+using tavrelin_test::filter;
+
+// U+00CF (the default Arabic escape) and U+00F5 (the Latin escape) in UTF-8.
+const std::string A = "\xC3\x8F";
+const std::string L = "\xC3\xB5";
+const std::string euro = "\xE2\x82\xAC";
+const std::string alef = "\xD8\xA7";  // an Arabic letter, U+0627
+
+std::string unknown(const std::string& arg) { return "\n Unknown option '" + arg + "': try '-h'"; }
+
+struct Utf8Case {
+    const char* name;
+    std::string input;
+    std::string out;
+    std::vector<std::string> args = {"-utf8"};
+    std::string err = "";
+};
+
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+
+class Utf8 : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8, filters_exactly)
+{
+    const Utf8Case& c = GetParam();
+    const auto r = filter(c.input, c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 0);
+}
+
+std::string case_name(const testing::TestParamInfo<Utf8Case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    escapes, Utf8,
+    testing::Values(
+        Utf8Case{"escape_opens_and_closes", "x " + A + "kitAb" + A + " y", "x \\arab{k1itAb0} y"},
+        Utf8Case{"paragraph_and_insertion", A + A + "kitAb " + L + "word" + L + A + A,
+                 "\\arabpar{k1i\\kesh{}t\\kesh{}Ab0 \\latin{word}}"},
+        Utf8Case{"latin1_escape_bytes_are_not_utf8",
+                 "\xCF"
+                 "b\xCF",
+                 "\xCF"
+                 "b\xCF"},
+        Utf8Case{"accented_letters_stay_text", "caf\xC3\xA9 \xC3\xA0 \xC3\xA7" + A + "b" + A,
+                 "caf\xC3\xA9 \xC3\xA0 \xC3\xA7\\arab{b0}"},
+        Utf8Case{"wide_characters_are_copied_whole", euro + alef + A + "b" + euro + "t" + A,
+                 euro + alef + "\\arab{" + euro + "b1t3}"},
+        Utf8Case{"other_character_then_two_escapes", "\xC3\xA9" + A + A, "\xC3\xA9\\arab{}"},
+        Utf8Case{"invalid_bytes_are_copied_and_open_nothing",
+                 "\xC3 \x8F \xFF\xCF" + A + "b\xC3" + A,
+                 "\xC3 \x8F \xFF\xCF\\arab{\xC3"
+                 "b0}"},
+        Utf8Case{"truncated_sequence_at_the_end", "x\xE2\x82", "x\xE2\x82"},
+        Utf8Case{"escape_from_option",
+                 "\xC2\xA4"
+                 "b\xC2\xA4" +
+                     A,
+                 "\\arab{b0}" + A,
+                 {"-arabic", "\xC2\xA4", "-utf8"}},
+        Utf8Case{"option_before_utf8_is_read_as_utf8",
+                 A + "b" + A + L + "x" + L,
+                 "\\arab{b0}" + L + "x" + L,
+                 {"-latin", "\xC2\xA7", "-utf8"}},
+        Utf8Case{"wide_escape_argument_is_unknown",
+                 A + "b" + A,
+                 "\\arab{b0}",
+                 {"-utf8", "-arabic", euro},
+                 unknown(euro)},
+        Utf8Case{"invalid_escape_argument_is_unknown",
+                 A + "b" + A,
+                 "\\arab{b0}",
+                 {"-utf8", "-arabic", "\xC3"},
+                 unknown("\xC3")},
+        Utf8Case{"ascii_escape_argument_never_switches",
+                 "@b@" + A + "b" + A,
+                 "@b@\\arab{b0}",
+                 {"-utf8", "-latin", "@"}},
+        Utf8Case{"define_sets_a_utf8_escape",
+                 "#DEFINE ARABIC \xC2\xA7\n\xC2\xA7"
+                 "b\xC2\xA7",
+                 "\n\\arab{b0}"},
+        Utf8Case{"define_with_wide_character_keeps_the_escape",
+                 "#DEFINE ARABIC " + euro + "\n" + A + "b" + A, "\n\\arab{b0}"},
+        Utf8Case{"debug_lines",
+                 A + "b" + A,
+                 "\\arab{%%DEBUG> buffer[0]: consonant 'b', vowel '', "
+                 "form '0', keshideh 0\nb0}",
+                 {"-d", "-utf8"}}),
+    case_name);
+
+TEST(utf8_help, escapes_are_shown_in_utf8)
+{
+    const auto r = filter("", {"-utf8", "-arabic", "\xC2\xA4", "-h"});
+    EXPECT_NE(r.err.find("\n           \xC2\xA4 ---> Arabic mode escape char"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("\n           " + L + " ---> Latin insertion mode escape char"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.status, 0);
+}
+
+// Without -utf8 nothing changes: the same bytes are Latin-1 characters.
+TEST(utf8_off, bytes_mode_reads_each_byte)
+{
+    const auto r = filter(A + "b" + A);
+    EXPECT_EQ(r.out, "\xC3\x8F"
+                     "b\xC3\x8F");
+}
+
+}  // namespace
