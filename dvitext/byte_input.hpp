@@ -5,6 +5,13 @@
 // bytes while the position keeps counting. All positions are byte numbers
 // from 0; they are kept in 64 bits so that counting past the end, or skipping
 // a long special, cannot overflow.
+//
+// Underneath, the blocks come from a read-ahead area: a seek reads just the
+// block it lands in, and every further block read in sequence doubles the
+// amount fetched at once, up to 64 blocks. Reading a file from start to end
+// thus costs one read call per 64 KiB instead of one per block, while the
+// back-pointer walk from the last page to the first reads a single block
+// per page as before.
 #pragma once
 
 #include <array>
@@ -55,6 +62,8 @@ inline constexpr int count_registers = 10;
 using PageCounts = std::array<std::int32_t, count_registers>;
 
 inline constexpr int dvi_buf_size = 1024;
+// The most blocks one sequential read of the file fetches.
+inline constexpr int read_ahead_blocks = 64;
 
 // Character columns and text rows per inch, unmagnified.
 inline constexpr double h_resolution = 13.76582;
@@ -63,7 +72,9 @@ inline constexpr double v_resolution = 6.0225;
 struct ByteInput {
     UniqueFd file;
     std::string path;
-    std::array<std::uint8_t, dvi_buf_size> buffer{};
+    // The block buffer: the block's bytes within `ahead` (a 0 byte when the
+    // block is empty).
+    const std::uint8_t* buffer = &empty_block;
     std::int64_t fill = 0;  // valid bytes in the buffer
     // The next byte in the buffer; past the end of the file it goes on
     // counting beyond `fill`, so that block_start + index is always the
@@ -73,7 +84,15 @@ struct ByteInput {
     std::int64_t next_block = 0;   // file position just after the valid bytes
     std::int64_t length = 0;       // size of the file
     bool at_end = true;            // the last byte has been taken
-    bool file_exhausted = false;   // the file had nothing more at next_block
+    bool file_exhausted = false;   // the file had nothing more at the end of `ahead`
+    // The bytes last read from the file, from the block start ahead_start on.
+    std::array<std::uint8_t, read_ahead_blocks * dvi_buf_size> ahead{};
+    std::int64_t ahead_start = 0;
+    std::int64_t ahead_fill = 0;
+    // Blocks the next read of the file fetches: 1 after a seek, doubled by
+    // every read in sequence.
+    std::int64_t ahead_blocks = 1;
+    static constexpr std::uint8_t empty_block = 0;
 };
 
 extern ByteInput dvi_input;
@@ -106,7 +125,7 @@ inline std::uint8_t dvi_read_u8()
         ++d.index;  // past the end of the file: a 0 byte
         return 0;
     }
-    std::uint8_t b = d.buffer[static_cast<std::size_t>(d.index)];
+    std::uint8_t b = d.buffer[d.index];
     if (++d.index == d.fill) dvi_refill();
     return b;
 }
