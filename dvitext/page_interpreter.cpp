@@ -1,5 +1,6 @@
 #include "page_interpreter.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -194,6 +195,70 @@ inline void place_character(std::int32_t p, bool advance)
     move_by<Axis::horizontal>(width);
 }
 
+// Places a run of set_char_0..set_char_127 straight from the block buffer,
+// as long as each is the common case: a character the current font has, in
+// a grid column of a row already in use, moving the position to no new
+// extreme (and so within 32 bits). The first command that is anything else
+// is left unread for the command cycle, which does everything it needs.
+// Nothing placed here can report, so the commands' locations are not noted;
+// and no byte taken here is the last of the buffer, so there is no refill
+// and no end of the file to check.
+void place_set_char_run()
+{
+    ByteInput& d = dvi_input;
+    const std::int64_t last_index = d.fill - 1;
+    std::int64_t index = d.index;
+    const std::uint8_t* const bytes = d.buffer;
+    const std::int64_t row = std::int64_t{page.vv} + 1;
+    if (row < 1 || row > page_grid.rows_used) return;
+    // Everything the loop reads is held in locals: its stores into the row
+    // and the position could otherwise stand for stores into the font
+    // table, and every value would be fetched again for every character.
+    char8_t* const cells = page_grid.cells[static_cast<std::size_t>(row)].data();
+    int length = page_grid.row_length[static_cast<std::size_t>(row)];
+    const FontEntry& f = font_table.fonts[static_cast<std::size_t>(page.current_font)];
+    // The codes of set_char_0..set_char_127 the font has: low..low + span.
+    const int low = std::max(f.font_first_char, op::set_char_0);
+    const int high = std::min(f.font_last_char, op::set_char_127);
+    if (high < low) return;
+    const auto span = static_cast<unsigned>(high - low);
+    const std::int32_t width_base = f.font_width_base;
+    const std::int32_t* const tfm_widths = font_table.tfm_widths.data();
+    const std::int32_t* const pixel_widths = font_table.pixel_widths.data();
+    const std::int64_t max_abs = page.max_abs_h;
+    const double conv = h_conv;
+    std::int32_t h = page.h;
+    std::int32_t hh = page.hh;
+    for (; index < last_index; ++index) {
+        const int code = bytes[index];
+        if (static_cast<unsigned>(code - low) > span) break;
+        const auto width_index = static_cast<std::size_t>(width_base + code);
+        const std::int32_t width = tfm_widths[width_index];
+        // Column hh + 1 within 1..grid_columns.
+        if (width == no_width || static_cast<std::uint32_t>(hh) >= grid_columns) break;
+        const int column = hh + 1;
+        const std::int64_t target = std::int64_t{h} + width;
+        if ((target < 0 ? -target : target) > max_abs) break;
+        // A gap left of the character holds blanks already.
+        if (length < column) length = column;
+        cells[column] = static_cast<char8_t>(code >= 33 && code <= 126 ? code : '?');
+        hh = saturate_int32(std::int64_t{hh} + pixel_widths[width_index]);
+        h = static_cast<std::int32_t>(target);
+        const double exact = conv * static_cast<double>(target);
+        const double distance = exact - hh;
+        constexpr double safe = max_drift + 0.5;
+        if (!(distance > -safe && distance < safe)) [[unlikely]] {
+            page.hh = hh;
+            correct_drift<Axis::horizontal>(exact);
+            hh = page.hh;
+        }
+    }
+    page_grid.row_length[static_cast<std::size_t>(row)] = length;
+    page.h = h;
+    page.hh = hh;
+    d.index = index;
+}
+
 // set_rule/put_rule: height a[4] width b[4]; the rule rests on the current row.
 void draw_rule(std::int32_t a, std::int32_t b)
 {
@@ -380,6 +445,9 @@ bool interpret_page()
     page.h = page.v = page.hh = page.vv = 0;
     w = x = y = z = 0;
     for (;;) {
+        if (dvi_input.index < dvi_input.fill - 1 &&
+            dvi_input.buffer[dvi_input.index] <= op::set_char_127)
+            place_set_char_run();
         page.command_location = dvi_position();
         location_shown = false;
         int opcode = dvi_read_u8();
