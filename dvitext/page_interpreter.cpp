@@ -195,6 +195,15 @@ inline void place_character(std::int32_t p, bool advance)
     move_by<Axis::horizontal>(width);
 }
 
+// The cell character of each code of set_char_0..set_char_127: the
+// printable ones themselves, the others "?".
+constexpr std::array<char8_t, op::set_char_127 + 1> set_char_cells = [] {
+    std::array<char8_t, op::set_char_127 + 1> t{};
+    for (int c = 0; c <= op::set_char_127; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<char8_t>(c >= 33 && c <= 126 ? c : '?');
+    return t;
+}();
+
 // Places a run of set_char_0..set_char_127 straight from the block buffer,
 // as long as each is the common case: a character the current font has, in
 // a grid column of a row already in use, moving the position to no new
@@ -241,13 +250,12 @@ void place_set_char_run()
         if ((target < 0 ? -target : target) > max_abs) break;
         // A gap left of the character holds blanks already.
         if (length < column) length = column;
-        cells[column] = static_cast<char8_t>(code >= 33 && code <= 126 ? code : '?');
+        cells[column] = set_char_cells[static_cast<std::size_t>(code)];
         hh = saturate_int32(std::int64_t{hh} + pixel_widths[width_index]);
         h = static_cast<std::int32_t>(target);
         const double exact = conv * static_cast<double>(target);
-        const double distance = exact - hh;
         constexpr double safe = max_drift + 0.5;
-        if (!(distance > -safe && distance < safe)) [[unlikely]] {
+        if (!(std::fabs(exact - hh) < safe)) [[unlikely]] {
             page.hh = hh;
             correct_drift<Axis::horizontal>(exact);
             hh = page.hh;
@@ -329,20 +337,10 @@ void pop()
 
 enum class Outcome { done, end_of_page, abandon };
 
+// The moves, push and pop, the most frequent commands after set_char, are
+// found in one jump; the ranges of characters and fonts after it.
 Outcome execute(int opcode, std::int32_t p)
 {
-    if (opcode <= op::set4) {
-        place_character(p, true);
-        return Outcome::done;
-    }
-    if (opcode >= op::put1 && opcode <= op::put4) {
-        place_character(p, false);
-        return Outcome::done;
-    }
-    if (opcode >= op::fnt_num_0 && opcode <= op::fnt4) {
-        select_font(p);
-        return Outcome::done;
-    }
     switch (opcode) {
     case op::set_rule: {  // a[4] b[4]
         std::int32_t b = dvi_read_s32();
@@ -429,10 +427,19 @@ Outcome execute(int opcode, std::int32_t p)
     case op::post_post:
         report_error("postamble command within a page!");
         return Outcome::abandon;
-    default:  // op::first_undefined..op::last_undefined
-        report_error("undefined command ", opcode, "!");
-        return Outcome::done;
+    default:
+        break;
     }
+    if (opcode <= op::set4) {
+        place_character(p, true);
+    } else if (opcode >= op::put1 && opcode <= op::put4) {
+        place_character(p, false);
+    } else if (opcode >= op::fnt_num_0 && opcode <= op::fnt4) {
+        select_font(p);
+    } else {  // op::first_undefined..op::last_undefined
+        report_error("undefined command ", opcode, "!");
+    }
+    return Outcome::done;
 }
 
 }  // namespace
