@@ -129,29 +129,53 @@ inline std::uint8_t dvi_read_u8()
     if (++d.index == d.fill) dvi_refill();
     return b;
 }
+// The n bytes from the read position on, most significant first, taken
+// straight from the buffer when it holds them and one more: the buffer
+// then needs no refill and the end of the file cannot be reached. False,
+// reading nothing, otherwise.
+template <int n> inline bool dvi_take_in_block(std::uint32_t& value)
+{
+    ByteInput& d = dvi_input;
+    if (d.index + n >= d.fill) return false;
+    const std::uint8_t* p = d.buffer + d.index;
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
+    d.index += n;
+    value = v;
+    return true;
+}
+
 inline std::int32_t dvi_read_s8() { return static_cast<std::int8_t>(dvi_read_u8()); }
 inline std::int32_t dvi_read_u16()
 {
+    if (std::uint32_t v; dvi_take_in_block<2>(v)) return static_cast<std::int32_t>(v);
     std::int32_t a = dvi_read_u8();
     return a * 256 + dvi_read_u8();
 }
 inline std::int32_t dvi_read_s16()
 {
+    if (std::uint32_t v; dvi_take_in_block<2>(v)) return static_cast<std::int16_t>(v);
     std::int32_t a = dvi_read_s8();
     return a * 256 + dvi_read_u8();
 }
 inline std::int32_t dvi_read_u24()
 {
-    std::int32_t a = dvi_read_u16();
+    if (std::uint32_t v; dvi_take_in_block<3>(v)) return static_cast<std::int32_t>(v);
+    std::int32_t a = dvi_read_u8();
+    a = a * 256 + dvi_read_u8();
     return a * 256 + dvi_read_u8();
 }
 inline std::int32_t dvi_read_s24()
 {
-    std::int32_t a = dvi_read_s16();
+    // The 24-bit value moved to the top and back, with its sign.
+    if (std::uint32_t v; dvi_take_in_block<3>(v)) return static_cast<std::int32_t>(v << 8) >> 8;
+    std::int32_t a = dvi_read_s8();
+    a = a * 256 + dvi_read_u8();
     return a * 256 + dvi_read_u8();
 }
 inline std::int32_t dvi_read_s32()
 {
+    if (std::uint32_t v; dvi_take_in_block<4>(v)) return static_cast<std::int32_t>(v);
     std::uint32_t a = dvi_read_u8();
     a = a << 8 | dvi_read_u8();
     a = a << 8 | dvi_read_u8();

@@ -149,12 +149,26 @@ TEST_F(ByteInputTest, FirstParameters)
         {141, "", 0, 0},
         {250, "", 0, 0},
     };
-    for (const Case& c : cases) {
-        open(c.bytes + std::string(8, '\x55'));
+    // Opening the file resets the spacing registers.
+    auto open_with_registers = [this](const std::string& bytes) {
+        open(bytes);
         w = 11;
         z = -3;
+    };
+    for (const Case& c : cases) {
+        open_with_registers(c.bytes + std::string(8, '\x55'));
         EXPECT_EQ(first_parameter(c.opcode), c.value) << c.opcode;
         EXPECT_EQ(dvi_position(), c.read) << c.opcode;
+        // The same bytes across a block boundary, and as the file's last ones.
+        const std::int64_t start = dvi_buf_size - 1;
+        open_with_registers(std::string(static_cast<std::size_t>(start), '\x55') + c.bytes +
+                            "\x55");
+        dvi_seek(start);
+        EXPECT_EQ(first_parameter(c.opcode), c.value) << c.opcode << " across blocks";
+        EXPECT_EQ(dvi_position(), start + c.read) << c.opcode << " across blocks";
+        open_with_registers(c.bytes);
+        EXPECT_EQ(first_parameter(c.opcode), c.value) << c.opcode << " at the end";
+        EXPECT_TRUE(dvi_at_end()) << c.opcode << " at the end";
     }
 }
 
