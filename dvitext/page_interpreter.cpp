@@ -204,15 +204,30 @@ constexpr std::array<char8_t, op::set_char_127 + 1> set_char_cells = [] {
     return t;
 }();
 
-// Places a run of set_char_0..set_char_127 straight from the block buffer,
-// as long as each is the common case: a character the current font has, in
-// a grid column of a row already in use, moving the position to no new
-// extreme (and so within 32 bits). The first command that is anything else
-// is left unread for the command cycle, which does everything it needs.
-// Nothing placed here can report, so the commands' locations are not noted;
-// and no byte taken here is the last of the buffer, so there is no refill
-// and no end of the file to check.
-void place_set_char_run()
+// The commands of a line of text that place_line_run takes on: characters
+// and horizontal moves with a parameter of at most 3 bytes.
+enum class InLine : std::uint8_t { no, character, move };
+
+constexpr std::array<InLine, 256> in_line_commands = [] {
+    std::array<InLine, 256> t{};
+    for (int c = op::set_char_0; c <= op::set_char_127; ++c)
+        t[static_cast<std::size_t>(c)] = InLine::character;
+    for (int c : {op::right1, op::right2, op::right3, op::w0, op::w1, op::w2, op::w3, op::x0,
+                  op::x1, op::x2, op::x3})
+        t[static_cast<std::size_t>(c)] = InLine::move;
+    return t;
+}();
+
+// Places a run of set_char_0..set_char_127 and horizontal moves straight
+// from the block buffer, as long as each is the common case: a character
+// the current font has, in a grid column of a row already in use, and a
+// position that reaches no new extreme (and so stays within 32 bits). The
+// first command that is anything else is left unread for the command
+// cycle, which does everything it needs. Nothing done here can report, so
+// the commands' locations are not noted; and no byte taken here is the
+// last of the buffer, so there is no refill and no end of the file to
+// check.
+void place_line_run()
 {
     ByteInput& d = dvi_input;
     const std::int64_t last_index = d.fill - 1;
@@ -232,38 +247,82 @@ void place_set_char_run()
     if (high < low) return;
     const auto span = static_cast<unsigned>(high - low);
     const std::int32_t width_base = f.font_width_base;
+    const std::int64_t space = f.font_space;
     const std::int32_t* const tfm_widths = font_table.tfm_widths.data();
     const std::int32_t* const pixel_widths = font_table.pixel_widths.data();
     const std::int64_t max_abs = page.max_abs_h;
     const double conv = h_conv;
+    constexpr double safe = max_drift + 0.5;
     std::int32_t h = page.h;
     std::int32_t hh = page.hh;
-    for (; index < last_index; ++index) {
+    std::int32_t w_value = w;
+    std::int32_t x_value = x;
+    while (index < last_index) {
         const int code = bytes[index];
-        if (static_cast<unsigned>(code - low) > span) break;
-        const auto width_index = static_cast<std::size_t>(width_base + code);
-        const std::int32_t width = tfm_widths[width_index];
-        // Column hh + 1 within 1..grid_columns.
-        if (width == no_width || static_cast<std::uint32_t>(hh) >= grid_columns) break;
-        const int column = hh + 1;
-        const std::int64_t target = std::int64_t{h} + width;
-        if ((target < 0 ? -target : target) > max_abs) break;
-        // A gap left of the character holds blanks already.
-        if (length < column) length = column;
-        cells[column] = set_char_cells[static_cast<std::size_t>(code)];
-        hh = saturate_int32(std::int64_t{hh} + pixel_widths[width_index]);
-        h = static_cast<std::int32_t>(target);
-        const double exact = conv * static_cast<double>(target);
-        constexpr double safe = max_drift + 0.5;
-        if (!(std::fabs(exact - hh) < safe)) [[unlikely]] {
-            page.hh = hh;
-            correct_drift<Axis::horizontal>(exact);
-            hh = page.hh;
+        const InLine kind = in_line_commands[static_cast<std::size_t>(code)];
+        if (kind == InLine::character) {
+            if (static_cast<unsigned>(code - low) > span) break;
+            const auto width_index = static_cast<std::size_t>(width_base + code);
+            const std::int32_t width = tfm_widths[width_index];
+            // Column hh + 1 within 1..grid_columns.
+            if (width == no_width || static_cast<std::uint32_t>(hh) >= grid_columns) break;
+            const int column = hh + 1;
+            const std::int64_t target = std::int64_t{h} + width;
+            if ((target < 0 ? -target : target) > max_abs) break;
+            // A gap left of the character holds blanks already.
+            if (length < column) length = column;
+            cells[column] = set_char_cells[static_cast<std::size_t>(code)];
+            hh = saturate_int32(std::int64_t{hh} + pixel_widths[width_index]);
+            h = static_cast<std::int32_t>(target);
+            const double exact = conv * static_cast<double>(target);
+            if (!(std::fabs(exact - hh) < safe)) [[unlikely]] {
+                page.hh = hh;
+                correct_drift<Axis::horizontal>(exact);
+                hh = page.hh;
+            }
+            ++index;
+            continue;
         }
+        if (kind != InLine::move) break;
+        // right1..3, w0..w3, x0..x3: the parameter's length is the
+        // distance of the opcode from the 0- or 1-byte form.
+        const int length_of_parameter = code <= op::right3 ? code - op::right1 + 1
+                                        : code <= op::w3   ? code - op::w0
+                                                           : code - op::x0;
+        if (index + length_of_parameter >= last_index) break;
+        std::int32_t q;
+        if (length_of_parameter == 0) {
+            q = code == op::w0 ? w_value : x_value;
+        } else {
+            // Signed, most significant byte first.
+            q = static_cast<std::int8_t>(bytes[index + 1]);
+            for (int i = 2; i <= length_of_parameter; ++i) q = q * 256 + bytes[index + i];
+        }
+        const std::int64_t target = std::int64_t{h} + q;
+        if ((target < 0 ? -target : target) > max_abs) break;
+        if (code >= op::w1 && code <= op::w3) w_value = q;
+        if (code >= op::x1) x_value = q;
+        const double exact = conv * static_cast<double>(target);
+        if (q >= space || q <= -4 * space) {
+            // The running column is recomputed from the exact position,
+            // which the drift check then finds in place.
+            hh = round_to_int32(exact);
+        } else {
+            hh = saturate_int32(std::int64_t{hh} + round_to_int32(conv * q));
+            if (!(std::fabs(exact - hh) < safe)) [[unlikely]] {
+                page.hh = hh;
+                correct_drift<Axis::horizontal>(exact);
+                hh = page.hh;
+            }
+        }
+        h = static_cast<std::int32_t>(target);
+        index += 1 + length_of_parameter;
     }
     page_grid.row_length[static_cast<std::size_t>(row)] = length;
     page.h = h;
     page.hh = hh;
+    w = w_value;
+    x = x_value;
     d.index = index;
 }
 
@@ -453,8 +512,8 @@ bool interpret_page()
     w = x = y = z = 0;
     for (;;) {
         if (dvi_input.index < dvi_input.fill - 1 &&
-            dvi_input.buffer[dvi_input.index] <= op::set_char_127)
-            place_set_char_run();
+            in_line_commands[dvi_input.buffer[dvi_input.index]] != InLine::no)
+            place_line_run();
         page.command_location = dvi_position();
         location_shown = false;
         int opcode = dvi_read_u8();
