@@ -1,6 +1,7 @@
 // The page interpreter and the page grid, on crafted pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "byte_input.hpp"
@@ -125,6 +126,64 @@ TEST_F(Page, SmallMovesAccumulateAndDriftIsBounded)
     // A move of at least a space resets to the rounded exact position
     // (0.8 + 0.8 -> 2, where adding the rounded move would give 1).
     EXPECT_EQ(run(moves(2, 4 * col / 5)).r.doc, "  A\r\n");
+}
+
+// A line of characters and horizontal moves of every short form, set
+// twice on rows 1 and 2 from the same left edge. The first time every
+// character reaches a new largest |h|; the second time none does, so the
+// two lines take different paths through the interpreter and must still
+// come out the same, whether or not their commands cross a block boundary
+// of the byte input. Font 2 is testfont at 14 pt: 1.4 columns a character,
+// 1 in the running column, so its characters need the drift correction.
+TEST_F(Page, LinesAlikeWhateverTheirPathOrBlock)
+{
+    const std::int32_t small = 3 * col / 10;  // below font 0's space (0.317 column)
+    auto line = [&](DviWriter& d) {
+        d.u8(141).fnt(0).set_char('A').set_char('B');
+        for (int i = 0; i < 9; ++i) d.u8(145).u24(small);    // right3: drift corrected
+        d.set_char('C').u8(150).u24(2 * col).set_char('D');  // w3, then w0
+        d.u8(147).set_char('E').u8(147);
+        d.u8(155).u24(3 * col / 2).u8(152).set_char('F').u8(152);          // x3, then x0
+        d.u8(154).u16(20000).u8(152).u8(152).u8(152).set_char('G');        // x2
+        d.set_char(1).set_char(127).u8(143).u8(0xF0).u8(144).u16(0x8AD0);  // right1 -16, right2
+        d.u8(155).u24(-col / 2 & 0xFFFFFF).u8(152).set_char('H');          // x3 back, twice
+        d.u8(148).u8(100).u8(149).u16(30000).u8(147).set_char('I');        // w1, w2
+        d.u8(153).u8(0x80).u8(143).u8(5).set_char(12).set_char('J');       // x1 -128, right1
+        d.fnt(2);
+        for (char c : std::string("klmnopqrstuvwxyz")) d.set_char(c);
+        d.u8(142);
+    };
+    std::string first;
+    for (int padding = 0; padding < 1024; padding += 37) {
+        SCOPED_TRACE(padding);
+        DviWriter d;
+        d.pre();
+        d.post_font(0, "testfont").post_font(2, "testfont", 917504, 655360);
+        d.bop(1);
+        for (int left = padding; left > 0; left -= 200)
+            d.special(std::string(static_cast<std::size_t>(std::min(left, 200)), 'x'));
+        line(d);
+        d.down4(row);
+        line(d);
+        d.eop();
+        d.post().post_post();
+        RunResult r = convert(dir, d.bytes(), {"-s*"}, {{"TeXfonts", dir.path() + "/"}});
+        EXPECT_NE(r.msg.find("beginning of page 1 \r\n \r\n"), std::string::npos)
+            << "nothing to report";
+        const std::size_t end = r.doc.find("\r\n");
+        ASSERT_NE(end, std::string::npos);
+        const std::string row1 = r.doc.substr(0, end);
+        EXPECT_EQ(r.doc, row1 + "\r\n" + row1 + "\r\n");
+        if (first.empty()) first = row1;
+        EXPECT_EQ(row1, first);
+    }
+    // The letters in order, spread by the moves.
+    std::size_t at_letter = 0;
+    for (char c : std::string("ABCDEFGHIJklmnopqrstuvwxyz")) {
+        std::size_t found = first.find(c, at_letter);
+        ASSERT_NE(found, std::string::npos) << c << " in " << first;
+        at_letter = found;
+    }
 }
 
 TEST_F(Page, RulesAndTheGrid)
