@@ -306,26 +306,39 @@ void place_line_run()
         const int code = bytes[index];
         const InLine kind = in_line_commands[static_cast<std::size_t>(code)];
         if (kind == InLine::character) {
-            if (static_cast<unsigned>(code - low) > span || cells == nullptr) break;
-            const auto width_index = static_cast<std::size_t>(width_base + code);
-            const std::int32_t width = tfm_widths[width_index];
-            // Column hh + 1 within 1..grid_columns.
-            if (width == no_width || static_cast<std::uint32_t>(hh) >= grid_columns) break;
-            const int column = hh + 1;
-            const std::int64_t target = std::int64_t{h} + width;
-            if ((target < 0 ? -target : target) > max_abs_h) break;
-            // A gap left of the character holds blanks already.
-            if (length < column) length = column;
-            cells[column] = set_char_cells[static_cast<std::size_t>(code)];
-            hh = saturate_int32(std::int64_t{hh} + pixel_widths[width_index]);
-            h = static_cast<std::int32_t>(target);
-            const double exact = conv * static_cast<double>(target);
-            if (!(std::fabs(exact - hh) < safe)) [[unlikely]] {
-                page.hh = hh;
-                correct_drift<Axis::horizontal>(exact);
-                hh = page.hh;
-            }
-            ++index;
+            // The characters of a word, one after the other.
+            if (cells == nullptr) break;
+            bool uncommon = false;
+            do {
+                const int c = bytes[index];
+                if (static_cast<unsigned>(c - low) > span) {
+                    uncommon = true;
+                    break;
+                }
+                const auto width_index = static_cast<std::size_t>(width_base + c);
+                const std::int32_t width = tfm_widths[width_index];
+                const std::int64_t target = std::int64_t{h} + width;
+                // Column hh + 1 within 1..grid_columns.
+                if (width == no_width || static_cast<std::uint32_t>(hh) >= grid_columns ||
+                    (target < 0 ? -target : target) > max_abs_h) {
+                    uncommon = true;
+                    break;
+                }
+                const int column = hh + 1;
+                // A gap left of the character holds blanks already.
+                if (length < column) length = column;
+                cells[column] = set_char_cells[static_cast<std::size_t>(c)];
+                hh = saturate_int32(std::int64_t{hh} + pixel_widths[width_index]);
+                h = static_cast<std::int32_t>(target);
+                const double exact = conv * static_cast<double>(target);
+                if (!(std::fabs(exact - hh) < safe)) [[unlikely]] {
+                    page.hh = hh;
+                    correct_drift<Axis::horizontal>(exact);
+                    hh = page.hh;
+                }
+                ++index;
+            } while (index < last_index && bytes[index] <= op::set_char_127);
+            if (uncommon) break;
             continue;
         }
         if (kind == InLine::across || kind == InLine::down) {
