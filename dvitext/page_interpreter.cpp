@@ -230,17 +230,18 @@ constexpr std::array<InLine, 256> in_line_commands = [] {
     return t;
 }();
 
-// The length of the parameter of a move taken on by place_line_run: the
-// distance of the opcode from its 0- or 1-byte form.
-constexpr int move_parameter_length(int opcode)
-{
-    if (opcode <= op::right3) return opcode - op::right1 + 1;
-    if (opcode <= op::w3) return opcode - op::w0;
-    if (opcode <= op::x3) return opcode - op::x0;
-    if (opcode <= op::down3) return opcode - op::down1 + 1;
-    if (opcode <= op::y3) return opcode - op::y0;
-    return opcode - op::z0;
-}
+// The length of the parameter of each move taken on by place_line_run:
+// the distance of the opcode from its 0- or 1-byte form.
+constexpr std::array<std::uint8_t, 256> move_parameter_lengths = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int n = 1; n <= 3; ++n) {
+        for (int zero_form : {op::w0, op::x0, op::y0, op::z0})
+            t[static_cast<std::size_t>(zero_form + n)] = static_cast<std::uint8_t>(n);
+        for (int one_form : {op::right1, op::down1})
+            t[static_cast<std::size_t>(one_form + n - 1)] = static_cast<std::uint8_t>(n);
+    }
+    return t;
+}();
 
 // Carries out the common commands of a page straight from the block
 // buffer, as long as each is the common case: a character the current font
@@ -342,15 +343,18 @@ void place_line_run()
             continue;
         }
         if (kind == InLine::across || kind == InLine::down) {
-            const int parameter_length = move_parameter_length(code);
+            const int parameter_length = move_parameter_lengths[static_cast<std::size_t>(code)];
             if (index + parameter_length >= last_index) break;
             std::int32_t q = 0;
             if (parameter_length == 0) {
                 q = code == op::w0 ? w_value : code == op::x0 ? x_value : code == op::y0 ? y : z;
             } else {
                 // Signed, most significant byte first.
-                q = static_cast<std::int8_t>(bytes[index + 1]);
-                for (int i = 2; i <= parameter_length; ++i) q = q * 256 + bytes[index + i];
+                const std::uint8_t* p = bytes + index + 1;
+                q = parameter_length == 1 ? static_cast<std::int8_t>(p[0])
+                    : parameter_length == 2
+                        ? static_cast<std::int8_t>(p[0]) * 256 + p[1]
+                        : (static_cast<std::int8_t>(p[0]) * 256 + p[1]) * 256 + p[2];
             }
             if (kind == InLine::across) {
                 const std::int64_t target = std::int64_t{h} + q;
