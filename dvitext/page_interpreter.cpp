@@ -611,6 +611,19 @@ Outcome execute(int opcode, std::int32_t p)
     return Outcome::done;
 }
 
+// Whether the next command can start an in-line run: one it takes on, and
+// not a character that would stop it at once, being outside the grid or in
+// a row not in use yet (as on a page set far outside the grid).
+bool run_may_start()
+{
+    const ByteInput& d = dvi_input;
+    if (d.index >= d.fill - 1) return false;
+    const InLine kind = in_line_commands[d.buffer[d.index]];
+    if (kind != InLine::character) return kind != InLine::no;
+    return static_cast<std::uint32_t>(page.hh) < grid_columns && page.vv >= 0 &&
+           page.vv < page_grid.rows_used;
+}
+
 }  // namespace
 
 bool interpret_page()
@@ -621,9 +634,7 @@ bool interpret_page()
     page.h = page.v = page.hh = page.vv = 0;
     w = x = y = z = 0;
     for (;;) {
-        if (dvi_input.index < dvi_input.fill - 1 &&
-            in_line_commands[dvi_input.buffer[dvi_input.index]] != InLine::no)
-            place_line_run();
+        if (run_may_start()) place_line_run();
         page.command_location = dvi_position();
         location_shown = false;
         int opcode = dvi_read_u8();
