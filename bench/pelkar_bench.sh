@@ -105,8 +105,9 @@ time_program() {
 
 report() {
     awk -v who="$1" -v p="$p" -v c="$c" -v kib="$peak" 'BEGIN {
-        printf "  %-6s %8.2f ms  floor %8.2f ms  ratio %5.2f (target <= 3)  peak RSS %5.2f MiB (target <= 4: %s)\n",
-            who, p / 1e6, c / 1e6, p / c, kib / 1024, (kib <= 4096 ? "met" : "MISSED")
+        printf "  %-6s %8.2f ms  floor %8.2f ms  ratio %5.2f (target <= 3: %s)  peak RSS %5.2f MiB (target <= 4: %s)\n",
+            who, p / 1e6, c / 1e6, p / c, (p <= 3 * c ? "met" : "MISSED"), kib / 1024,
+            (kib <= 4096 ? "met" : "MISSED")
     }'
 }
 

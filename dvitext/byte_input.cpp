@@ -27,6 +27,10 @@ void reset_byte_input()
     dvi_input.length = 0;
     dvi_input.at_end = true;
     dvi_input.file_exhausted = false;
+    dvi_input.buffer = &ByteInput::empty_block;
+    dvi_input.ahead_start = 0;
+    dvi_input.ahead_fill = 0;
+    dvi_input.ahead_blocks = 1;
     tfm_conv = true_h_conv = h_conv = v_conv = 0;
     w = x = y = z = 0;
     postamble_reached = false;
@@ -36,15 +40,23 @@ void reset_byte_input()
 void dvi_refill()
 {
     ByteInput& d = dvi_input;
-    std::int64_t got = 0;
-    if (!d.file_exhausted) {
-        std::optional<std::size_t> n = read_full(d.file, d.buffer);
+    // The file is positioned at the end of the read-ahead area, where the
+    // next block starts when it is not inside the area.
+    std::int64_t offset = d.next_block - d.ahead_start;
+    if (offset >= d.ahead_fill && !d.file_exhausted) {
+        const auto wanted = static_cast<std::size_t>(d.ahead_blocks * dvi_buf_size);
+        std::optional<std::size_t> n =
+            read_full(d.file, std::span<std::uint8_t>(d.ahead.data(), wanted));
         if (!n) io_failure("read", d.path, errno);
-        got = static_cast<std::int64_t>(*n);
-        d.file_exhausted = got < dvi_buf_size;
+        d.ahead_start = d.next_block;
+        d.ahead_fill = static_cast<std::int64_t>(*n);
+        d.file_exhausted = *n < wanted;
+        d.ahead_blocks = std::min<std::int64_t>(2 * d.ahead_blocks, read_ahead_blocks);
+        offset = 0;
     }
+    const std::int64_t got = std::clamp<std::int64_t>(d.ahead_fill - offset, 0, dvi_buf_size);
     d.at_end = got == 0;
-    if (d.at_end) d.buffer[0] = 0;
+    d.buffer = d.at_end ? &ByteInput::empty_block : d.ahead.data() + offset;
     d.fill = got;
     d.index = 0;
     d.block_start = d.next_block;
@@ -71,7 +83,11 @@ void dvi_seek(std::int64_t n)
     if (base != d.block_start) {
         d.next_block = base;
         if (!seek_to(d.file, base)) io_failure("read", d.path, errno);
+        // The block is read from the file again, alone.
         d.file_exhausted = false;
+        d.ahead_start = base;
+        d.ahead_fill = 0;
+        d.ahead_blocks = 1;
         dvi_refill();
     }
     d.index = n - d.block_start;
@@ -90,7 +106,7 @@ void dvi_skip(std::int64_t count, bool* unprintable)
         }
         std::int64_t n = std::min(count, d.fill - d.index);
         if (unprintable != nullptr && !*unprintable) {
-            auto first = d.buffer.begin() + d.index;
+            const std::uint8_t* first = d.buffer + d.index;
             *unprintable =
                 std::any_of(first, first + n, [](std::uint8_t b) { return b < 32 || b > 126; });
         }

@@ -5,6 +5,13 @@
 // bytes while the position keeps counting. All positions are byte numbers
 // from 0; they are kept in 64 bits so that counting past the end, or skipping
 // a long special, cannot overflow.
+//
+// Underneath, the blocks come from a read-ahead area: a seek reads just the
+// block it lands in, and every further block read in sequence doubles the
+// amount fetched at once, up to 64 blocks. Reading a file from start to end
+// thus costs one read call per 64 KiB instead of one per block, while the
+// back-pointer walk from the last page to the first reads a single block
+// per page as before.
 #pragma once
 
 #include <array>
@@ -55,6 +62,8 @@ inline constexpr int count_registers = 10;
 using PageCounts = std::array<std::int32_t, count_registers>;
 
 inline constexpr int dvi_buf_size = 1024;
+// The most blocks one sequential read of the file fetches.
+inline constexpr int read_ahead_blocks = 64;
 
 // Character columns and text rows per inch, unmagnified.
 inline constexpr double h_resolution = 13.76582;
@@ -63,7 +72,9 @@ inline constexpr double v_resolution = 6.0225;
 struct ByteInput {
     UniqueFd file;
     std::string path;
-    std::array<std::uint8_t, dvi_buf_size> buffer{};
+    // The block buffer: the block's bytes within `ahead` (a 0 byte when the
+    // block is empty).
+    const std::uint8_t* buffer = &empty_block;
     std::int64_t fill = 0;  // valid bytes in the buffer
     // The next byte in the buffer; past the end of the file it goes on
     // counting beyond `fill`, so that block_start + index is always the
@@ -73,7 +84,15 @@ struct ByteInput {
     std::int64_t next_block = 0;   // file position just after the valid bytes
     std::int64_t length = 0;       // size of the file
     bool at_end = true;            // the last byte has been taken
-    bool file_exhausted = false;   // the file had nothing more at next_block
+    bool file_exhausted = false;   // the file had nothing more at the end of `ahead`
+    // The bytes last read from the file, from the block start ahead_start on.
+    std::array<std::uint8_t, read_ahead_blocks * dvi_buf_size> ahead{};
+    std::int64_t ahead_start = 0;
+    std::int64_t ahead_fill = 0;
+    // Blocks the next read of the file fetches: 1 after a seek, doubled by
+    // every read in sequence.
+    std::int64_t ahead_blocks = 1;
+    static constexpr std::uint8_t empty_block = 0;
 };
 
 extern ByteInput dvi_input;
@@ -106,33 +125,57 @@ inline std::uint8_t dvi_read_u8()
         ++d.index;  // past the end of the file: a 0 byte
         return 0;
     }
-    std::uint8_t b = d.buffer[static_cast<std::size_t>(d.index)];
+    std::uint8_t b = d.buffer[d.index];
     if (++d.index == d.fill) dvi_refill();
     return b;
 }
+// The n bytes from the read position on, most significant first, taken
+// straight from the buffer when it holds them and one more: the buffer
+// then needs no refill and the end of the file cannot be reached. False,
+// reading nothing, otherwise.
+template <int n> inline bool dvi_take_in_block(std::uint32_t& value)
+{
+    ByteInput& d = dvi_input;
+    if (d.index + n >= d.fill) return false;
+    const std::uint8_t* p = d.buffer + d.index;
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
+    d.index += n;
+    value = v;
+    return true;
+}
+
 inline std::int32_t dvi_read_s8() { return static_cast<std::int8_t>(dvi_read_u8()); }
 inline std::int32_t dvi_read_u16()
 {
+    if (std::uint32_t v; dvi_take_in_block<2>(v)) return static_cast<std::int32_t>(v);
     std::int32_t a = dvi_read_u8();
     return a * 256 + dvi_read_u8();
 }
 inline std::int32_t dvi_read_s16()
 {
+    if (std::uint32_t v; dvi_take_in_block<2>(v)) return static_cast<std::int16_t>(v);
     std::int32_t a = dvi_read_s8();
     return a * 256 + dvi_read_u8();
 }
 inline std::int32_t dvi_read_u24()
 {
-    std::int32_t a = dvi_read_u16();
+    if (std::uint32_t v; dvi_take_in_block<3>(v)) return static_cast<std::int32_t>(v);
+    std::int32_t a = dvi_read_u8();
+    a = a * 256 + dvi_read_u8();
     return a * 256 + dvi_read_u8();
 }
 inline std::int32_t dvi_read_s24()
 {
-    std::int32_t a = dvi_read_s16();
+    // The 24-bit value moved to the top and back, with its sign.
+    if (std::uint32_t v; dvi_take_in_block<3>(v)) return static_cast<std::int32_t>(v << 8) >> 8;
+    std::int32_t a = dvi_read_s8();
+    a = a * 256 + dvi_read_u8();
     return a * 256 + dvi_read_u8();
 }
 inline std::int32_t dvi_read_s32()
 {
+    if (std::uint32_t v; dvi_take_in_block<4>(v)) return static_cast<std::int32_t>(v);
     std::uint32_t a = dvi_read_u8();
     a = a << 8 | dvi_read_u8();
     a = a << 8 | dvi_read_u8();

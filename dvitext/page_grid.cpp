@@ -15,17 +15,17 @@ void bring_rows_into_use(int r)
     while (page_grid.rows_used < r) {
         ++page_grid.rows_used;
         page_grid.row_length[static_cast<std::size_t>(page_grid.rows_used)] = 0;
+        page_grid.cells[static_cast<std::size_t>(page_grid.rows_used)].fill(u8' ');
     }
 }
 
 auto& row_cells(int r) { return page_grid.cells[static_cast<std::size_t>(r)]; }
 int& row_length(int r) { return page_grid.row_length[static_cast<std::size_t>(r)]; }
 
+// The cells it takes in are blanks already.
 void extend_row(int r, int c)
 {
-    auto& cells = row_cells(r);
-    for (int& length = row_length(r); length < c;)
-        cells[static_cast<std::size_t>(++length)] = u8' ';
+    if (row_length(r) < c) row_length(r) = c;
 }
 
 void write_range_tail()
@@ -81,13 +81,9 @@ void put_rule_cells(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int3
     if (first != c1 || last != c2 || top != r1 || bottom != r2) report(" truncated to");
     bring_rows_into_use(bottom);
     for (int r = top; r <= bottom; ++r) {
+        // A row ending left of the rule has blanks up to it already.
+        extend_row(r, last);
         auto& cells = row_cells(r);
-        if (row_length(r) < last) {
-            // A row ending left of the rule gets blanks up to it.
-            for (int c = row_length(r) + 1; c < first; ++c)
-                cells[static_cast<std::size_t>(c)] = u8' ';
-            row_length(r) = last;
-        }
         for (int c = first; c <= last; ++c) cells[static_cast<std::size_t>(c)] = u8'-';
     }
 }

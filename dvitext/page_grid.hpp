@@ -14,7 +14,10 @@ inline constexpr int grid_rows = 88;
 
 struct PageGrid {
     // Invariant: rows 1..rows_used belong to the page; cells 1..row_length
-    // of such a row hold defined bytes.
+    // of such a row hold its characters, rules and the blanks between them.
+    // A row is filled with blanks when it comes into use, so that a cell
+    // beyond row_length is a blank too: placing a character further right
+    // only moves the row's end.
     // Rows and columns are 1-based; index 0 is unused.
     // char8_t rather than char: a store of a cell then cannot stand for a
     // store of any other object, so the interpreter's state stays in
@@ -38,17 +41,14 @@ void clear_page();
 void put_char_cell_slow(int code, std::int32_t column, std::int32_t row);
 inline void put_char_cell(int code, std::int64_t column, std::int64_t row)
 {
-    // The common case: a printable character just after the row's end or
-    // inside it, in a row already in use.
+    // The common case: a printable character in a row already in use.
     if (code >= 33 && code <= 126 && row >= 1 && row <= page_grid.rows_used && column >= 1 &&
         column <= grid_columns) {
         int& length = page_grid.row_length[static_cast<std::size_t>(row)];
-        auto& cells = page_grid.cells[static_cast<std::size_t>(row)];
-        if (column <= length + 1) {
-            if (column > length) length = static_cast<int>(column);
-            cells[static_cast<std::size_t>(column)] = static_cast<char8_t>(code);
-            return;
-        }
+        if (column > length) length = static_cast<int>(column);
+        page_grid.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
+            static_cast<char8_t>(code);
+        return;
     }
     put_char_cell_slow(code, saturate_int32(column), saturate_int32(row));
 }

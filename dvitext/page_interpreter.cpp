@@ -1,5 +1,6 @@
 #include "page_interpreter.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -149,10 +150,16 @@ template <Axis axis> void move_to_exact(std::int32_t q)
     finish_move<axis>(target, exact);
 }
 
+// Whether a move by q, with s the current font's space, recomputes the
+// running column (or row) from the exact position; smaller moves add their
+// own rounded size to it.
+constexpr bool resets_column(std::int64_t q, std::int64_t s) { return q >= s || q <= -4 * s; }
+constexpr bool resets_row(std::int64_t q, std::int64_t s) { return (q < 0 ? -q : q) >= 5 * s; }
+
 void horizontal_move(std::int32_t q)
 {
     std::int64_t s = font_space();
-    if (q >= s || q <= -4 * s) {
+    if (resets_column(q, s)) {
         move_to_exact<Axis::horizontal>(q);
         return;
     }
@@ -163,7 +170,7 @@ void horizontal_move(std::int32_t q)
 void vertical_move(std::int32_t q)
 {
     std::int64_t s = font_space();
-    if (std::llabs(q) >= 5 * s) {
+    if (resets_row(q, s)) {
         move_to_exact<Axis::vertical>(q);
         return;
     }
@@ -192,6 +199,241 @@ inline void place_character(std::int32_t p, bool advance)
     if (!advance) return;
     page.hh = saturate_int32(std::int64_t{page.hh} + font_table.pixel_widths[index]);
     move_by<Axis::horizontal>(width);
+}
+
+// The cell character of each code of set_char_0..set_char_127: the
+// printable ones themselves, the others "?".
+constexpr std::array<char8_t, op::set_char_127 + 1> set_char_cells = [] {
+    std::array<char8_t, op::set_char_127 + 1> t{};
+    for (int c = 0; c <= op::set_char_127; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<char8_t>(c >= 33 && c <= 126 ? c : '?');
+    return t;
+}();
+
+// The commands that place_line_run takes on: characters, moves with a
+// parameter of at most 3 bytes, push, pop and fnt_num.
+enum class InLine : std::uint8_t { no, character, across, down, push, pop, font };
+
+constexpr std::array<InLine, 256> in_line_commands = [] {
+    std::array<InLine, 256> t{};
+    auto set = [&t](int opcode, InLine kind) { t[static_cast<std::size_t>(opcode)] = kind; };
+    for (int c = op::set_char_0; c <= op::set_char_127; ++c) set(c, InLine::character);
+    for (int c : {op::right1, op::right2, op::right3, op::w0, op::w1, op::w2, op::w3, op::x0,
+                  op::x1, op::x2, op::x3})
+        set(c, InLine::across);
+    for (int c : {op::down1, op::down2, op::down3, op::y0, op::y1, op::y2, op::y3, op::z0, op::z1,
+                  op::z2, op::z3})
+        set(c, InLine::down);
+    set(op::push, InLine::push);
+    set(op::pop, InLine::pop);
+    for (int c = op::fnt_num_0; c <= op::fnt_num_63; ++c) set(c, InLine::font);
+    return t;
+}();
+
+// The length of the parameter of each move taken on by place_line_run:
+// the distance of the opcode from its 0- or 1-byte form.
+constexpr std::array<std::uint8_t, 256> move_parameter_lengths = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int n = 1; n <= 3; ++n) {
+        for (int zero_form : {op::w0, op::x0, op::y0, op::z0})
+            t[static_cast<std::size_t>(zero_form + n)] = static_cast<std::uint8_t>(n);
+        for (int one_form : {op::right1, op::down1})
+            t[static_cast<std::size_t>(one_form + n - 1)] = static_cast<std::uint8_t>(n);
+    }
+    return t;
+}();
+
+// Carries out the common commands of a page straight from the block
+// buffer, as long as each is the common case: a character the current font
+// has, in a grid column of a row already in use; a move that reaches no new
+// extreme (and so stays within 32 bits); a push to a depth reached before,
+// a pop from a non-empty stack, a font number that was defined. The first
+// command that is anything else is left unread for the command cycle,
+// which does everything it needs. Nothing done here can report, so the
+// commands' locations are not noted; and no byte taken here is the last of
+// the buffer, so there is no refill and no end of the file to check.
+void place_line_run()
+{
+    ByteInput& d = dvi_input;
+    const std::int64_t last_index = d.fill - 1;
+    std::int64_t index = d.index;
+    const std::uint8_t* const bytes = d.buffer;
+    // Everything the loop reads is held in locals: its stores into the row
+    // and the position could otherwise stand for stores into the font
+    // table, and every value would be fetched again for every character.
+    // The row of vv, when it is in use; its length is kept here meanwhile.
+    std::int64_t row = 0;
+    char8_t* cells = nullptr;
+    int length = 0;
+    auto take_row = [&] {
+        if (cells != nullptr) page_grid.row_length[static_cast<std::size_t>(row)] = length;
+        row = std::int64_t{page.vv} + 1;
+        cells = nullptr;
+        if (row >= 1 && row <= page_grid.rows_used) {
+            cells = page_grid.cells[static_cast<std::size_t>(row)].data();
+            length = page_grid.row_length[static_cast<std::size_t>(row)];
+        }
+    };
+    // The current font: the codes of set_char_0..set_char_127 it has are
+    // low..low + span (none when low is beyond them).
+    int low = 0;
+    unsigned span = 0;
+    std::int32_t width_base = 0;
+    std::int64_t space = 0;
+    auto take_font = [&] {
+        const FontEntry& f = font_table.fonts[static_cast<std::size_t>(page.current_font)];
+        low = std::max(f.font_first_char, op::set_char_0);
+        const int high = std::min(f.font_last_char, op::set_char_127);
+        if (high < low)
+            low = op::set_char_127 + 1, span = 0;
+        else
+            span = static_cast<unsigned>(high - low);
+        width_base = f.font_width_base;
+        space = f.font_space;
+    };
+    take_row();
+    take_font();
+    const std::int32_t* const tfm_widths = font_table.tfm_widths.data();
+    const std::int32_t* const pixel_widths = font_table.pixel_widths.data();
+    const std::int64_t max_abs_h = page.max_abs_h;
+    const std::int64_t max_abs_v = page.max_abs_v;
+    const double conv = h_conv;
+    constexpr double safe = max_drift + 0.5;
+    std::int32_t h = page.h;
+    std::int32_t hh = page.hh;
+    std::int32_t w_value = w;
+    std::int32_t x_value = x;
+    while (index < last_index) {
+        const int code = bytes[index];
+        const InLine kind = in_line_commands[static_cast<std::size_t>(code)];
+        if (kind == InLine::character) {
+            // The characters of a word, one after the other.
+            if (cells == nullptr) break;
+            bool uncommon = false;
+            do {
+                const int c = bytes[index];
+                if (static_cast<unsigned>(c - low) > span) {
+                    uncommon = true;
+                    break;
+                }
+                const auto width_index = static_cast<std::size_t>(width_base + c);
+                const std::int32_t width = tfm_widths[width_index];
+                const std::int64_t target = std::int64_t{h} + width;
+                // Column hh + 1 within 1..grid_columns.
+                if (width == no_width || static_cast<std::uint32_t>(hh) >= grid_columns ||
+                    (target < 0 ? -target : target) > max_abs_h) {
+                    uncommon = true;
+                    break;
+                }
+                const int column = hh + 1;
+                // A gap left of the character holds blanks already.
+                if (length < column) length = column;
+                cells[column] = set_char_cells[static_cast<std::size_t>(c)];
+                hh = saturate_int32(std::int64_t{hh} + pixel_widths[width_index]);
+                h = static_cast<std::int32_t>(target);
+                const double exact = conv * static_cast<double>(target);
+                if (!(std::fabs(exact - hh) < safe)) [[unlikely]] {
+                    page.hh = hh;
+                    correct_drift<Axis::horizontal>(exact);
+                    hh = page.hh;
+                }
+                ++index;
+            } while (index < last_index && bytes[index] <= op::set_char_127);
+            if (uncommon) break;
+            continue;
+        }
+        if (kind == InLine::across || kind == InLine::down) {
+            const int parameter_length = move_parameter_lengths[static_cast<std::size_t>(code)];
+            if (index + parameter_length >= last_index) break;
+            std::int32_t q = 0;
+            if (parameter_length == 0) {
+                q = code == op::w0 ? w_value : code == op::x0 ? x_value : code == op::y0 ? y : z;
+            } else {
+                // Signed, most significant byte first.
+                const std::uint8_t* p = bytes + index + 1;
+                q = parameter_length == 1 ? static_cast<std::int8_t>(p[0])
+                    : parameter_length == 2
+                        ? static_cast<std::int8_t>(p[0]) * 256 + p[1]
+                        : (static_cast<std::int8_t>(p[0]) * 256 + p[1]) * 256 + p[2];
+            }
+            if (kind == InLine::across) {
+                const std::int64_t target = std::int64_t{h} + q;
+                if ((target < 0 ? -target : target) > max_abs_h) break;
+                if (code >= op::w1 && code <= op::w3) w_value = q;
+                if (code >= op::x1 && code <= op::x3) x_value = q;
+                const double exact = conv * static_cast<double>(target);
+                if (resets_column(q, space)) {
+                    // The running column is recomputed from the exact
+                    // position, which the drift check then finds in place.
+                    hh = round_to_int32(exact);
+                } else {
+                    hh = saturate_int32(std::int64_t{hh} + round_to_int32(conv * q));
+                    if (!(std::fabs(exact - hh) < safe)) [[unlikely]] {
+                        page.hh = hh;
+                        correct_drift<Axis::horizontal>(exact);
+                        hh = page.hh;
+                    }
+                }
+                h = static_cast<std::int32_t>(target);
+            } else {
+                const std::int64_t target = std::int64_t{page.v} + q;
+                if ((target < 0 ? -target : target) > max_abs_v) break;
+                if (code >= op::y1 && code <= op::y3) y = q;
+                if (code >= op::z1) z = q;
+                const double exact = v_conv * static_cast<double>(target);
+                if (resets_row(q, space)) {
+                    page.vv = round_to_int32(exact);
+                } else {
+                    page.vv = saturate_int32(std::int64_t{page.vv} + round_to_int32(v_conv * q));
+                    if (!(std::fabs(exact - page.vv) < safe)) [[unlikely]]
+                        correct_drift<Axis::vertical>(exact);
+                }
+                page.v = static_cast<std::int32_t>(target);
+                take_row();
+            }
+            index += 1 + parameter_length;
+            continue;
+        }
+        if (kind == InLine::push) {
+            // A new depth may need reporting.
+            if (page.stack_level >= page.max_stack_reached || page.stack_level >= stack_size) break;
+            page.position_stack[static_cast<std::size_t>(page.stack_level++)] =
+                PositionEntry{h, page.v, w_value, x_value, y, z, hh, page.vv};
+        } else if (kind == InLine::pop) {
+            if (page.stack_level == 0) break;
+            const PositionEntry& e =
+                page.position_stack[static_cast<std::size_t>(--page.stack_level)];
+            h = e.h;
+            page.v = e.v;
+            w_value = e.w;
+            x_value = e.x;
+            y = e.y;
+            z = e.z;
+            hh = e.hh;
+            if (e.vv != page.vv) {
+                page.vv = e.vv;
+                take_row();
+            }
+        } else if (kind == InLine::font) {
+            const std::int32_t k = code - op::fnt_num_0;
+            int f = 0;
+            while (f < font_table.font_count &&
+                   font_table.fonts[static_cast<std::size_t>(f)].font_number != k)
+                ++f;
+            if (f == font_table.font_count) break;  // never defined
+            page.current_font = f;
+            take_font();
+        } else {
+            break;
+        }
+        ++index;
+    }
+    if (cells != nullptr) page_grid.row_length[static_cast<std::size_t>(row)] = length;
+    page.h = h;
+    page.hh = hh;
+    w = w_value;
+    x = x_value;
+    d.index = index;
 }
 
 // set_rule/put_rule: height a[4] width b[4]; the rule rests on the current row.
@@ -264,20 +506,10 @@ void pop()
 
 enum class Outcome { done, end_of_page, abandon };
 
+// The moves, push and pop, the most frequent commands after set_char, are
+// found in one jump; the ranges of characters and fonts after it.
 Outcome execute(int opcode, std::int32_t p)
 {
-    if (opcode <= op::set4) {
-        place_character(p, true);
-        return Outcome::done;
-    }
-    if (opcode >= op::put1 && opcode <= op::put4) {
-        place_character(p, false);
-        return Outcome::done;
-    }
-    if (opcode >= op::fnt_num_0 && opcode <= op::fnt4) {
-        select_font(p);
-        return Outcome::done;
-    }
     switch (opcode) {
     case op::set_rule: {  // a[4] b[4]
         std::int32_t b = dvi_read_s32();
@@ -364,10 +596,32 @@ Outcome execute(int opcode, std::int32_t p)
     case op::post_post:
         report_error("postamble command within a page!");
         return Outcome::abandon;
-    default:  // op::first_undefined..op::last_undefined
-        report_error("undefined command ", opcode, "!");
-        return Outcome::done;
+    default:
+        break;
     }
+    if (opcode <= op::set4) {
+        place_character(p, true);
+    } else if (opcode >= op::put1 && opcode <= op::put4) {
+        place_character(p, false);
+    } else if (opcode >= op::fnt_num_0 && opcode <= op::fnt4) {
+        select_font(p);
+    } else {  // op::first_undefined..op::last_undefined
+        report_error("undefined command ", opcode, "!");
+    }
+    return Outcome::done;
+}
+
+// Whether the next command can start an in-line run: one it takes on, and
+// not a character that would stop it at once, being outside the grid or in
+// a row not in use yet (as on a page set far outside the grid).
+bool run_may_start()
+{
+    const ByteInput& d = dvi_input;
+    if (d.index >= d.fill - 1) return false;
+    const InLine kind = in_line_commands[d.buffer[d.index]];
+    if (kind != InLine::character) return kind != InLine::no;
+    return static_cast<std::uint32_t>(page.hh) < grid_columns && page.vv >= 0 &&
+           page.vv < page_grid.rows_used;
 }
 
 }  // namespace
@@ -380,6 +634,7 @@ bool interpret_page()
     page.h = page.v = page.hh = page.vv = 0;
     w = x = y = z = 0;
     for (;;) {
+        if (run_may_start()) place_line_run();
         page.command_location = dvi_position();
         location_shown = false;
         int opcode = dvi_read_u8();

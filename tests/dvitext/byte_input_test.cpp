@@ -77,6 +77,38 @@ TEST_F(ByteInputTest, SeeksUseTheBufferedBlock)
     EXPECT_FALSE(dvi_at_end());
 }
 
+// Reading in sequence fetches more and more blocks at once: every byte
+// still comes out in order, and the end is met exactly at the last byte,
+// whether or not the length is a whole number of blocks or of read-ahead
+// areas.
+TEST_F(ByteInputTest, LongSequentialReadsAcrossTheReadAhead)
+{
+    const std::size_t area = static_cast<std::size_t>(read_ahead_blocks * dvi_buf_size);
+    for (std::size_t length : {3 * area + 300, 2 * area, std::size_t{5 * dvi_buf_size}}) {
+        SCOPED_TRACE(length);
+        const std::string bytes = counting_bytes(length);
+        open(bytes);
+        std::size_t mismatches = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            ASSERT_FALSE(dvi_at_end()) << "before byte " << i;
+            if (dvi_read_u8() != static_cast<std::uint8_t>(bytes[i])) ++mismatches;
+        }
+        EXPECT_EQ(mismatches, 0U);
+        EXPECT_TRUE(dvi_at_end());
+        EXPECT_EQ(dvi_read_u8(), 0);
+        // A seek back after a long run, and sequential reading from there.
+        const auto back = static_cast<std::int64_t>(length / 3 + 7);
+        dvi_seek(back);
+        EXPECT_FALSE(dvi_at_end());
+        std::int64_t checked = 0;
+        for (std::int64_t n = back; n < static_cast<std::int64_t>(length); ++n, ++checked)
+            if (dvi_read_u8() != static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(n)]))
+                break;
+        EXPECT_EQ(checked, static_cast<std::int64_t>(length) - back);
+        EXPECT_TRUE(dvi_at_end());
+    }
+}
+
 TEST_F(ByteInputTest, SkippingPastTheEndMovesAtOnce)
 {
     open(std::string("ab\x05", 3) + counting_bytes(2000));
@@ -117,12 +149,26 @@ TEST_F(ByteInputTest, FirstParameters)
         {141, "", 0, 0},
         {250, "", 0, 0},
     };
-    for (const Case& c : cases) {
-        open(c.bytes + std::string(8, '\x55'));
+    // Opening the file resets the spacing registers.
+    auto open_with_registers = [this](const std::string& bytes) {
+        open(bytes);
         w = 11;
         z = -3;
+    };
+    for (const Case& c : cases) {
+        open_with_registers(c.bytes + std::string(8, '\x55'));
         EXPECT_EQ(first_parameter(c.opcode), c.value) << c.opcode;
         EXPECT_EQ(dvi_position(), c.read) << c.opcode;
+        // The same bytes across a block boundary, and as the file's last ones.
+        const std::int64_t start = dvi_buf_size - 1;
+        open_with_registers(std::string(static_cast<std::size_t>(start), '\x55') + c.bytes +
+                            "\x55");
+        dvi_seek(start);
+        EXPECT_EQ(first_parameter(c.opcode), c.value) << c.opcode << " across blocks";
+        EXPECT_EQ(dvi_position(), start + c.read) << c.opcode << " across blocks";
+        open_with_registers(c.bytes);
+        EXPECT_EQ(first_parameter(c.opcode), c.value) << c.opcode << " at the end";
+        EXPECT_TRUE(dvi_at_end()) << c.opcode << " at the end";
     }
 }
 

@@ -1,6 +1,7 @@
 // The page interpreter and the page grid, on crafted pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "byte_input.hpp"
@@ -125,6 +126,90 @@ TEST_F(Page, SmallMovesAccumulateAndDriftIsBounded)
     // A move of at least a space resets to the rounded exact position
     // (0.8 + 0.8 -> 2, where adding the rounded move would give 1).
     EXPECT_EQ(run(moves(2, 4 * col / 5)).r.doc, "  A\r\n");
+}
+
+// A line of characters, moves of every short form, pushes, pops and font
+// changes, set twice: first with its base line on row 7, then on row 3.
+// The first time every character and every move down reaches a new
+// largest |h| or |v|; the second time none does, so the two lines take
+// different paths through the interpreter and must still come out the
+// same, whether or not their commands cross a block boundary of the byte
+// input. Font 2 is testfont at 14 pt: 1.4 columns a character, 1 in the
+// running column, so its characters need the drift correction.
+TEST_F(Page, LinesAlikeWhateverTheirPathOrBlock)
+{
+    const std::int32_t small = 3 * col / 10;  // below font 0's space (0.317 column)
+    auto s24 = [](std::int32_t v) { return v & 0xFFFFFF; };
+    auto line = [&](DviWriter& d) {
+        d.u8(141).fnt(0).set_char('A').set_char('B');
+        for (int i = 0; i < 9; ++i) d.u8(145).u24(small);    // right3: drift corrected
+        d.set_char('C').u8(150).u24(2 * col).set_char('D');  // w3, then w0
+        d.u8(147).set_char('E').u8(147);
+        d.u8(155).u24(3 * col / 2).u8(152).set_char('F').u8(152);          // x3, then x0
+        d.u8(154).u16(20000).u8(152).u8(152).u8(152).set_char('G');        // x2
+        d.set_char(1).set_char(127).u8(143).u8(0xF0).u8(144).u16(0x8AD0);  // right1 -16, right2
+        d.u8(155).u24(s24(-col / 2)).u8(152).set_char('H');                // x3 back, twice
+        d.u8(148).u8(100).u8(149).u16(30000).u8(147).set_char('I');        // w1, w2
+        d.u8(153).u8(0x80).u8(143).u8(5).set_char(12).set_char('J');       // x1 -128, right1
+        // One row down (y3), eight third rows down (down3: drift corrected),
+        // back up (z3), down again by y and up by z3 again.
+        d.u8(164).u24(row).set_char('K');
+        for (int i = 0; i < 8; ++i) d.u8(159).u24(row / 3);
+        d.set_char('L').u8(169).u24(s24(-row - 8 * (row / 3))).set_char('M');
+        d.u8(141).u8(161).set_char('N').u8(162).u8(3).u8(142);         // push, y0, y1 3, pop
+        d.set_char('O').u8(161).set_char('Q').u8(169).u24(s24(-row));  // y0 as pushed, z3
+        d.u8(157).u8(0x40).u8(158).u16(0x1000);                        // down1, down2
+        d.u8(167).u8(0x10).u8(166).u8(168).u16(0).set_char('P');       // z1, z0, z2
+        d.fnt(2);
+        for (char c : std::string("klmnopqrstuvwxyz")) d.set_char(c);
+        d.u8(142);
+    };
+    auto rows_of = [](const std::string& doc) {
+        std::vector<std::string> rows;
+        for (std::size_t at = 0, end; (end = doc.find("\r\n", at)) != std::string::npos;
+             at = end + 2)
+            rows.push_back(doc.substr(at, end - at));
+        return rows;
+    };
+    std::vector<std::string> first;
+    for (int padding = 0; padding < 1024; padding += 37) {
+        SCOPED_TRACE(padding);
+        DviWriter d;
+        d.pre();
+        d.post_font(0, "testfont").post_font(2, "testfont", 917504, 655360);
+        d.bop(1);
+        for (int left = padding; left > 0; left -= 200)
+            d.special(std::string(static_cast<std::size_t>(std::min(left, 200)), 'x'));
+        d.down4(6 * row);
+        line(d);
+        d.down4(-4 * row);
+        line(d);
+        d.eop();
+        d.post().post_post();
+        RunResult r = convert(dir, d.bytes(), {"-s*"}, {{"TeXfonts", dir.path() + "/"}});
+        const std::string heading = "beginning of page 1 \r\n";
+        const std::size_t page_msg = r.msg.find(heading);
+        ASSERT_NE(page_msg, std::string::npos);
+        EXPECT_EQ(r.msg.substr(page_msg + heading.size()), " \r\n") << "nothing to report";
+        std::vector<std::string> rows = rows_of(r.doc);
+        ASSERT_EQ(rows.size(), 9U) << r.doc;
+        EXPECT_EQ(rows[0] + rows[1] + rows[5], "") << r.doc;
+        for (std::size_t k = 2; k < 5; ++k) EXPECT_EQ(rows[k], rows[k + 4]) << r.doc;
+        if (first.empty()) first = rows;
+        EXPECT_EQ(rows, first);
+    }
+    ASSERT_EQ(first.size(), 9U);
+    // The letters in order, spread by the moves.
+    std::size_t at_letter = 0;
+    for (char c : std::string("ABCDEFGHIJMOPklmnopqrstuvwxyz")) {
+        std::size_t found = first[6].find(c, at_letter);
+        ASSERT_NE(found, std::string::npos) << c << " in " << first[6];
+        at_letter = found;
+    }
+    EXPECT_NE(first[7].find('K'), std::string::npos) << first[7];
+    EXPECT_NE(first[7].find('N'), std::string::npos) << first[7];
+    EXPECT_NE(first[7].find('Q'), std::string::npos) << first[7];
+    EXPECT_NE(first[8].find('L'), std::string::npos) << first[8];
 }
 
 TEST_F(Page, RulesAndTheGrid)
