@@ -95,12 +95,16 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
     const unsigned char* lim = cur;
     const unsigned char* mar = cur;
     const unsigned char* tok = cur;
+    bool copying = false;
+    // Set by each refill before it is read; kept out of the token loop,
+    // where clearing it for every token cost about a tenth of the
+    // scanner's own instructions.
+    InputBuffer::Refilled refilled;
     for (;;) {
         tok = cur;
         // The byte in front of the token is always kept in the buffer.
         YYCONDTYPE cond = condition_at(s, cur[-1] == '\n', input, cur);
-        bool copying = false;
-        InputBuffer::Refilled refilled{};
+        copying = false;
         /*!re2c
         re2c:api:style = free-form;
         re2c:define:YYCTYPE = "unsigned char";

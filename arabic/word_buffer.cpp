@@ -84,12 +84,15 @@ void WordBuffer::give_forms()
     // after it. A table rather than tests: the joins follow the text.
     static constexpr std::int16_t form_of[2][2] = {{form_isolated, form_initial},
                                                    {form_final, form_medial}};
-    for (std::size_t i = 0; i < count_; ++i) {
+    // The first letter has none before it; the last, none after it.
+    bool joined_before = false;
+    for (std::size_t i = 0; i + 1 < count_; ++i) {
         LetterEntry& e = entries_[i];
-        const bool joined_before = i > 0 && entries_[i - 1].joining == Joining::dual;
-        const bool joined_after = e.joining == Joining::dual && i + 1 < count_;
-        e.form = form_of[joined_before][joined_after];
+        const bool dual = e.joining == Joining::dual;
+        e.form = form_of[joined_before][dual];
+        joined_before = dual;
     }
+    if (count_ > 0) entries_[count_ - 1].form = form_of[joined_before][0];
 }
 
 void WordBuffer::mark_urdu_letters()
