@@ -136,7 +136,6 @@ private:
     std::size_t count_ = 0;
     bool may_double_ = false;  // a letter follows the same letter
     bool has_lam_ = false;     // a lam was stored
-    std::string_view keshideh_text_;
 };
 
 }  // namespace tavrelin
