@@ -181,7 +181,7 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         }
         <latin_text, insertion> low_but_lf+ { copy(s, tok, cur); continue; }
         <latin_text_bol, insertion_bol> [\x00-\x09\x0B-\x22\x24\x26-\x7F] low_but_lf* { copy(s, tok, cur); continue; }
-        <latin_text_bol, latin_text, insertion_bol, insertion> low { copy(s, tok, cur); continue; }
+        <latin_text_bol, latin_text, insertion_bol, insertion> low { s.out.put(static_cast<char>(*tok)); continue; }
 
         // Arabic mode: the escapes.
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> high high {
@@ -281,9 +281,10 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
             continue;
         }
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> low {
-            // Any other character, line feed included.
+            // Any other character, line feed included: one byte, put as
+            // it is (the most frequent token after the letters).
             s.word.end_word();
-            copy(s, tok, cur);
+            s.out.put(static_cast<char>(*tok));
             continue;
         }
 
