@@ -134,8 +134,9 @@ void WordBuffer::mark_keshidehs()
     for (std::size_t i = 0; i + 1 < count_; ++i) {
         const std::int16_t form = entries_[i].form;
         const std::int16_t next = entries_[i + 1].form;
-        entries_[i].keshideh = (form == form_initial || form == form_medial) &&
-                               (next == form_medial || next == form_final);
+        const bool joins_next = form == form_initial || form == form_medial;
+        const bool next_joins_back = next == form_medial || next == form_final;
+        entries_[i].keshideh = joins_next && next_joins_back;
     }
 }
 
