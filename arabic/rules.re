@@ -95,12 +95,16 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
     const unsigned char* lim = cur;
     const unsigned char* mar = cur;
     const unsigned char* tok = cur;
+    bool copying = false;
+    // Set by each refill before it is read; kept out of the token loop,
+    // where clearing it for every token cost about a tenth of the
+    // scanner's own instructions.
+    InputBuffer::Refilled refilled;
     for (;;) {
         tok = cur;
         // The byte in front of the token is always kept in the buffer.
         YYCONDTYPE cond = condition_at(s, cur[-1] == '\n', input, cur);
-        bool copying = false;
-        InputBuffer::Refilled refilled{};
+        copying = false;
         /*!re2c
         re2c:api:style = free-form;
         re2c:define:YYCTYPE = "unsigned char";
@@ -177,7 +181,7 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         }
         <latin_text, insertion> low_but_lf+ { copy(s, tok, cur); continue; }
         <latin_text_bol, insertion_bol> [\x00-\x09\x0B-\x22\x24\x26-\x7F] low_but_lf* { copy(s, tok, cur); continue; }
-        <latin_text_bol, latin_text, insertion_bol, insertion> low { copy(s, tok, cur); continue; }
+        <latin_text_bol, latin_text, insertion_bol, insertion> low { s.out.put(static_cast<char>(*tok)); continue; }
 
         // Arabic mode: the escapes.
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> high high {
@@ -277,9 +281,10 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
             continue;
         }
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> low {
-            // Any other character, line feed included.
+            // Any other character, line feed included: one byte, put as
+            // it is (the most frequent token after the letters).
             s.word.end_word();
-            copy(s, tok, cur);
+            s.out.put(static_cast<char>(*tok));
             continue;
         }
 

@@ -20,6 +20,10 @@ void write_number(OutputBuffer& out, long value)
     out.write(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
+// What an elongated letter is followed by. A constant, so that it is
+// copied without a call for a length known only at run time.
+constexpr std::string_view keshideh_macro = "\\kesh{}";
+
 bool is_alif_code(std::string_view code)
 {
     return code == "A" || code == "'a" || code == "'i" || code == "'A" || code == "AA";
@@ -84,12 +88,15 @@ void WordBuffer::give_forms()
     // after it. A table rather than tests: the joins follow the text.
     static constexpr std::int16_t form_of[2][2] = {{form_isolated, form_initial},
                                                    {form_final, form_medial}};
-    for (std::size_t i = 0; i < count_; ++i) {
+    // The first letter has none before it; the last, none after it.
+    bool joined_before = false;
+    for (std::size_t i = 0; i + 1 < count_; ++i) {
         LetterEntry& e = entries_[i];
-        const bool joined_before = i > 0 && entries_[i - 1].joining == Joining::dual;
-        const bool joined_after = e.joining == Joining::dual && i + 1 < count_;
-        e.form = form_of[joined_before][joined_after];
+        const bool dual = e.joining == Joining::dual;
+        e.form = form_of[joined_before][dual];
+        joined_before = dual;
     }
+    if (count_ > 0) entries_[count_ - 1].form = form_of[joined_before][0];
 }
 
 void WordBuffer::mark_urdu_letters()
@@ -122,15 +129,14 @@ void WordBuffer::join_lam_alif()
 // and more.
 void WordBuffer::mark_keshidehs()
 {
-    keshideh_text_ = {};
     if (!settings_.keshideh_mode || !settings_.paragraph_mode) return;
-    keshideh_text_ = "\\kesh{}";
     if (count_ <= 2) return;
     for (std::size_t i = 0; i + 1 < count_; ++i) {
         const std::int16_t form = entries_[i].form;
         const std::int16_t next = entries_[i + 1].form;
-        entries_[i].keshideh = (form == form_initial || form == form_medial) &&
-                               (next == form_medial || next == form_final);
+        const bool joins_next = form == form_initial || form == form_medial;
+        const bool next_joins_back = next == form_medial || next == form_final;
+        entries_[i].keshideh = joins_next && next_joins_back;
     }
 }
 
@@ -157,14 +163,15 @@ void WordBuffer::write_debug_lines()
 // form digit. The word goes straight into the output buffer's room.
 void WordBuffer::write_letters()
 {
-    constexpr std::size_t entry_room = CodeText::capacity + 1 + CodeText::capacity + 7;
+    constexpr std::size_t entry_room =
+        CodeText::capacity + 1 + CodeText::capacity + keshideh_macro.size();
     char* p = out_.claim(count_ * entry_room);
     for (std::size_t i = 0; i < count_; ++i) {
         const LetterEntry& e = entries_[i];
         p = put_code(p, e.consonant);
         if (e.form != default_form(e.joining)) *p++ = static_cast<char>('0' + e.form);
         p = put_code(p, e.vowel);
-        if (e.keshideh) p = put_text(p, keshideh_text_);
+        if (e.keshideh) p = put_text(p, keshideh_macro);
     }
     out_.commit(p);
 }

@@ -85,13 +85,15 @@ public:
     void store_letter(std::string_view code, Joining joining, bool no_doubling)
     {
         if (count_ == capacity) end_word();
-        // Whether the doubling and lam-alif steps of end_word() can find
-        // anything in this word; they are skipped otherwise.
-        if (count_ > 0 && !no_doubling && entries_[count_ - 1].consonant == code)
-            may_double_ = true;
-        if (code == "l") has_lam_ = true;
         LetterEntry& e = entries_[count_];
         e.consonant.assign(code);
+        // Whether the doubling and lam-alif steps of end_word() can find
+        // anything in this word; they are skipped otherwise. The codes are
+        // compared as stored, whole arrays of a fixed size, which takes no
+        // call to compare texts of a length known only here.
+        if (count_ > 0 && !no_doubling && entries_[count_ - 1].consonant == e.consonant)
+            may_double_ = true;
+        if (code == "l") has_lam_ = true;
         e.joining = joining;
         e.form = joining == Joining::right ? form_final : form_medial;
         e.vowel.clear();
@@ -134,7 +136,6 @@ private:
     std::size_t count_ = 0;
     bool may_double_ = false;  // a letter follows the same letter
     bool has_lam_ = false;     // a lam was stored
-    std::string_view keshideh_text_;
 };
 
 }  // namespace tavrelin
