@@ -231,12 +231,12 @@ std::map<std::string, Recorded> read_fixture()
 
 test_support::ChildResult run(const std::string& program, const Case& c, bool utf8)
 {
-    test_support::ChildSpec spec;
-    spec.program = program;
-    spec.args = c.args;
-    if (utf8) spec.args.push_back("-utf8");
-    spec.stdin_text = utf8 ? utf8_of_latin1(c.input) : c.input;
-    return test_support::run_child(spec);
+    test_support::ChildJob job;
+    job.program = program;
+    job.args = c.args;
+    if (utf8) job.args.push_back("-utf8");
+    job.stdin_text = utf8 ? utf8_of_latin1(c.input) : c.input;
+    return test_support::run_child(job);
 }
 
 void record_with(const char* recorder)

@@ -388,11 +388,11 @@ TEST(scanner, terminal_input_is_answered_line_by_line)
     const test_support::TempDir dir("tavrelin-test");
     test_support::write_file(dir / "out", "");
 
-    test_support::ChildSpec spec = tavrelin_test::program_spec();
-    spec.stdin_path = ptsname(master);
-    spec.stdout_path = dir / "out";
-    spec.timeout = std::chrono::seconds(30);
-    test_support::RunningChild child(spec);
+    test_support::ChildJob job = tavrelin_test::program_job();
+    job.stdin_path = ptsname(master);
+    job.stdout_path = dir / "out";
+    job.timeout = std::chrono::seconds(30);
+    test_support::RunningChild child(job);
 
     // The first line comes out whole, its line feed included, while the
     // program waits for the next line: no token of it needs more input.

@@ -42,21 +42,21 @@ Outcome filter(std::string_view input, const std::vector<std::string>& args)
     return result;
 }
 
-test_support::ChildSpec program_spec(const std::vector<std::string>& args)
+test_support::ChildJob program_job(const std::vector<std::string>& args)
 {
-    test_support::ChildSpec spec;
-    spec.program = TAVRELIN_PROGRAM;
-    spec.args = args;
-    return spec;
+    test_support::ChildJob job;
+    job.program = TAVRELIN_PROGRAM;
+    job.args = args;
+    return job;
 }
 
 Outcome run_program_with(const ChildSetup& setup, const std::vector<std::string>& args)
 {
-    test_support::ChildSpec spec = program_spec(args);
-    spec.stdin_path = setup.stdin_path;
-    if (!setup.stdout_path.empty()) spec.stdout_path = setup.stdout_path;
-    if (setup.address_space != 0) spec.address_space_limit = setup.address_space;
-    return outcome_of(test_support::run_child(spec));
+    test_support::ChildJob job = program_job(args);
+    job.stdin_path = setup.stdin_path;
+    if (!setup.stdout_path.empty()) job.stdout_path = setup.stdout_path;
+    if (setup.address_space != 0) job.address_space_limit = setup.address_space;
+    return outcome_of(test_support::run_child(job));
 }
 
 Outcome run_program(std::string_view input, const std::vector<std::string>& args)

@@ -31,7 +31,7 @@ struct ChildSetup {
 };
 
 // The built program with `args`, to be run by test_support.
-test_support::ChildSpec program_spec(const std::vector<std::string>& args = {});
+test_support::ChildJob program_job(const std::vector<std::string>& args = {});
 
 // Runs the built program as `setup` says.
 Outcome run_program_with(const ChildSetup& setup, const std::vector<std::string>& args = {});

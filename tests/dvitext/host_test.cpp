@@ -180,10 +180,10 @@ TEST(BoundedInput, EndlessLineAtThePrompts)
     // At the file-name prompt, and at the starting page prompt.
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, std::vector<std::string>{"paper"}}) {
-        test_support::ChildSpec spec = pelkar_spec(args, dir.path(), {{"TeXfonts", tfm_dir()}});
-        spec.stdin_path = "/dev/zero";
-        spec.timeout = std::chrono::seconds(20);
-        test_support::RunningChild child(spec);
+        test_support::ChildJob job = pelkar_job(args, dir.path(), {{"TeXfonts", tfm_dir()}});
+        job.stdin_path = "/dev/zero";
+        job.timeout = std::chrono::seconds(20);
+        test_support::RunningChild child(job);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         long early = resident_kib(child.pid());
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -232,9 +232,9 @@ TEST(OutputFiles, FifosAndDevices)
     ASSERT_EQ(::mkfifo((dir / "msg.fifo").c_str(), 0600), 0);
 
     // No reader: refused at once instead of waiting for one.
-    test_support::ChildSpec spec = pelkar_spec({"-s*", "paper", "x", "msg.fifo"}, dir.path(), env);
-    spec.timeout = std::chrono::seconds(20);
-    test_support::ChildResult r = test_support::run_child(spec);
+    test_support::ChildJob job = pelkar_job({"-s*", "paper", "x", "msg.fifo"}, dir.path(), env);
+    job.timeout = std::chrono::seconds(20);
+    test_support::ChildResult r = test_support::run_child(job);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 4);
     EXPECT_EQ(r.out, "! Unable to open output file msg.fifo\n");
@@ -242,7 +242,7 @@ TEST(OutputFiles, FifosAndDevices)
     // With a reader, the messages go through it.
     int reader = ::open((dir / "msg.fifo").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    r = test_support::run_child(spec);
+    r = test_support::run_child(job);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     std::string got;
     char buffer[4096];

@@ -178,29 +178,29 @@ RunResult convert(const TempDir& dir, const std::string& dvi_bytes,
     return r;
 }
 
-test_support::ChildSpec pelkar_spec(const std::vector<std::string>& args, const std::string& cwd,
-                                    const std::map<std::string, std::string>& env)
+test_support::ChildJob pelkar_job(const std::vector<std::string>& args, const std::string& cwd,
+                                  const std::map<std::string, std::string>& env)
 {
-    test_support::ChildSpec spec;
-    spec.program = PELKAR_BINARY;
-    spec.args = args;
-    spec.cwd = cwd;
-    spec.clear_env = true;
-    spec.env = env;
-    spec.env["PATH"] = "/usr/bin:/bin";
+    test_support::ChildJob job;
+    job.program = PELKAR_BINARY;
+    job.args = args;
+    job.cwd = cwd;
+    job.clear_env = true;
+    job.env = env;
+    job.env["PATH"] = "/usr/bin:/bin";
     // In the sanitizer build: kpathsea's own leaks are not the program's.
-    spec.env["LSAN_OPTIONS"] = "print_suppressions=0:suppressions=" PELKAR_LSAN_SUPPRESSIONS;
-    return spec;
+    job.env["LSAN_OPTIONS"] = "print_suppressions=0:suppressions=" PELKAR_LSAN_SUPPRESSIONS;
+    return job;
 }
 
 ProcessResult run_pelkar(const std::vector<std::string>& args, const std::string& stdin_text,
                          const std::string& cwd, const std::map<std::string, std::string>& env,
                          long file_size_limit)
 {
-    test_support::ChildSpec spec = pelkar_spec(args, cwd, env);
-    spec.stdin_text = stdin_text;
-    if (file_size_limit >= 0) spec.file_size_limit = static_cast<rlim_t>(file_size_limit);
-    test_support::ChildResult child = test_support::run_child(spec);
+    test_support::ChildJob job = pelkar_job(args, cwd, env);
+    job.stdin_text = stdin_text;
+    if (file_size_limit >= 0) job.file_size_limit = static_cast<rlim_t>(file_size_limit);
+    test_support::ChildResult child = test_support::run_child(job);
     ProcessResult r;
     r.exit_code = child.exit_code;
     r.out = child.out;

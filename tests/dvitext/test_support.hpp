@@ -147,9 +147,9 @@ ProcessResult run_pelkar(const std::vector<std::string>& args, const std::string
                          const std::string& cwd, const std::map<std::string, std::string>& env = {},
                          long file_size_limit = -1);
 
-// The child specification run_pelkar uses, for tests that need more of it.
-test_support::ChildSpec pelkar_spec(const std::vector<std::string>& args, const std::string& cwd,
-                                    const std::map<std::string, std::string>& env = {});
+// The child job run_pelkar uses, for tests that need more of it.
+test_support::ChildJob pelkar_job(const std::vector<std::string>& args, const std::string& cwd,
+                                  const std::map<std::string, std::string>& env = {});
 
 // Lines of a CR LF text file, without their line ends.
 std::vector<std::string> crlf_lines(const std::string& text);

@@ -35,8 +35,8 @@ using eolconv_test::mixed;
 using eolconv_test::mixed_unix;
 using eolconv_test::program;
 using eolconv_test::unshare;
+using test_support::ChildJob;
 using test_support::ChildResult;
-using test_support::ChildSpec;
 using test_support::run_child;
 
 namespace fs = std::filesystem;
@@ -140,12 +140,12 @@ TEST_F(Eolconv, HostPathsWithDirectories)
         for (const auto& f : c.files) {
             write(f, mixed);
         }
-        ChildSpec spec;
+        ChildJob job;
         if (!c.cwd.empty()) {
             fs::create_directories(path(c.cwd));
-            spec.cwd = path(c.cwd);
+            job.cwd = path(c.cwd);
         }
-        const ChildResult result = eolconv({"-u", fill(c.typed)}, spec);
+        const ChildResult result = eolconv({"-u", fill(c.typed)}, job);
         EXPECT_EQ(result.out, fill(c.out));
         EXPECT_EQ(result.exit_code, c.out.empty() ? 0 : 1);
         for (const auto& f : c.files) {
@@ -405,12 +405,12 @@ TEST_F(Eolconv, AnAclIsNotKeptUnderAnotherGroup)
         GTEST_SKIP() << "this file system refuses ACLs: NOT tested here";
     }
     const auto acl_before = attribute(path("shared/acl.txt"), "system.posix_acl_access");
-    ChildSpec spec;
-    spec.program = "setpriv";
-    spec.args = {"--reuid=65534", "--regid=65534", "--clear-groups", program, "-u",
-                 "acl.txt",       "plain.txt"};
-    spec.cwd = path("shared");
-    const ChildResult result = run_child(spec);
+    ChildJob job;
+    job.program = "setpriv";
+    job.args = {"--reuid=65534", "--regid=65534", "--clear-groups", program, "-u",
+                "acl.txt",       "plain.txt"};
+    job.cwd = path("shared");
+    const ChildResult result = run_child(job);
     EXPECT_EQ(result.out,
               "Can't keep the ACL and extended attributes of acl.txt. Operation aborted.\n");
     EXPECT_EQ(result.exit_code, 1);
@@ -515,14 +515,14 @@ TEST_F(Eolconv, ASignalInTheMiddleRemovesTheTemporaryFile)
         write_large(path("big.txt"), size);
         struct stat before {};
         ::stat(path("big.txt").c_str(), &before);
-        ChildSpec spec;
-        spec.program = program;
-        spec.args = {"-u", "big.txt"};
-        spec.cwd = dir();
+        ChildJob job;
+        job.program = program;
+        job.args = {"-u", "big.txt"};
+        job.cwd = dir();
         if (c.ignored_at_start) {
-            spec.before_exec = [] { std::signal(SIGHUP, SIG_IGN); };
+            job.before_exec = [] { std::signal(SIGHUP, SIG_IGN); };
         }
-        test_support::RunningChild child(spec);
+        test_support::RunningChild child(job);
         ASSERT_TRUE(wait_for_bytes(path(temp), child))
             << "the conversion ended before it could be interrupted";
         child.kill(c.signal_number);
@@ -557,13 +557,13 @@ TEST_F(Eolconv, AFileSizeLimitIsAWriteError)
         SCOPED_TRACE("limit " + std::to_string(limit));
         write("big.txt", big);
         write("small.txt", "x\n");
-        ChildSpec spec;
-        spec.before_exec = [limit] {
+        ChildJob job;
+        job.before_exec = [limit] {
             std::signal(SIGXFSZ, SIG_DFL);
             const rlimit file_size{limit, limit};
             ::setrlimit(RLIMIT_FSIZE, &file_size);
         };
-        const ChildResult result = eolconv({"-d", "big.txt", "small.txt"}, spec);
+        const ChildResult result = eolconv({"-d", "big.txt", "small.txt"}, job);
         EXPECT_EQ(result.signal, 0);
         const bool small_fits = limit >= 3;
         EXPECT_EQ(result.out, "Can't write the temp file ztmpztmp.tmp. Operation aborted.\n" +

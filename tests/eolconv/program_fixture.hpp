@@ -17,21 +17,21 @@ namespace eolconv_test {
 
 namespace fs = std::filesystem;
 
+using test_support::ChildJob;
 using test_support::ChildResult;
-using test_support::ChildSpec;
 using test_support::run_child;
 
 inline constexpr const char* program = EOLCONV_PROGRAM;
 
 // Runs command in dir, in a mount namespace of its own.
-inline ChildSpec unshare(const fs::path& dir, std::vector<std::string> command)
+inline ChildJob unshare(const fs::path& dir, std::vector<std::string> command)
 {
-    ChildSpec spec;
-    spec.program = "unshare";
-    spec.args = {"-m"};
-    spec.args.insert(spec.args.end(), command.begin(), command.end());
-    spec.cwd = dir;
-    return spec;
+    ChildJob job;
+    job.program = "unshare";
+    job.args = {"-m"};
+    job.args.insert(job.args.end(), command.begin(), command.end());
+    job.cwd = dir;
+    return job;
 }
 
 inline std::string usage(const std::string& name)
@@ -75,15 +75,15 @@ protected:
         return ::lstat(path(name).c_str(), &status) == 0;
     }
 
-    // Runs the program in the test's directory, or in spec.cwd when set.
-    ChildResult eolconv(std::vector<std::string> args, ChildSpec spec = {}) const
+    // Runs the program in the test's directory, or in job.cwd when set.
+    ChildResult eolconv(std::vector<std::string> args, ChildJob job = {}) const
     {
-        spec.program = program;
-        spec.args = std::move(args);
-        if (!spec.cwd) {
-            spec.cwd = dir();
+        job.program = program;
+        job.args = std::move(args);
+        if (!job.cwd) {
+            job.cwd = dir();
         }
-        return run_child(spec);
+        return run_child(job);
     }
 
     // Whether this machine lets the tests bind-mount, and remount read-only,

@@ -25,8 +25,8 @@ using eolconv_test::mixed_unix;
 using eolconv_test::program;
 using eolconv_test::unshare;
 using eolconv_test::usage;
+using test_support::ChildJob;
 using test_support::ChildResult;
-using test_support::ChildSpec;
 using test_support::run_child;
 
 namespace fs = std::filesystem;
@@ -144,9 +144,9 @@ TEST_F(Eolconv, KeepsThePermissionBitsWhateverTheUmask)
 {
     for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0755}}) {
         write("private.txt", "secret\r\n", mode);
-        ChildSpec spec;
-        spec.umask = 0;
-        EXPECT_EQ(eolconv({"-u", "private.txt"}, spec).exit_code, 0);
+        ChildJob job;
+        job.umask = 0;
+        EXPECT_EQ(eolconv({"-u", "private.txt"}, job).exit_code, 0);
         struct stat status {};
         ::stat(path("private.txt").c_str(), &status);
         EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
@@ -225,12 +225,12 @@ TEST_F(Eolconv, UsageNamesTheProgramAsInvoked)
 {
     for (const auto& [argv0, name] : std::vector<std::pair<std::string, std::string>>{
              {"c:/tools/eolconv.exe", "eolconv"}, {"/opt/bin/EolConv.x.y", "EolConv"}}) {
-        ChildSpec spec;
-        spec.program = program;
-        spec.argv0 = argv0;
-        spec.args = {"-q", "file"};
-        spec.cwd = dir();
-        const ChildResult result = run_child(spec);
+        ChildJob job;
+        job.program = program;
+        job.argv0 = argv0;
+        job.args = {"-q", "file"};
+        job.cwd = dir();
+        const ChildResult result = run_child(job);
         EXPECT_EQ(result.out, usage(name));
         EXPECT_EQ(result.exit_code, 1);
     }
@@ -381,12 +381,12 @@ TEST_F(Eolconv, TemporaryFileCannotBeCreatedWithNoDescriptorLeft)
     // file takes 3, so with a limit of four open files the temporary file
     // cannot be created, for root too.
     write("text.txt", mixed);
-    ChildSpec spec;
-    spec.open_files_limit = 4;
+    ChildJob job;
+    job.open_files_limit = 4;
     // Descriptors the test itself inherited (from ctest, say) would count
     // against the limit too.
-    spec.before_exec = [] { ::close_range(3, ~0U, 0); };
-    const ChildResult result = eolconv({"-u", "text.txt"}, spec);
+    job.before_exec = [] { ::close_range(3, ~0U, 0); };
+    const ChildResult result = eolconv({"-u", "text.txt"}, job);
     EXPECT_EQ(result.out, "Can't create the temp file ztmpztmp.tmp.\n");
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(read("text.txt"), mixed);
@@ -403,9 +403,9 @@ TEST_F(Eolconv, FullDiskLeavesTheInputUnchanged)
     }
     for (const rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{big.size()}}) {
         write("big.txt", big);
-        ChildSpec spec;
-        spec.file_size_limit = limit;
-        const ChildResult result = eolconv({"-d", "big.txt"}, spec);
+        ChildJob job;
+        job.file_size_limit = limit;
+        const ChildResult result = eolconv({"-d", "big.txt"}, job);
         EXPECT_EQ(result.out, "Can't write the temp file ztmpztmp.tmp. Operation aborted.\n")
             << "limit " << limit;
         EXPECT_EQ(result.exit_code, 1);

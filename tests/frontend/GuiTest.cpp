@@ -414,17 +414,17 @@ bool CatchesSigterm(pid_t pid)
 // ended in time, by itself.
 bool StartAndTerminate(const char* binary, const std::vector<std::string>& before = {})
 {
-    test_support::ChildSpec spec;
-    spec.program = binary;
-    spec.argv0 = "kolmex";
+    test_support::ChildJob job;
+    job.program = binary;
+    job.argv0 = "kolmex";
     if (!before.empty()) {
-        spec.program = before.front();
-        spec.args.assign(before.begin() + 1, before.end());
-        spec.args.push_back(binary);
-        spec.argv0.reset();
+        job.program = before.front();
+        job.args.assign(before.begin() + 1, before.end());
+        job.args.push_back(binary);
+        job.argv0.reset();
     }
-    spec.timeout = std::chrono::seconds(20);
-    test_support::RunningChild child(spec);
+    job.timeout = std::chrono::seconds(20);
+    test_support::RunningChild child(job);
     // Wait until it catches SIGTERM, at most 10 s.
     bool ready = false;
     for (int k = 0; k < 1000 && !ready; ++k) {
@@ -485,14 +485,14 @@ TEST(CommandLine, HelpVersionAndWrongArgumentsAnswerWithoutADisplay)
         {{"a.tex", "--help"}, 2, nullptr},
     };
     for (const CommandLineCase& c : cases) {
-        test_support::ChildSpec spec;
-        spec.program = KOLMEX_BINARY;
-        spec.args = c.Arguments;
+        test_support::ChildJob job;
+        job.program = KOLMEX_BINARY;
+        job.args = c.Arguments;
         // A real platform without any display: the GUI could not start at all.
-        spec.env = {{"QT_QPA_PLATFORM", "xcb"}};
-        spec.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
-        spec.timeout = std::chrono::seconds(20);
-        const test_support::ChildResult r = test_support::run_child(spec);
+        job.env = {{"QT_QPA_PLATFORM", "xcb"}};
+        job.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+        job.timeout = std::chrono::seconds(20);
+        const test_support::ChildResult r = test_support::run_child(job);
         const std::string what =
             c.Arguments.front() + " (" + std::to_string(c.Arguments.size()) + ")";
         EXPECT_EQ(r.exit_code, c.Status) << what;

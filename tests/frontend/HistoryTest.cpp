@@ -125,9 +125,9 @@ TEST_F(History, FailedWriteKeepsThePreviousHistory)
     ASSERT_EQ(File.SaveRecord("C:\\KEPT.TEX", 3, 0), 1);
     const std::string before = ReadAll(Name);
     // In a child, a file-size limit of 100 bytes makes the write come up short.
-    test_support::ChildSpec spec = SaveRecordChild(Name, "C:\\LOST.TEX", 1, 1);
-    spec.file_size_limit = 100;
-    const test_support::ChildResult child = test_support::run_child(spec);
+    test_support::ChildJob job = SaveRecordChild(Name, "C:\\LOST.TEX", 1, 1);
+    job.file_size_limit = 100;
+    const test_support::ChildResult child = test_support::run_child(job);
     ASSERT_FALSE(child.exec_failed);
     EXPECT_EQ(child.exit_code, kSaveFailed) << "SaveRecord reported success for a short write";
     EXPECT_EQ(ReadAll(Name), before);
@@ -266,11 +266,11 @@ TEST_F(History, AReadOnlyDirectoryWithAWritableHistoryGetsTheRecordInPlace)
     struct stat before {};
     ASSERT_EQ(::stat(history.c_str(), &before), 0);
 
-    test_support::ChildSpec spec = SaveRecordChild(history.string(), "/new.tex", 2, 0);
-    spec.args.insert(spec.args.begin(), spec.program.string());
-    spec.args.insert(spec.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
-    spec.program = "setpriv";
-    const test_support::ChildResult child = test_support::run_child(spec);
+    test_support::ChildJob job = SaveRecordChild(history.string(), "/new.tex", 2, 0);
+    job.args.insert(job.args.begin(), job.program.string());
+    job.args.insert(job.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
+    job.program = "setpriv";
+    const test_support::ChildResult child = test_support::run_child(job);
     if (child.exec_failed || child.exit_code == 126 || child.exit_code == 127) {
         GTEST_SKIP() << "cannot run the save as the user nobody (setpriv): " << child.err;
     }

@@ -13,13 +13,13 @@
 inline constexpr char kSaveRecordOption[] = "--save-record";
 inline constexpr int kSaveFailed = 3;
 
-inline test_support::ChildSpec SaveRecordChild(const std::string& name, const std::string& path,
-                                               int format, int language)
+inline test_support::ChildJob SaveRecordChild(const std::string& name, const std::string& path,
+                                              int format, int language)
 {
-    test_support::ChildSpec spec;
-    spec.program = std::filesystem::read_symlink("/proc/self/exe");
-    spec.args = {kSaveRecordOption, name, path, std::to_string(format), std::to_string(language)};
-    return spec;
+    test_support::ChildJob job;
+    job.program = std::filesystem::read_symlink("/proc/self/exe");
+    job.args = {kSaveRecordOption, name, path, std::to_string(format), std::to_string(language)};
+    return job;
 }
 
 // Runs the save when the command line asks for it; returns the exit status,

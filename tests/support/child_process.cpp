@@ -29,18 +29,18 @@ void close_fd(int& fd)
     fd = -1;
 }
 
-std::vector<std::string> child_environment(const ChildSpec& spec)
+std::vector<std::string> child_environment(const ChildJob& job)
 {
     std::map<std::string, std::string> vars;
-    if (!spec.clear_env) {
+    if (!job.clear_env) {
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
             const auto eq = entry.find('=');
             if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
     }
-    for (const auto& [name, value] : spec.env) vars[name] = value;
-    for (const auto& name : spec.unset) vars.erase(name);
+    for (const auto& [name, value] : job.env) vars[name] = value;
+    for (const auto& name : job.unset) vars.erase(name);
     std::vector<std::string> result;
     for (const auto& [name, value] : vars) result.push_back(name + "=" + value);
     return result;
@@ -62,62 +62,61 @@ void set_limit(int resource, rlim_t value)
 
 }  // namespace
 
-RunningChild::RunningChild(const ChildSpec& spec)
-    : stdin_text_(spec.stdin_text), timeout_(spec.timeout)
+RunningChild::RunningChild(const ChildJob& job) : stdin_text_(job.stdin_text), timeout_(job.timeout)
 {
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2], exec_pipe[2];
-    if (!spec.stdin_path && ::pipe2(in_pipe, O_CLOEXEC) != 0) throw_errno("pipe");
-    if (!spec.stdout_path && ::pipe2(out_pipe, O_CLOEXEC) != 0) throw_errno("pipe");
+    if (!job.stdin_path && ::pipe2(in_pipe, O_CLOEXEC) != 0) throw_errno("pipe");
+    if (!job.stdout_path && ::pipe2(out_pipe, O_CLOEXEC) != 0) throw_errno("pipe");
     if (::pipe2(err_pipe, O_CLOEXEC) != 0 || ::pipe2(exec_pipe, O_CLOEXEC) != 0)
         throw_errno("pipe");
 
     std::vector<std::string> words;
-    words.push_back(spec.argv0 ? *spec.argv0 : spec.program.string());
-    words.insert(words.end(), spec.args.begin(), spec.args.end());
+    words.push_back(job.argv0 ? *job.argv0 : job.program.string());
+    words.insert(words.end(), job.args.begin(), job.args.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env_strings = child_environment(spec);
+    std::vector<std::string> env_strings = child_environment(job);
     std::vector<char*> envp;
     for (auto& e : env_strings) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const std::string program = spec.program.string();
+    const std::string program = job.program.string();
 
     pid_ = ::fork();
     if (pid_ < 0) throw_errno("fork");
     if (pid_ == 0) {
         const int report = exec_pipe[1];
         int in = in_pipe[0];
-        if (spec.stdin_path) {
-            in = ::open(spec.stdin_path->c_str(), O_RDONLY | O_NONBLOCK);
+        if (job.stdin_path) {
+            in = ::open(job.stdin_path->c_str(), O_RDONLY | O_NONBLOCK);
             if (in < 0) child_fail(report);
             // Blocking reads, as a shell redirection would give.
             ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
         }
         int out = out_pipe[1];
-        if (spec.stdout_path) {
-            out = ::open(spec.stdout_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (job.stdout_path) {
+            out = ::open(job.stdout_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0) child_fail(report);
         }
         if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err_pipe[1], 2) < 0)
             child_fail(report);
-        if (spec.cwd && ::chdir(spec.cwd->c_str()) != 0) child_fail(report);
+        if (job.cwd && ::chdir(job.cwd->c_str()) != 0) child_fail(report);
         for (int s = 1; s < NSIG; ++s) std::signal(s, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (spec.umask) ::umask(*spec.umask);
-        if (spec.file_size_limit) {
+        if (job.umask) ::umask(*job.umask);
+        if (job.file_size_limit) {
             // Ignored, SIGXFSZ turns a write past the limit into EFBIG, for root too.
             std::signal(SIGXFSZ, SIG_IGN);
-            set_limit(RLIMIT_FSIZE, *spec.file_size_limit);
+            set_limit(RLIMIT_FSIZE, *job.file_size_limit);
         }
-        if (spec.open_files_limit) set_limit(RLIMIT_NOFILE, *spec.open_files_limit);
-        if (spec.address_space_limit) set_limit(RLIMIT_AS, *spec.address_space_limit);
+        if (job.open_files_limit) set_limit(RLIMIT_NOFILE, *job.open_files_limit);
+        if (job.address_space_limit) set_limit(RLIMIT_AS, *job.address_space_limit);
         // Descriptors the test process holds (other tests' files under ctest -j)
         // must not reach the program, where they would count against its limits.
         ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-        if (spec.before_exec) spec.before_exec();
+        if (job.before_exec) job.before_exec();
         if (program.find('/') == std::string::npos) {
             // execvpe looks the program up in the child's own PATH.
             ::execvpe(program.c_str(), argv.data(), envp.data());
@@ -224,6 +223,6 @@ ChildResult RunningChild::wait()
     return result;
 }
 
-ChildResult run_child(const ChildSpec& spec) { return RunningChild(spec).wait(); }
+ChildResult run_child(const ChildJob& job) { return RunningChild(job).wait(); }
 
 }  // namespace test_support

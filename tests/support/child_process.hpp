@@ -16,7 +16,7 @@
 
 namespace test_support {
 
-struct ChildSpec {
+struct ChildJob {
     std::filesystem::path program;     // run as given, or looked up in PATH when it holds no "/"
     std::vector<std::string> args;     // without argv[0]
     std::optional<std::string> argv0;  // argv[0]; the program's path when unset
@@ -59,20 +59,20 @@ struct ChildResult {
 };
 
 // Starts the child and waits for it to end (or for the timeout).
-ChildResult run_child(const ChildSpec& spec);
+ChildResult run_child(const ChildJob& job);
 
 // A child left running so the test can act on it (send a signal, open a
 // FIFO) before waiting; its output is collected by wait().
 class RunningChild {
 public:
-    explicit RunningChild(const ChildSpec& spec);
+    explicit RunningChild(const ChildJob& job);
     ~RunningChild();  // kills and reaps a child that was never waited for
     RunningChild(const RunningChild&) = delete;
     RunningChild& operator=(const RunningChild&) = delete;
 
     pid_t pid() const { return pid_; }
     void kill(int signal_number) const;
-    // Collects the output until the child ends or the spec's timeout passes.
+    // Collects the output until the child ends or the job's timeout passes.
     ChildResult wait();
 
 private:

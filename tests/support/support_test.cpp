@@ -8,7 +8,7 @@
 #include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
-using test_support::ChildSpec;
+using test_support::ChildJob;
 using test_support::run_child;
 using test_support::TempDir;
 
@@ -28,12 +28,12 @@ TEST(TempDir, IsRemovedWithItsContentEvenWithoutPermissions)
 
 TEST(RunChild, CollectsOutputStatusAndStdin)
 {
-    ChildSpec spec;
-    spec.program = "sh";
-    spec.args = {"-c", "cat; echo err >&2; echo \"$ONE\"; exit 3"};
-    spec.stdin_text = std::string(200000, 'i');  // more than a pipe holds
-    spec.env.emplace("ONE", "1");
-    const auto r = run_child(spec);
+    ChildJob job;
+    job.program = "sh";
+    job.args = {"-c", "cat; echo err >&2; echo \"$ONE\"; exit 3"};
+    job.stdin_text = std::string(200000, 'i');  // more than a pipe holds
+    job.env.emplace("ONE", "1");
+    const auto r = run_child(job);
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.out, std::string(200000, 'i') + "1\n");
@@ -42,12 +42,12 @@ TEST(RunChild, CollectsOutputStatusAndStdin)
 
 TEST(RunChild, ReportsSignalsTimeoutsAndMissingPrograms)
 {
-    ChildSpec killed;
+    ChildJob killed;
     killed.program = "sh";
     killed.args = {"-c", "kill -TERM $$"};
     EXPECT_EQ(run_child(killed).signal, SIGTERM);
 
-    ChildSpec slow;
+    ChildJob slow;
     slow.program = "sleep";
     slow.args = {"10"};
     slow.timeout = std::chrono::milliseconds(100);
@@ -55,7 +55,7 @@ TEST(RunChild, ReportsSignalsTimeoutsAndMissingPrograms)
     EXPECT_TRUE(r.timed_out);
     EXPECT_EQ(r.signal, SIGKILL);
 
-    ChildSpec missing;
+    ChildJob missing;
     missing.program = "/nonexistent/program";
     EXPECT_TRUE(run_child(missing).exec_failed);
 }
@@ -63,12 +63,12 @@ TEST(RunChild, ReportsSignalsTimeoutsAndMissingPrograms)
 TEST(RunChild, CleanEnvironmentAndWorkingDirectory)
 {
     TempDir dir("support");
-    ChildSpec spec;
-    spec.program = "/bin/sh";
-    spec.args = {"-c", "pwd; echo \"$A ${HOME-unset}\""};
-    spec.clear_env = true;
-    spec.env.emplace("A", "b");
-    spec.cwd = dir.path();
-    const auto r = run_child(spec);
+    ChildJob job;
+    job.program = "/bin/sh";
+    job.args = {"-c", "pwd; echo \"$A ${HOME-unset}\""};
+    job.clear_env = true;
+    job.env.emplace("A", "b");
+    job.cwd = dir.path();
+    const auto r = run_child(job);
     EXPECT_EQ(r.out, fs::canonical(dir.path()).string() + "\nb unset\n");
 }
