@@ -21,9 +21,12 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "latin1.hpp"
 #include "tavrelin_harness.hpp"
 
 namespace {
+
+using tavrelin_test::utf8_of_latin1;
 
 struct Case {
     std::string group;  // the token's name and where it lies, or "random"
@@ -45,21 +48,6 @@ std::uint64_t fnv1a(const std::string& bytes)
         h *= 1099511628211ull;
     }
     return h;
-}
-
-std::string utf8_of_latin1(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | b >> 6);
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
 }
 
 // A token, and the text it follows: Latin text ending in a line feed, or an

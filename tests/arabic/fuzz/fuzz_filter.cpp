@@ -16,10 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "../latin1.hpp"
 #include "output_buffer.hpp"
 #include "run.hpp"
 
 namespace {
+
+using tavrelin_test::utf8_of_latin1;
 
 struct Result {
     int status;
@@ -39,21 +42,6 @@ Result filter(const std::string& text, const std::vector<std::string_view>& args
     const int status = tavrelin::run(args, in, out, err);
     std::fclose(in);
     return {status, out.collected(), err.collected()};
-}
-
-std::string utf8_of_latin1(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | b >> 6);
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
 }
 
 // Reading from memory cannot fail, so the only failure is a full stack,
