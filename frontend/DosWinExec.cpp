@@ -9,15 +9,6 @@
 
 namespace {
 
-// WinExec results below 32 that the loader gives.
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kOutOfMemory = 8;
-constexpr int kBadFormat = 11;
-// From this value on, WinExec has started the program.
-constexpr int kFirstStarted = 32;
-
 // "Impossible de lancer « program » : reason !", program being the first word
 // of the line, the one that was to be started.
 void ReportFailure(TDialog* owner, const std::string& line, const char* reason)
@@ -36,15 +27,15 @@ void ReportFailure(TDialog* owner, const std::string& line, const char* reason)
 const char* DosWinExec::FailureReason(int result)
 {
     switch (result) {
-    case kFileNotFound:
+    case winexec::FileNotFound:
         return texts::ProgramNotFound;
-    case kPathNotFound:
+    case winexec::PathNotFound:
         return texts::PathNotFound;
-    case kAccessDenied:
+    case winexec::AccessDenied:
         return texts::AccessDenied;
-    case kOutOfMemory:
+    case winexec::OutOfMemory:
         return texts::OutOfMemory;
-    case kBadFormat:
+    case winexec::BadFormat:
         return texts::NotExecutable;
     default:
         return texts::SystemFailure;
@@ -90,6 +81,6 @@ int DosWinExec::Exec(std::int16_t form, std::string_view program, std::string_vi
         return 0;
     }
     const int result = WinExec(line, SW_SHOW);
-    if (result < kFirstStarted) ReportFailure(Owner, line.Text, FailureReason(result));
+    if (result < winexec::FirstStarted) ReportFailure(Owner, line.Text, FailureReason(result));
     return result;
 }

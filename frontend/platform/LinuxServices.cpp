@@ -27,39 +27,30 @@
 
 namespace {
 
-// WinExec results below 32, and one for a started program.
-constexpr int kSystemFailure = 0;
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kOutOfMemory = 8;
-constexpr int kBadFormat = 11;
-constexpr int kStarted = 33;
-
 // The WinExec result for the errno of a failed start.
 int ResultOfErrno(int error)
 {
     switch (error) {
     case ENOENT:
-        return kFileNotFound;
+        return winexec::FileNotFound;
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
-        return kPathNotFound;
+        return winexec::PathNotFound;
     case EACCES:
     case EPERM:
     case ETXTBSY:
-        return kAccessDenied;
+        return winexec::AccessDenied;
     case ENOMEM:
     case E2BIG:
     case EAGAIN:
-        return kOutOfMemory;
+        return winexec::OutOfMemory;
     case ENOEXEC:
     case EISDIR:
     case ELIBBAD:
-        return kBadFormat;
+        return winexec::BadFormat;
     default:
-        return kSystemFailure;
+        return winexec::SystemFailure;
     }
 }
 
@@ -314,9 +305,9 @@ std::vector<std::string> LinuxServices::ConsoleCommand(const std::string& progra
 int LinuxServices::WinExec(const TCommandLine& line, int)
 {
     const std::vector<TWord> words = SplitWords(line.Text);
-    if (words.empty()) return kFileNotFound;
+    if (words.empty()) return winexec::FileNotFound;
     const std::string program = FindProgram(words.front().Text);
-    if (program.empty()) return kFileNotFound;
+    if (program.empty()) return winexec::FileNotFound;
 
     const bool console = EndsWithBat(words.front().Text);
     std::vector<std::string> command{program};
@@ -331,7 +322,7 @@ int LinuxServices::WinExec(const TCommandLine& line, int)
     }
     // Without a terminal, TeX's questions must not wait for an answer.
     const int error = SpawnDetached(command, console && command.front() == program);
-    return error == 0 ? kStarted : ResultOfErrno(error);
+    return error == 0 ? winexec::Started : ResultOfErrno(error);
 }
 
 int LinuxServices::FileOpenDialog(TDialog* parent, TOpenSaveDialog::TData& data)

@@ -11,6 +11,19 @@
 
 #include "TOpenSaveDialog.hpp"
 
+// The program loader's results: below FirstStarted a reason the program was
+// not started, from FirstStarted on a started program.
+namespace winexec {
+constexpr int SystemFailure = 0;
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int AccessDenied = 5;
+constexpr int OutOfMemory = 8;
+constexpr int BadFormat = 11;
+constexpr int FirstStarted = 32;
+constexpr int Started = 33;
+}  // namespace winexec
+
 class TDialog;
 struct TCommandLine;
 

@@ -42,7 +42,7 @@ public:
     std::set<std::string> DosFiles;                // upper case full names
     // DOS directories that others may write (upper case); the others are trusted.
     std::set<std::string> SharedDirectories;
-    int ExecResult = 33;
+    int ExecResult = winexec::Started;
     // Answers of the file-open dialog, in order: result and chosen path.
     std::deque<std::pair<int, std::string>> FileOpenAnswers;
 
