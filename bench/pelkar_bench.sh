@@ -19,6 +19,8 @@
 #   With a second program, the .doc and .msg files of both are compared byte
 #   for byte on every document (and the second one is timed too).
 #   PELKAR_BENCH_ROUNDS rounds (default 7)
+#   PELKAR_BENCH_KEEP=dir keeps the documents, their fonts and outputs in dir
+#   (made anew) for a profiler or a comparison afterwards.
 # Targets: pelkar <= 3 x the floor; peak RSS <= 4 MiB.
 set -eu
 
@@ -35,7 +37,13 @@ for tool in tex latex kpsewhich /usr/bin/time; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelkar-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+keep=${PELKAR_BENCH_KEEP:-}
+if [ -n "$keep" ]; then
+    keep=$(realpath -m -- "$keep")
+    trap 'rm -rf "$keep" && mv "$work" "$keep" && echo "pelkar_bench: documents kept in $keep"' EXIT
+else
+    trap 'rm -rf "$work"' EXIT
+fi
 cd "$work"
 
 cat > body.tex <<'TEX'
