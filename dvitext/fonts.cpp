@@ -1,11 +1,13 @@
 #include "fonts.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <set>
 
 #include "byte_input.hpp"
 #include "options.hpp"
+#include "page_grid.hpp"
 #include "report.hpp"
 #include "tex_live_fonts.hpp"
 
@@ -75,9 +77,14 @@ void remember_missing(const std::string& name)
 
 void reset_fonts()
 {
-    font_table.font_count = 0;
     font_table.widths_used = 0;
     for (FontEntry& e : font_table.fonts) e = FontEntry{};
+    // Only entries up to font_count can have been filled (the one at
+    // font_count by a load that did not count); the rest were never touched.
+    for (int f = 0; f <= font_table.font_count && f < max_fonts; ++f)
+        font_table.set_char_metrics[static_cast<std::size_t>(f)].fill(CharMetrics{});
+    font_table.font_count = 0;
+    font_table.fnt_num_fonts.fill(no_font);
     entry(0).font_name_start = 1;
     FontEntry& invalid = entry(invalid_font);
     invalid.font_space = 0;
@@ -199,6 +206,17 @@ bool load_tfm(std::int32_t scaled_size)
         }
     }
     font_table.widths_used = wp;
+    auto& metrics = font_table.set_char_metrics[static_cast<std::size_t>(font_table.font_count)];
+    metrics.fill(CharMetrics{});
+    const int last = std::min(e.font_last_char, set_char_codes - 1);
+    for (int c = std::max(e.font_first_char, 0); c <= last; ++c) {
+        const auto i = static_cast<std::size_t>(e.font_width_base + c);
+        const std::int32_t pixels = font_table.pixel_widths[i];
+        if (font_table.tfm_widths[i] != no_width && pixels >= 0 && pixels <= max_run_advance)
+            metrics[static_cast<std::size_t>(c)] =
+                CharMetrics{font_table.tfm_widths[i], static_cast<std::uint8_t>(pixels),
+                            static_cast<char8_t>(c >= 33 && c <= 126 ? c : '?')};
+    }
     return true;
 }
 
@@ -380,6 +398,8 @@ void define_font(std::int32_t k)
             message_file.line_end();
             message_file.write(" (this font is magnified ", p, "%)");
         }
+        if (k >= 0 && k < fnt_num_count && t.fnt_num_fonts[static_cast<std::size_t>(k)] == no_font)
+            t.fnt_num_fonts[static_cast<std::size_t>(k)] = t.font_count;
         ++t.font_count;
     }
     message_file.put(' ');

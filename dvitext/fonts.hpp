@@ -40,6 +40,24 @@ struct FontEntry {
     std::int32_t font_width_base = 0;
 };
 
+// The metrics of one of set_char_0..set_char_127 in a loaded font, for the
+// page interpreter's run of common commands: its width in DVI units, its
+// advance in columns and the grid cell it shows as. A cell of 0 (as in a
+// zeroed entry) marks a code the run leaves to the command cycle: one the
+// font lacks, or one whose advance is negative or beyond max_run_advance.
+struct CharMetrics {
+    std::int32_t width = 0;
+    std::uint8_t pixels = 0;
+    char8_t cell = 0;
+};
+// The widest advance the run takes on: from the last grid column, a
+// character then ends before column 256.
+inline constexpr std::int32_t max_run_advance = 124;
+inline constexpr int set_char_codes = 128;
+// The font numbers that fnt_num_0..fnt_num_63 select.
+inline constexpr int fnt_num_count = 64;
+inline constexpr int no_font = -1;
+
 struct FontTable {
     // Entries 0..99 are loaded fonts, entry font_count the definition being
     // read, entry 100 the invalid font; one more slot carries the name end
@@ -50,6 +68,11 @@ struct FontTable {
     std::array<std::int32_t, max_widths + 1> tfm_widths{};    // DVI units
     std::array<std::int32_t, max_widths + 1> pixel_widths{};  // columns
     int widths_used = 0;
+    // The set_char metrics of entries 0..font_count-1, from the widths
+    // above; every other entry (the invalid font among them) is zeroed.
+    std::array<std::array<CharMetrics, set_char_codes>, max_fonts + 1> set_char_metrics{};
+    // The loaded entry of each font number 0..63, no_font when there is none.
+    std::array<int, fnt_num_count> fnt_num_fonts{};
 };
 
 extern FontTable font_table;

@@ -201,15 +201,6 @@ inline void place_character(std::int32_t p, bool advance)
     move_by<Axis::horizontal>(width);
 }
 
-// The cell character of each code of set_char_0..set_char_127: the
-// printable ones themselves, the others "?".
-constexpr std::array<char8_t, op::set_char_127 + 1> set_char_cells = [] {
-    std::array<char8_t, op::set_char_127 + 1> t{};
-    for (int c = 0; c <= op::set_char_127; ++c)
-        t[static_cast<std::size_t>(c)] = static_cast<char8_t>(c >= 33 && c <= 126 ? c : '?');
-    return t;
-}();
-
 // The commands that place_line_run takes on: characters, moves with a
 // parameter of at most 3 bytes, push, pop and fnt_num.
 enum class InLine : std::uint8_t { no, character, across, down, push, pop, font };
@@ -243,6 +234,80 @@ constexpr std::array<std::uint8_t, 256> move_parameter_lengths = [] {
     return t;
 }();
 
+// Whether |value| <= bound (bound >= 0), in one comparison.
+constexpr bool within_magnitude(std::int64_t value, std::int64_t bound)
+{
+    return static_cast<std::uint64_t>(value + bound) <= static_cast<std::uint64_t>(2 * bound);
+}
+
+// The drift check of the running column k against the exact position t,
+// |h_conv x t - k| < max_drift + 1/2 in double precision, in integers for
+// the columns a character of the in-line run can end in: the positions
+// that pass are first..first + span. (The product and the difference are
+// monotonic in t, so the positions that pass form one range; its ends are
+// found with the very expression they stand for.)
+inline constexpr int drift_columns = grid_columns + max_run_advance;
+struct DriftRange {
+    std::int64_t first = 0;
+    std::uint64_t span = 0;
+};
+struct DriftRanges {
+    double conv = 0;  // the factor the ranges are for; 0 before the first page
+    std::array<DriftRange, drift_columns> columns{};
+};
+DriftRanges drift_ranges;
+
+bool drift_too_low(double conv, std::int64_t t, double column)
+{
+    return !(conv * static_cast<double>(t) - column > -(max_drift + 0.5));
+}
+bool drift_too_high(double conv, std::int64_t t, double column)
+{
+    return !(conv * static_cast<double>(t) - column < max_drift + 0.5);
+}
+
+// The first t in first..last for which pred holds, pred being false up to
+// some t and true from there on; last + 1 when there is none.
+template <class Pred> std::int64_t first_true(std::int64_t first, std::int64_t last, Pred pred)
+{
+    while (first <= last) {
+        const std::int64_t middle = first + (last - first) / 2;
+        if (pred(middle))
+            last = middle - 1;
+        else
+            first = middle + 1;
+    }
+    return first;
+}
+
+void make_drift_ranges(double conv)
+{
+    // Every position the in-line run checks is within 32 bits.
+    constexpr std::int64_t first = int32_min, last = int32_max;
+    for (int k = 0; k < drift_columns; ++k) {
+        const double column = k;
+        const std::int64_t low = first_true(
+            first, last, [&](std::int64_t t) { return !drift_too_low(conv, t, column); });
+        const std::int64_t high =
+            first_true(first, last,
+                       [&](std::int64_t t) { return drift_too_high(conv, t, column); }) -
+            1;
+        // No position passes: a first beyond every position, and a span of 0.
+        drift_ranges.columns[static_cast<std::size_t>(k)] =
+            low <= high ? DriftRange{low, static_cast<std::uint64_t>(high - low)}
+                        : DriftRange{last + 1, 0};
+    }
+    drift_ranges.conv = conv;
+}
+
+// Whether the exact position t leaves the running column k (0..drift_columns-1)
+// in place.
+inline bool within_drift(std::int64_t t, std::int32_t k)
+{
+    const DriftRange& r = drift_ranges.columns[static_cast<std::size_t>(k)];
+    return static_cast<std::uint64_t>(t - r.first) <= r.span;
+}
+
 // Carries out the common commands of a page straight from the block
 // buffer, as long as each is the common case: a character the current font
 // has, in a grid column of a row already in use; a move that reaches no new
@@ -274,27 +339,16 @@ void place_line_run()
             length = page_grid.row_length[static_cast<std::size_t>(row)];
         }
     };
-    // The current font: the codes of set_char_0..set_char_127 it has are
-    // low..low + span (none when low is beyond them).
-    int low = 0;
-    unsigned span = 0;
-    std::int32_t width_base = 0;
+    // The current font: the metrics of its set_char codes, and its space.
+    const CharMetrics* metrics = nullptr;
     std::int64_t space = 0;
     auto take_font = [&] {
-        const FontEntry& f = font_table.fonts[static_cast<std::size_t>(page.current_font)];
-        low = std::max(f.font_first_char, op::set_char_0);
-        const int high = std::min(f.font_last_char, op::set_char_127);
-        if (high < low)
-            low = op::set_char_127 + 1, span = 0;
-        else
-            span = static_cast<unsigned>(high - low);
-        width_base = f.font_width_base;
-        space = f.font_space;
+        const auto f = static_cast<std::size_t>(page.current_font);
+        metrics = font_table.set_char_metrics[f].data();
+        space = font_table.fonts[f].font_space;
     };
     take_row();
     take_font();
-    const std::int32_t* const tfm_widths = font_table.tfm_widths.data();
-    const std::int32_t* const pixel_widths = font_table.pixel_widths.data();
     const std::int64_t max_abs_h = page.max_abs_h;
     const std::int64_t max_abs_v = page.max_abs_v;
     const double conv = h_conv;
@@ -311,30 +365,24 @@ void place_line_run()
             if (cells == nullptr) break;
             bool uncommon = false;
             do {
-                const int c = bytes[index];
-                if (static_cast<unsigned>(c - low) > span) {
-                    uncommon = true;
-                    break;
-                }
-                const auto width_index = static_cast<std::size_t>(width_base + c);
-                const std::int32_t width = tfm_widths[width_index];
-                const std::int64_t target = std::int64_t{h} + width;
+                const CharMetrics m = metrics[bytes[index]];
+                const std::int64_t target = std::int64_t{h} + m.width;
                 // Column hh + 1 within 1..grid_columns.
-                if (width == no_width || static_cast<std::uint32_t>(hh) >= grid_columns ||
-                    (target < 0 ? -target : target) > max_abs_h) {
+                if (m.cell == 0 || static_cast<std::uint32_t>(hh) >= grid_columns ||
+                    !within_magnitude(target, max_abs_h)) {
                     uncommon = true;
                     break;
                 }
                 const int column = hh + 1;
                 // A gap left of the character holds blanks already.
                 if (length < column) length = column;
-                cells[column] = set_char_cells[static_cast<std::size_t>(c)];
-                hh = saturate_int32(std::int64_t{hh} + pixel_widths[width_index]);
+                cells[column] = m.cell;
+                // Within 0..drift_columns - 1: the metrics bound the advance.
+                hh += m.pixels;
                 h = static_cast<std::int32_t>(target);
-                const double exact = conv * static_cast<double>(target);
-                if (!(std::fabs(exact - hh) < safe)) [[unlikely]] {
+                if (!within_drift(target, hh)) [[unlikely]] {
                     page.hh = hh;
-                    correct_drift<Axis::horizontal>(exact);
+                    correct_drift<Axis::horizontal>(conv * static_cast<double>(target));
                     hh = page.hh;
                 }
                 ++index;
@@ -415,12 +463,8 @@ void place_line_run()
                 take_row();
             }
         } else if (kind == InLine::font) {
-            const std::int32_t k = code - op::fnt_num_0;
-            int f = 0;
-            while (f < font_table.font_count &&
-                   font_table.fonts[static_cast<std::size_t>(f)].font_number != k)
-                ++f;
-            if (f == font_table.font_count) break;  // never defined
+            const int f = font_table.fnt_num_fonts[static_cast<std::size_t>(code - op::fnt_num_0)];
+            if (f == no_font) break;  // never defined
             page.current_font = f;
             take_font();
         } else {
@@ -629,6 +673,7 @@ bool run_may_start()
 bool interpret_page()
 {
     clear_page();
+    if (drift_ranges.conv != h_conv) make_drift_ranges(h_conv);
     page.current_font = invalid_font;
     page.stack_level = 0;
     page.h = page.v = page.hh = page.vv = 0;
