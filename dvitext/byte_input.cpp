@@ -40,13 +40,12 @@ void reset_byte_input()
 void dvi_refill()
 {
     ByteInput& d = dvi_input;
-    // The file is positioned at the end of the read-ahead area, where the
-    // next block starts when it is not inside the area.
+    // The next block is inside the read-ahead area, or just after it.
     std::int64_t offset = d.next_block - d.ahead_start;
     if (offset >= d.ahead_fill && !d.file_exhausted) {
         const auto wanted = static_cast<std::size_t>(d.ahead_blocks * dvi_buf_size);
         std::optional<std::size_t> n =
-            read_full(d.file, std::span<std::uint8_t>(d.ahead.data(), wanted));
+            read_full_at(d.file, std::span<std::uint8_t>(d.ahead.data(), wanted), d.next_block);
         if (!n) io_failure("read", d.path, errno);
         d.ahead_start = d.next_block;
         d.ahead_fill = static_cast<std::int64_t>(*n);
@@ -82,7 +81,6 @@ void dvi_seek(std::int64_t n)
     std::int64_t base = n & ~static_cast<std::int64_t>(dvi_buf_size - 1);
     if (base != d.block_start) {
         d.next_block = base;
-        if (!seek_to(d.file, base)) io_failure("read", d.path, errno);
         // The block is read from the file again, alone.
         d.file_exhausted = false;
         d.ahead_start = base;

@@ -11,7 +11,8 @@
 // amount fetched at once, up to 64 blocks. Reading a file from start to end
 // thus costs one read call per 64 KiB instead of one per block, while the
 // back-pointer walk from the last page to the first reads a single block
-// per page as before.
+// per page as before. Every read names its file position, so a seek makes
+// no call of its own.
 #pragma once
 
 #include <array>

@@ -242,9 +242,21 @@ std::optional<std::int64_t> file_size(const UniqueFd& fd)
     return static_cast<std::int64_t>(st.st_size);
 }
 
-bool seek_to(const UniqueFd& fd, std::int64_t position)
+std::optional<std::size_t> read_full_at(const UniqueFd& fd, std::span<std::uint8_t> buffer,
+                                        std::int64_t position)
 {
-    return ::lseek(fd.get(), static_cast<off_t>(position), SEEK_SET) >= 0;
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        ssize_t n = ::pread(fd.get(), buffer.data() + got, buffer.size() - got,
+                            static_cast<off_t>(position + static_cast<std::int64_t>(got)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
 }
 
 bool close_checked(UniqueFd& fd)

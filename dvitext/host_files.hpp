@@ -131,8 +131,10 @@ bool write_all(const UniqueFd& fd, std::span<const char> bytes);
 // The size of the open file; empty (errno set) when it cannot be told.
 std::optional<std::int64_t> file_size(const UniqueFd& fd);
 
-// Positions the open file at byte `position`; false (errno set) on failure.
-bool seek_to(const UniqueFd& fd, std::int64_t position);
+// Reads from byte `position` on, as read_full does, without moving the
+// file's own position: a jump elsewhere in the file costs one call.
+std::optional<std::size_t> read_full_at(const UniqueFd& fd, std::span<std::uint8_t> buffer,
+                                        std::int64_t position);
 
 // Closes the file; false (errno set) when the close reports an error, such
 // as a write that could not be completed.
