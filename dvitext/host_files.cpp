@@ -242,6 +242,12 @@ std::optional<std::int64_t> file_size(const UniqueFd& fd)
     return static_cast<std::int64_t>(st.st_size);
 }
 
+bool is_regular_file(const UniqueFd& fd)
+{
+    struct stat st {};
+    return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::optional<std::size_t> read_full_at(const UniqueFd& fd, std::span<std::uint8_t> buffer,
                                         std::int64_t position)
 {

@@ -131,6 +131,9 @@ bool write_all(const UniqueFd& fd, std::span<const char> bytes);
 // The size of the open file; empty (errno set) when it cannot be told.
 std::optional<std::int64_t> file_size(const UniqueFd& fd);
 
+// True when the open file is a regular file (false when that cannot be told).
+bool is_regular_file(const UniqueFd& fd);
+
 // Reads from byte `position` on, as read_full does, without moving the
 // file's own position: a jump elsewhere in the file costs one call.
 std::optional<std::size_t> read_full_at(const UniqueFd& fd, std::span<std::uint8_t> buffer,

@@ -71,14 +71,15 @@ bool TextFile::create(const std::string& path)
     if (!file_) return false;
     path_ = path;
     used_ = 0;
+    capacity_ = is_regular_file(file_) ? regular_file_buffer_size : buffer_size;
     return true;
 }
 
 void TextFile::put_long(std::string_view text)
 {
     while (!text.empty()) {
-        if (used_ == buffer_size) flush();
-        std::size_t n = std::min(text.size(), buffer_size - used_);
+        if (used_ == capacity_) flush();
+        std::size_t n = std::min(text.size(), capacity_ - used_);
         std::memcpy(buffer_.data() + used_, text.data(), n);
         used_ += n;
         text.remove_prefix(n);

@@ -2,9 +2,9 @@
 //
 // Everything the converter says about the DVI file goes to `message_file`;
 // the text rendering goes to `document_file`. Both are CR LF text files
-// written through 4096-byte buffers. The terminal (a Console) receives only
-// the usage text, option errors, prompts, the banner and the file-opening
-// failures, with the host's line ends.
+// written through 4096-byte buffers (64 KiB for a regular file). The terminal (a Console) receives
+// only the usage text, option errors, prompts, the banner and the file-opening failures, with the
+// host's line ends.
 #pragma once
 
 #include <array>
@@ -67,11 +67,16 @@ void set_console(Console& c);
 template <class... Parts> void terminal(const Parts&... parts);
 void terminal_line_end();
 
-// A text file with CR LF line ends, written through a 4096-byte buffer.
-// A failing write ends the run with exit code 4 and a message naming the file.
+// A text file with CR LF line ends, written through a buffer: 4096 bytes
+// for a device or a FIFO, which both files, and the terminal, may share, so
+// that what a reader sees is interleaved as ever; 64 KiB for a regular
+// file, which nothing else writes, so that a long run makes a sixteenth of
+// the write calls. A failing write ends the run with exit code 4 and a
+// message naming the file.
 class TextFile {
 public:
     static constexpr std::size_t buffer_size = 4096;
+    static constexpr std::size_t regular_file_buffer_size = 65536;
 
     // Creates (or replaces) the file; false when that is impossible.
     bool create(const std::string& path);
@@ -81,13 +86,13 @@ public:
 
     void put(char c)
     {
-        if (used_ == buffer_size) flush();
+        if (used_ == capacity_) flush();
         buffer_[used_++] = c;
     }
     // Most pieces are short and fit the buffer: they are copied in line.
     void put(std::string_view text)
     {
-        if (text.size() <= buffer_size - used_) {
+        if (text.size() <= capacity_ - used_) {
             std::memcpy(buffer_.data() + used_, text.data(), text.size());
             used_ += text.size();
             return;
@@ -97,7 +102,7 @@ public:
     void put_int(std::int64_t value)
     {
         // Room for the longest number: 19 digits and a sign.
-        if (buffer_size - used_ < max_int_length) flush();
+        if (capacity_ - used_ < max_int_length) flush();
         char* first = buffer_.data() + used_;
         used_ += static_cast<std::size_t>(std::to_chars(first, first + max_int_length, value).ptr -
                                           first);
@@ -134,7 +139,8 @@ private:
     UniqueFd file_;
     std::string path_;
     std::size_t used_ = 0;
-    std::array<char, buffer_size> buffer_{};
+    std::size_t capacity_ = buffer_size;  // the bytes buffered between writes
+    std::array<char, regular_file_buffer_size> buffer_{};
 };
 
 extern TextFile message_file;
