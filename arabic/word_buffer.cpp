@@ -154,7 +154,8 @@ void WordBuffer::write_letters()
         if (urdu && form == form_final && e.consonant.is('h')) *p++ = '/';
         if (form != default_form(e.joining)) *p++ = static_cast<char>('0' + form);
         p = e.vowel.put(p);
-        if (elongate && joined_after) p = std::copy(keshideh_macro.begin(), keshideh_macro.end(), p);
+        if (elongate && joined_after)
+            p = std::copy(keshideh_macro.begin(), keshideh_macro.end(), p);
         joined_before = joined_after;
     }
     out_.commit(p);

@@ -28,8 +28,7 @@ inline constexpr std::int16_t form_final = 3;
 
 // A short text of at most `Capacity` characters, kept in place: a letter
 // code or a vowel code. A text that does not fit is cut to the capacity.
-template <std::size_t Capacity>
-class CodeText {
+template <std::size_t Capacity> class CodeText {
 public:
     static constexpr std::size_t capacity = Capacity;
 
