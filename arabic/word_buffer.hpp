@@ -43,7 +43,8 @@ public:
     void append(std::string_view text)
     {
         // Plain loops here and below: the texts are one to a few characters
-        // long, fewer than it takes to set up a call that copies or compares.
+        // long, fewer than it takes to set up a call that copies or
+        // compares.
         std::size_t size = size_;
         for (const char c : text) {
             if (size == capacity) break;
@@ -69,8 +70,11 @@ public:
     bool operator==(const CodeText& other) const { return *this == other.view(); }
     // Whether the text is the one character `c`.
     bool is(char c) const { return chars_[0] == c && size_ == 1; }
-    // Writes the text at `p`, which has room for it; returns the end of
-    // what it wrote.
+    // Writes the text at `p` and returns its end, p + size(). All
+    // `capacity` characters are copied, the ones after the text included,
+    // so `p` must have room for them; the next write covers them. A copy
+    // of a fixed size takes no branch on the length of the text, which
+    // differs from one letter to the next.
     char* put(char* p) const
     {
         std::memcpy(p, chars_.data(), capacity);
