@@ -67,7 +67,11 @@ public:
         }
         return true;
     }
-    bool operator==(const CodeText& other) const { return *this == other.view(); }
+    bool operator==(const CodeText& other) const
+    {
+        if (chars_[0] != other.chars_[0]) return size_ == 0 && other.size_ == 0;
+        return view() == other.view();
+    }
     // Whether the text is the one character `c`.
     bool is(char c) const { return chars_[0] == c && size_ == 1; }
     // Writes the text at `p` and returns its end, p + size(). All
@@ -114,16 +118,17 @@ public:
     void store_letter(std::string_view code, Joining joining, bool no_doubling)
     {
         if (count_ == capacity) end_word();
-        LetterEntry& e = entries_[count_];
+        const std::size_t n = count_;
+        LetterEntry& e = entries_[n];
         e.consonant.assign(code);
         e.joining = joining;
         e.no_doubling = no_doubling;
         e.vowel.clear();
         // Whether the doubling and lam-alif steps of end_word() can find
         // anything in this word; they are skipped otherwise.
-        if (count_ > 0 && entries_[count_ - 1].consonant == e.consonant) may_double_ = true;
+        if (n > 0 && entries_[n - 1].consonant == e.consonant) may_double_ = true;
         if (e.consonant.is('l')) has_lam_ = true;
-        ++count_;
+        count_ = n + 1;
     }
 
     // The vowel of the last letter becomes `text`; dropped when the buffer
