@@ -12,13 +12,25 @@ std::int16_t default_form(Joining joining)
     return joining == Joining::right ? form_final : form_medial;
 }
 
-// A letter joined to the one before it and to the one after it is medial,
-// joined only to the one after it initial, only to the one before it final,
-// to neither isolated.
+// A letter is joined to the one after it when it is dual-joining and not
+// the last; the one after it is then joined to it. A letter joined to the
+// one before it and to the one after it is medial, joined only to the one
+// after it initial, only to the one before it final, to neither isolated.
 std::int16_t form_for(bool joined_before, bool joined_after)
 {
     if (joined_before) return joined_after ? form_medial : form_final;
     return joined_after ? form_initial : form_isolated;
+}
+
+// With Urdu mode on, a final "h" is written "h/".
+bool takes_urdu_slash(const LetterEntry& e, std::int16_t form, bool urdu_mode)
+{
+    return urdu_mode && form == form_final && e.consonant.is('h');
+}
+
+bool is_alif_code(std::string_view code)
+{
+    return code == "A" || code == "'a" || code == "'i" || code == "'A" || code == "AA";
 }
 
 void write_number(OutputBuffer& out, long value)
@@ -49,24 +61,6 @@ void WordBuffer::remove_entry(std::size_t k)
     --count_;
 }
 
-std::int16_t WordBuffer::form_of(std::size_t i) const
-{
-    return form_for(i > 0 && joined_after(i - 1), joined_after(i));
-}
-
-// With Urdu mode on, a final "h" is written "h/".
-bool WordBuffer::urdu_final_h(std::size_t i, std::int16_t form) const
-{
-    return settings_.urdu_mode && form == form_final && entries_[i].consonant.is('h');
-}
-
-// In a paragraph with keshideh mode on, in words of three letters and more,
-// a letter joined to the one after it is elongated.
-bool WordBuffer::elongated(std::size_t i) const
-{
-    return settings_.keshideh_mode && settings_.paragraph_mode && count_ > 2 && joined_after(i);
-}
-
 // A letter without a vowel followed by the same letter (not written with a
 // hyphen) becomes one letter with the doubling sign before the second
 // one's vowel. A merged letter is not compared again with the next one: its
@@ -78,7 +72,7 @@ void WordBuffer::merge_doubled_letters()
     for (std::size_t i = 1; i < count_; ++i) {
         LetterEntry& last = entries_[kept - 1];
         const LetterEntry& e = entries_[i];
-        if (last.consonant == e.consonant.view() && last.vowel.empty() && !e.no_doubling) {
+        if (last.consonant == e.consonant && last.vowel.empty() && !e.no_doubling) {
             last.vowel.assign("+");
             last.vowel.append(e.vowel.view());
             continue;
@@ -109,24 +103,30 @@ void WordBuffer::join_lam_alif()
     }
 }
 
-// One TeX comment line per entry: "%%DEBUG> buffer[i]: ...".
+// One TeX comment line per entry: "%%DEBUG> buffer[i]: ...", with the
+// letter as write_letters() writes it.
 void WordBuffer::write_debug_lines()
 {
+    const bool urdu = settings_.urdu_mode;
+    const bool elongate = elongates();
+    bool joined_before = false;
     for (std::size_t i = 0; i < count_; ++i) {
         const LetterEntry& e = entries_[i];
-        const std::int16_t form = form_of(i);
+        const bool joined_after = e.joining == Joining::dual && i + 1 < count_;
+        const std::int16_t form = form_for(joined_before, joined_after);
         out_.write("%%DEBUG> buffer[");
         write_number(out_, static_cast<long>(i));
         out_.write("]: consonant '");
         out_.write(e.consonant.view());
-        if (urdu_final_h(i, form)) out_.put('/');
+        if (takes_urdu_slash(e, form, urdu)) out_.put('/');
         out_.write("', vowel '");
         out_.write(e.vowel.view());
         out_.write("', form '");
         write_number(out_, form);
         out_.write("', keshideh ");
-        out_.put(elongated(i) ? '1' : '0');
+        out_.put(elongate && joined_after ? '1' : '0');
         out_.put('\n');
+        joined_before = joined_after;
     }
 }
 
@@ -134,7 +134,7 @@ void WordBuffer::write_debug_lines()
 // its class (final for right-joining, medial for dual-joining letters), its
 // vowel, and the elongation. The word goes straight into the output
 // buffer's room, claimed once for the longest a word of this many entries
-// can be.
+// can be, with room after each text for its whole array (CodeText::put()).
 void WordBuffer::write_letters()
 {
     constexpr std::size_t entry_room =
@@ -143,7 +143,7 @@ void WordBuffer::write_letters()
     // for all the compiler knows.
     const std::size_t count = count_;
     const bool urdu = settings_.urdu_mode;
-    const bool elongate = settings_.keshideh_mode && settings_.paragraph_mode && count > 2;
+    const bool elongate = elongates();
     char* p = out_.claim(count * entry_room);
     bool joined_before = false;  // the first letter has none before it
     for (std::size_t i = 0; i < count; ++i) {
@@ -151,7 +151,7 @@ void WordBuffer::write_letters()
         const bool joined_after = e.joining == Joining::dual && i + 1 < count;
         const std::int16_t form = form_for(joined_before, joined_after);
         p = e.consonant.put(p);
-        if (urdu && form == form_final && e.consonant.is('h')) *p++ = '/';
+        if (takes_urdu_slash(e, form, urdu)) *p++ = '/';
         if (form != default_form(e.joining)) *p++ = static_cast<char>('0' + form);
         p = e.vowel.put(p);
         if (elongate && joined_after)

@@ -149,20 +149,12 @@ public:
     void clear_word();
 
 private:
-    static bool is_alif_code(std::string_view code)
+    // Whether the word's letters are elongated: in a paragraph with
+    // keshideh mode on, in words of three letters and more.
+    bool elongates() const
     {
-        return code == "A" || code == "'a" || code == "'i" || code == "'A" || code == "AA";
+        return settings_.keshideh_mode && settings_.paragraph_mode && count_ > 2;
     }
-
-    // Whether entry i is joined to the letter after it: it is dual-joining
-    // and not the last. The letter after it is then joined to it.
-    bool joined_after(std::size_t i) const
-    {
-        return entries_[i].joining == Joining::dual && i + 1 < count_;
-    }
-    std::int16_t form_of(std::size_t i) const;
-    bool urdu_final_h(std::size_t i, std::int16_t form) const;
-    bool elongated(std::size_t i) const;
 
     void write_word();
     void merge_doubled_letters();
