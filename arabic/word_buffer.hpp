@@ -94,7 +94,7 @@ private:
 // ligature's three.
 using LetterCode = CodeText<4>;
 // The longest vowel is a lam-alif ligature's "+a|N/+a|N", of 9 characters.
-using VowelCode = CodeText<12>;
+using VowelCode = CodeText<9>;
 
 // One letter of the word. Its contextual form, its elongation and the "/"
 // of a final Urdu "h" follow from its neighbours and the settings, and are
