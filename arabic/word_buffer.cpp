@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 namespace tavrelin {
 
@@ -13,6 +12,27 @@ std::int16_t default_form(Joining joining)
     return joining == Joining::right ? form_final : form_medial;
 }
 
+// A letter is joined to the one after it when it is dual-joining and not
+// the last; the one after it is then joined to it. A letter joined to the
+// one before it and to the one after it is medial, joined only to the one
+// after it initial, only to the one before it final, to neither isolated.
+std::int16_t form_for(bool joined_before, bool joined_after)
+{
+    if (joined_before) return joined_after ? form_medial : form_final;
+    return joined_after ? form_initial : form_isolated;
+}
+
+// With Urdu mode on, a final "h" is written "h/".
+bool takes_urdu_slash(const LetterEntry& e, std::int16_t form, bool urdu_mode)
+{
+    return urdu_mode && form == form_final && e.consonant.is('h');
+}
+
+bool is_alif_code(std::string_view code)
+{
+    return code == "A" || code == "'a" || code == "'i" || code == "'A" || code == "AA";
+}
+
 void write_number(OutputBuffer& out, long value)
 {
     std::array<char, 24> digits{};
@@ -20,29 +40,8 @@ void write_number(OutputBuffer& out, long value)
     out.write(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
-// What an elongated letter is followed by. A constant, so that it is
-// copied without a call for a length known only at run time.
+// What an elongated letter is followed by.
 constexpr std::string_view keshideh_macro = "\\kesh{}";
-
-bool is_alif_code(std::string_view code)
-{
-    return code == "A" || code == "'a" || code == "'i" || code == "'A" || code == "AA";
-}
-
-// Appends `text` at `p`. All its `capacity` bytes are copied, which is one
-// fixed-size move instead of a loop over a length that varies from letter
-// to letter; the room claimed for the word leaves space for it.
-char* put_code(char* p, const CodeText& text)
-{
-    std::memcpy(p, text.padded().data(), CodeText::capacity);
-    return p + text.size();
-}
-
-char* put_text(char* p, std::string_view text)
-{
-    text.copy(p, text.size());
-    return p + text.size();
-}
 
 }  // namespace
 
@@ -64,59 +63,39 @@ void WordBuffer::remove_entry(std::size_t k)
 
 // A letter without a vowel followed by the same letter (not written with a
 // hyphen) becomes one letter with the doubling sign before the second
-// one's vowel. A merged letter is not compared again with the next one.
+// one's vowel. A merged letter is not compared again with the next one: its
+// vowel is no longer empty. The entries kept move down over the merged ones
+// in the same pass.
 void WordBuffer::merge_doubled_letters()
 {
-    for (std::size_t i = 0; i + 1 < count_; ++i) {
-        LetterEntry& e = entries_[i];
-        const LetterEntry& next = entries_[i + 1];
-        if (e.vowel.empty() && !next.no_doubling && next.consonant == e.consonant) {
-            e.vowel.assign("+");
-            e.vowel.append(next.vowel.view());
-            remove_entry(i + 1);
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < count_; ++i) {
+        LetterEntry& last = entries_[kept - 1];
+        const LetterEntry& e = entries_[i];
+        if (last.consonant == e.consonant && last.vowel.empty() && !e.no_doubling) {
+            last.vowel.assign("+");
+            last.vowel.append(e.vowel.view());
+            continue;
         }
+        if (kept != i) entries_[kept] = e;
+        ++kept;
     }
-}
-
-// A letter joined to the one before it and to the one after it is medial,
-// joined only to the one after it initial, only to the one before it final,
-// to neither isolated. A letter is joined to the one before it when that one
-// is dual-joining, and, when it is dual-joining itself, to the one after it.
-void WordBuffer::give_forms()
-{
-    // By whether the letter is joined to the one before it, then to the one
-    // after it. A table rather than tests: the joins follow the text.
-    static constexpr std::int16_t form_of[2][2] = {{form_isolated, form_initial},
-                                                   {form_final, form_medial}};
-    // The first letter has none before it; the last, none after it.
-    bool joined_before = false;
-    for (std::size_t i = 0; i + 1 < count_; ++i) {
-        LetterEntry& e = entries_[i];
-        const bool dual = e.joining == Joining::dual;
-        e.form = form_of[joined_before][dual];
-        joined_before = dual;
-    }
-    if (count_ > 0) entries_[count_ - 1].form = form_of[joined_before][0];
-}
-
-void WordBuffer::mark_urdu_letters()
-{
-    for (std::size_t i = 0; i < count_; ++i) {
-        LetterEntry& e = entries_[i];
-        if (e.consonant == "h" && e.form == form_final) e.consonant.append("/");
-    }
+    count_ = kept;
 }
 
 // A lam followed by an alif becomes one right-joining ligature letter that
-// keeps the vowels of both, joined by "/" when the lam had one.
+// keeps the vowels of both, joined by "/" when the lam had one, once the
+// doubled letters are merged. A lam is dual-joining, so the ligature takes
+// the form that the lam had turned from initial to isolated and from medial
+// to final, which is the form of a right-joining letter in its place; the
+// letters around it keep theirs.
 void WordBuffer::join_lam_alif()
 {
     for (std::size_t i = 0; i + 1 < count_; ++i) {
         LetterEntry& lam = entries_[i];
         const LetterEntry& alif = entries_[i + 1];
-        if (!(lam.consonant == "l") || !is_alif_code(alif.consonant.view())) continue;
+        if (!lam.consonant.is('l') || !is_alif_code(alif.consonant.view())) continue;
         lam.consonant.append(alif.consonant.view());
-        lam.form = lam.form == form_initial ? form_isolated : form_final;
         lam.joining = Joining::right;
         if (!lam.vowel.empty()) lam.vowel.append("/");
         lam.vowel.append(alif.vowel.view());
@@ -124,54 +103,60 @@ void WordBuffer::join_lam_alif()
     }
 }
 
-// In a paragraph with keshideh mode on, a letter joined to the next one,
-// which is joined to it in turn, is elongated, in words of three letters
-// and more.
-void WordBuffer::mark_keshidehs()
-{
-    if (!settings_.keshideh_mode || !settings_.paragraph_mode) return;
-    if (count_ <= 2) return;
-    for (std::size_t i = 0; i + 1 < count_; ++i) {
-        const std::int16_t form = entries_[i].form;
-        const std::int16_t next = entries_[i + 1].form;
-        const bool joins_next = form == form_initial || form == form_medial;
-        const bool next_joins_back = next == form_medial || next == form_final;
-        entries_[i].keshideh = joins_next && next_joins_back;
-    }
-}
-
-// One TeX comment line per entry: "%%DEBUG> buffer[i]: ...".
+// One TeX comment line per entry: "%%DEBUG> buffer[i]: ...", with the
+// letter as write_letters() writes it.
 void WordBuffer::write_debug_lines()
 {
+    const bool urdu = settings_.urdu_mode;
+    const bool elongate = elongates();
+    bool joined_before = false;
     for (std::size_t i = 0; i < count_; ++i) {
         const LetterEntry& e = entries_[i];
+        const bool joined_after = e.joining == Joining::dual && i + 1 < count_;
+        const std::int16_t form = form_for(joined_before, joined_after);
         out_.write("%%DEBUG> buffer[");
         write_number(out_, static_cast<long>(i));
         out_.write("]: consonant '");
         out_.write(e.consonant.view());
+        if (takes_urdu_slash(e, form, urdu)) out_.put('/');
         out_.write("', vowel '");
         out_.write(e.vowel.view());
         out_.write("', form '");
-        write_number(out_, e.form);
+        write_number(out_, form);
         out_.write("', keshideh ");
-        out_.put(e.keshideh ? '1' : '0');
+        out_.put(elongate && joined_after ? '1' : '0');
         out_.put('\n');
+        joined_before = joined_after;
     }
 }
 
-// A letter whose form is the default of its class is written without the
-// form digit. The word goes straight into the output buffer's room.
+// Each letter: its code, the form digit unless the form is the default of
+// its class (final for right-joining, medial for dual-joining letters), its
+// vowel, and the elongation. The word goes straight into the output
+// buffer's room, claimed once for the longest a word of this many entries
+// can be, with room after each text for its whole array (CodeText::put()).
 void WordBuffer::write_letters()
 {
     constexpr std::size_t entry_room =
-        CodeText::capacity + 1 + CodeText::capacity + keshideh_macro.size();
-    char* p = out_.claim(count_ * entry_room);
-    for (std::size_t i = 0; i < count_; ++i) {
+        LetterCode::capacity + 2 + VowelCode::capacity + keshideh_macro.size();
+    // Read once: the writes through `p` below could otherwise change them,
+    // for all the compiler knows.
+    const std::size_t count = count_;
+    const bool urdu = settings_.urdu_mode;
+    const bool elongate = elongates();
+    char* p = out_.claim(count * entry_room);
+    bool joined_before = false;  // the first letter has none before it
+    for (std::size_t i = 0; i < count; ++i) {
         const LetterEntry& e = entries_[i];
-        p = put_code(p, e.consonant);
-        if (e.form != default_form(e.joining)) *p++ = static_cast<char>('0' + e.form);
-        p = put_code(p, e.vowel);
-        if (e.keshideh) p = put_text(p, keshideh_macro);
+        const bool joined_after = e.joining == Joining::dual && i + 1 < count;
+        const std::int16_t form = form_for(joined_before, joined_after);
+        p = e.consonant.put(p);
+        if (takes_urdu_slash(e, form, urdu)) *p++ = '/';
+        if (form != default_form(e.joining)) *p++ = static_cast<char>('0' + form);
+        p = e.vowel.put(p);
+        if (elongate && joined_after)
+            p = std::copy(keshideh_macro.begin(), keshideh_macro.end(), p);
+        joined_before = joined_after;
     }
     out_.commit(p);
 }
@@ -179,14 +164,11 @@ void WordBuffer::write_letters()
 void WordBuffer::write_word()
 {
     if (may_double_) merge_doubled_letters();
-    give_forms();
-    if (settings_.urdu_mode) mark_urdu_letters();
     if (has_lam_) join_lam_alif();
-    mark_keshidehs();
     if (settings_.debug_mode) write_debug_lines();
     write_letters();
     // store_letter() sets every field of an entry it takes, so only the
-    // count needs resetting here.
+    // count and the flags need resetting.
     count_ = 0;
     may_double_ = false;
     has_lam_ = false;

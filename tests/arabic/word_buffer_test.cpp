@@ -163,6 +163,22 @@ TEST(WordBuffer, debug_lines_come_before_the_word)
     EXPECT_EQ(r.err, "");
 }
 
+// The debug lines show each letter as the word writes it, after the
+// doubling and lam-alif steps, with its form, its Urdu "/" and its
+// elongation.
+TEST(WordBuffer, debug_lines_show_the_letters_as_written)
+{
+    const auto r = filter("#URDU_MODE\n" + arabpar("bllAhbh"), {"-d"});
+    EXPECT_EQ(r.out, "\n\\arabpar{"
+                     "%%DEBUG> buffer[0]: consonant 'b', vowel '', form '1', keshideh 1\n"
+                     "%%DEBUG> buffer[1]: consonant 'lA', vowel '+/', form '3', keshideh 0\n"
+                     "%%DEBUG> buffer[2]: consonant 'h', vowel '', form '1', keshideh 1\n"
+                     "%%DEBUG> buffer[3]: consonant 'b', vowel '', form '2', keshideh 1\n"
+                     "%%DEBUG> buffer[4]: consonant 'h/', vowel '', form '3', keshideh 0\n"
+                     "b1\\kesh{}lA+/h1\\kesh{}b\\kesh{}h/3}");
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(WordBuffer, no_debug_line_for_an_empty_buffer)
 {
     EXPECT_EQ(filter(arab(" a , "), {"-d"}).out, "\\arab{  , }");
