@@ -29,8 +29,8 @@ foreach(row IN LISTS rows)
     list(APPEND same_${joining} "\"${quoted_spelling}\"")
   else()
     string(APPEND other_${joining}
-      "${conditions} \"${quoted_spelling}\" { s.word.store_letter(\"${quoted_code}\", Joining::${joining}, false); continue; }\n"
-      "${conditions} \"-${quoted_spelling}\" { s.word.store_letter(\"${quoted_code}\", Joining::${joining}, true); continue; }\n")
+      "${conditions} \"${quoted_spelling}\" { s.word.store_letter(\"${quoted_code}\", Joining::${joining}, false); if (cond == yycarabic) { tok = cur; goto yyc_arabic; } continue; }\n"
+      "${conditions} \"-${quoted_spelling}\" { s.word.store_letter(\"${quoted_code}\", Joining::${joining}, true); if (cond == yycarabic) { tok = cur; goto yyc_arabic; } continue; }\n")
   endif()
 endforeach()
 set(rules "// Generated from letters.txt.\n")
@@ -38,8 +38,8 @@ foreach(joining right dual)
   list(JOIN same_${joining} " | " spellings)
   string(APPEND rules
     "${joining}_joining_letter = ${spellings};\n"
-    "${conditions} ${joining}_joining_letter { s.word.store_letter(text_of(tok, cur), Joining::${joining}, false); continue; }\n"
-    "${conditions} \"-\" ${joining}_joining_letter { s.word.store_letter(text_of(tok + 1, cur), Joining::${joining}, true); continue; }\n"
+    "${conditions} ${joining}_joining_letter { s.word.store_letter(text_of(tok, cur), Joining::${joining}, false); if (cond == yycarabic) { tok = cur; goto yyc_arabic; } continue; }\n"
+    "${conditions} \"-\" ${joining}_joining_letter { s.word.store_letter(text_of(tok + 1, cur), Joining::${joining}, true); if (cond == yycarabic) { tok = cur; goto yyc_arabic; } continue; }\n"
     "${other_${joining}}")
 endforeach()
 file(WRITE "${OUTPUT}.tmp" "${rules}")

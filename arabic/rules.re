@@ -120,6 +120,13 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         re2c:define:YYFILL = "(copying = copying || (cur > tok && copy_only(cond, tok)), refilled = input.refill({tok, cur, mar, lim}, copying ? &s.out : nullptr), tok = refilled.at.tok, cur = refilled.at.cur, mar = refilled.at.mar, lim = refilled.at.lim, refilled.more)";
         re2c:eof = 0;
         re2c:indent:top = 2;
+        // Each condition starts at the label "yyc_" and its name. A letter
+        // or a vowel read mid-line in Arabic mode, with no reference known
+        // to be blocked, leaves the next token in that same condition: its
+        // action goes on to that label at once ("tok = cur; goto
+        // yyc_arabic;") instead of through the loop top, which works the
+        // condition out again for every token.
+        re2c:cond:prefix = "yyc_";
 
         // high: one high character, as the encoding defines it.
         high_bytes = [\x80-\xFF];
@@ -205,9 +212,14 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         }
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> vowel {
             s.word.set_vowel(text_of(tok, cur));
+            if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
             continue;
         }
-        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "<>" { s.word.set_vowel("="); continue; }
+        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "<>" {
+            s.word.set_vowel("=");
+            if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
+            continue;
+        }
 
         // Arabic mode: TeX material, copied after the word before it.
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "\\begin{" [A-Za-z]* "}" {
