@@ -57,13 +57,13 @@ bool copy_only(YYCONDTYPE cond, const unsigned char* tok)
     switch (cond) {
     case yyclatin_text:
     case yycinsertion:
-        return *tok < 0x80 && *tok != '\n';
+        return *tok != 0 && *tok < 0x80 && *tok != '\n';
     case yycmath:
         return *tok != '$';
     case yyclatin_text_bol:
     case yycinsertion_bol:
         // A comment line, or a run that cannot begin a directive.
-        return *tok < 0x80 && *tok != '\n' && *tok != '#';
+        return *tok != 0 && *tok < 0x80 && *tok != '\n' && *tok != '#';
     case yycmath_bol:
         return *tok != '$' && *tok != '#';
     case yycarabic_bol:
@@ -141,7 +141,10 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         !include "high.re";
 
         low = [\x00-\x7F];
-        low_but_lf = [\x00-\x09\x0B-\x7F];
+        // A run of text holds no byte 0, the buffer's end marker: a run
+        // that could hold it checks for the end of the buffer at every
+        // byte. A byte 0 in the text is copied on its own.
+        run_char = [\x01-\x09\x0B-\x7F];
         rest_of_line = [^\n]*;
         directive_char = [\x00-\x09\x0B-\x1F\x21-\x7F] | high;
         vowel = "a" | "i" | "u" | "aN" | "iN" | "uN" | "a|" | "a|N";
@@ -186,8 +189,8 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
             s.escape_single(s.char_at(tok));
             continue;
         }
-        <latin_text, insertion> low_but_lf+ { copy(s, tok, cur); continue; }
-        <latin_text_bol, insertion_bol> [\x00-\x09\x0B-\x22\x24\x26-\x7F] low_but_lf* { copy(s, tok, cur); continue; }
+        <latin_text, insertion> run_char+ { copy(s, tok, cur); continue; }
+        <latin_text_bol, insertion_bol> [\x01-\x09\x0B-\x22\x24\x26-\x7F] run_char* { copy(s, tok, cur); continue; }
         <latin_text_bol, latin_text, insertion_bol, insertion> low { s.out.put(static_cast<char>(*tok)); continue; }
 
         // Arabic mode: the escapes.
