@@ -120,12 +120,13 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         re2c:define:YYFILL = "(copying = copying || (cur > tok && copy_only(cond, tok)), refilled = input.refill({tok, cur, mar, lim}, copying ? &s.out : nullptr), tok = refilled.at.tok, cur = refilled.at.cur, mar = refilled.at.mar, lim = refilled.at.lim, refilled.more)";
         re2c:eof = 0;
         re2c:indent:top = 2;
-        // Each condition starts at the label "yyc_" and its name. A letter
-        // or a vowel read mid-line in Arabic mode, with no reference known
-        // to be blocked, leaves the next token in that same condition: its
-        // action goes on to that label at once ("tok = cur; goto
-        // yyc_arabic;") instead of through the loop top, which works the
-        // condition out again for every token.
+        // Each condition starts at the label "yyc_" and its name. A letter,
+        // a vowel or another character but the line feed, read mid-line in
+        // Arabic mode with no reference known to be blocked, leaves the
+        // next token in that same condition: its action goes on to that
+        // label at once ("tok = cur; goto yyc_arabic;") instead of through
+        // the loop top, which works the condition out again for every
+        // token.
         re2c:cond:prefix = "yyc_";
 
         // high: one high character, as the encoding defines it.
@@ -147,7 +148,12 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         run_char = [\x01-\x09\x0B-\x7F];
         rest_of_line = [^\n]*;
         directive_char = [\x00-\x09\x0B-\x1F\x21-\x7F] | high;
-        vowel = "a" | "i" | "u" | "aN" | "iN" | "uN" | "a|" | "a|N";
+        // The vowels by length: an action that knows the length of its
+        // text has the word buffer store it without a loop.
+        vowel_of_1 = "a" | "i" | "u";
+        vowel_of_2 = "aN" | "iN" | "uN" | "a|";
+        vowel_of_3 = "a|N";
+        vowel = vowel_of_1 | vowel_of_2 | vowel_of_3;
         in_braces = [^}\n]*;
         in_brackets = [^\]\n]*;
         math_text = [^$%\n];
@@ -213,8 +219,18 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
             copy(s, tok, cur);
             continue;
         }
-        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> vowel {
-            s.word.set_vowel(text_of(tok, cur));
+        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> vowel_of_1 {
+            s.word.set_vowel(text_of(tok, tok + 1));
+            if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
+            continue;
+        }
+        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> vowel_of_2 {
+            s.word.set_vowel(text_of(tok, tok + 2));
+            if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
+            continue;
+        }
+        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> vowel_of_3 {
+            s.word.set_vowel(text_of(tok, tok + 3));
             if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
             continue;
         }
@@ -297,9 +313,11 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         }
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> low {
             // Any other character, line feed included: one byte, put as
-            // it is (the most frequent token after the letters).
+            // it is (the most frequent token after the letters). But for
+            // a line feed, the next token is in the same condition.
             s.word.end_word();
             s.out.put(static_cast<char>(*tok));
+            if (cond == yycarabic && *tok != '\n') { tok = cur; goto yyc_arabic; }
             continue;
         }
 
