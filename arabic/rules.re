@@ -57,7 +57,7 @@ bool copy_only(YYCONDTYPE cond, const unsigned char* tok)
     switch (cond) {
     case yyclatin_text:
     case yycinsertion:
-        return *tok != 0 && *tok < 0x80 && *tok != '\n';
+        return *tok > '\n' && *tok < 0x80;
     case yycmath:
         return *tok != '$';
     case yyclatin_text_bol:
@@ -142,10 +142,12 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         !include "high.re";
 
         low = [\x00-\x7F];
-        // A run of text holds no byte 0, the buffer's end marker: a run
-        // that could hold it checks for the end of the buffer at every
-        // byte. A byte 0 in the text is copied on its own.
-        run_char = [\x01-\x09\x0B-\x7F];
+        // A run of text holds the low characters above the line feed: one
+        // range, which its loop tests with one comparison for each byte,
+        // and without the byte 0, the buffer's end marker, for which it
+        // would check the end of the buffer at every byte. A tab or another
+        // control character below the line feed is copied on its own.
+        run_char = [\x0B-\x7F];
         rest_of_line = [^\n]*;
         directive_char = [\x00-\x09\x0B-\x1F\x21-\x7F] | high;
         // The vowels by length: an action that knows the length of its
