@@ -51,7 +51,10 @@ public:
         Positions at;  // the positions moved with the text
         bool more;     // false at the end of input
     };
-    Refilled refill(Positions p, OutputBuffer* copy_to);
+    // Called once for every 8192 bytes at most: marked cold, so that the
+    // scanners keep the many places that call it apart from their token
+    // loops, whose code then fits in far fewer cache lines.
+    [[gnu::cold]] Refilled refill(Positions p, OutputBuffer* copy_to);
 
     // The place of `p` in the whole input, counted from its first byte.
     std::uint64_t offset(const unsigned char* p) const

@@ -57,13 +57,13 @@ bool copy_only(YYCONDTYPE cond, const unsigned char* tok)
     switch (cond) {
     case yyclatin_text:
     case yycinsertion:
-        return *tok < 0x80 && *tok != '\n';
+        return *tok > '\n' && *tok < 0x80;
     case yycmath:
         return *tok != '$';
     case yyclatin_text_bol:
     case yycinsertion_bol:
         // A comment line, or a run that cannot begin a directive.
-        return *tok < 0x80 && *tok != '\n' && *tok != '#';
+        return *tok != 0 && *tok < 0x80 && *tok != '\n' && *tok != '#';
     case yycmath_bol:
         return *tok != '$' && *tok != '#';
     case yycarabic_bol:
@@ -120,6 +120,14 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         re2c:define:YYFILL = "(copying = copying || (cur > tok && copy_only(cond, tok)), refilled = input.refill({tok, cur, mar, lim}, copying ? &s.out : nullptr), tok = refilled.at.tok, cur = refilled.at.cur, mar = refilled.at.mar, lim = refilled.at.lim, refilled.more)";
         re2c:eof = 0;
         re2c:indent:top = 2;
+        // Each condition starts at the label "yyc_" and its name. A letter,
+        // a vowel or another character but the line feed, read mid-line in
+        // Arabic mode with no reference known to be blocked, leaves the
+        // next token in that same condition: its action goes on to that
+        // label at once ("tok = cur; goto yyc_arabic;") instead of through
+        // the loop top, which works the condition out again for every
+        // token.
+        re2c:cond:prefix = "yyc_";
 
         // high: one high character, as the encoding defines it.
         high_bytes = [\x80-\xFF];
@@ -134,10 +142,20 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         !include "high.re";
 
         low = [\x00-\x7F];
-        low_but_lf = [\x00-\x09\x0B-\x7F];
+        // A run of text holds the low characters above the line feed: one
+        // range, which its loop tests with one comparison for each byte,
+        // and without the byte 0, the buffer's end marker, for which it
+        // would check the end of the buffer at every byte. A tab or another
+        // control character below the line feed is copied on its own.
+        run_char = [\x0B-\x7F];
         rest_of_line = [^\n]*;
         directive_char = [\x00-\x09\x0B-\x1F\x21-\x7F] | high;
-        vowel = "a" | "i" | "u" | "aN" | "iN" | "uN" | "a|" | "a|N";
+        // The vowels by length: an action that knows the length of its
+        // text has the word buffer store it without a loop.
+        vowel_of_1 = "a" | "i" | "u";
+        vowel_of_2 = "aN" | "iN" | "uN" | "a|";
+        vowel_of_3 = "a|N";
+        vowel = vowel_of_1 | vowel_of_2 | vowel_of_3;
         in_braces = [^}\n]*;
         in_brackets = [^\]\n]*;
         math_text = [^$%\n];
@@ -179,8 +197,8 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
             s.escape_single(s.char_at(tok));
             continue;
         }
-        <latin_text, insertion> low_but_lf+ { copy(s, tok, cur); continue; }
-        <latin_text_bol, insertion_bol> [\x00-\x09\x0B-\x22\x24\x26-\x7F] low_but_lf* { copy(s, tok, cur); continue; }
+        <latin_text, insertion> run_char+ { copy(s, tok, cur); continue; }
+        <latin_text_bol, insertion_bol> [\x01-\x09\x0B-\x22\x24\x26-\x7F] run_char* { copy(s, tok, cur); continue; }
         <latin_text_bol, latin_text, insertion_bol, insertion> low { s.out.put(static_cast<char>(*tok)); continue; }
 
         // Arabic mode: the escapes.
@@ -203,11 +221,26 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
             copy(s, tok, cur);
             continue;
         }
-        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> vowel {
-            s.word.set_vowel(text_of(tok, cur));
+        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> vowel_of_1 {
+            s.word.set_vowel(text_of(tok, tok + 1));
+            if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
             continue;
         }
-        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "<>" { s.word.set_vowel("="); continue; }
+        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> vowel_of_2 {
+            s.word.set_vowel(text_of(tok, tok + 2));
+            if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
+            continue;
+        }
+        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> vowel_of_3 {
+            s.word.set_vowel(text_of(tok, tok + 3));
+            if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
+            continue;
+        }
+        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "<>" {
+            s.word.set_vowel("=");
+            if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
+            continue;
+        }
 
         // Arabic mode: TeX material, copied after the word before it.
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "\\begin{" [A-Za-z]* "}" {
@@ -282,9 +315,11 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         }
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> low {
             // Any other character, line feed included: one byte, put as
-            // it is (the most frequent token after the letters).
+            // it is (the most frequent token after the letters). But for
+            // a line feed, the next token is in the same condition.
             s.word.end_word();
             s.out.put(static_cast<char>(*tok));
+            if (cond == yycarabic && *tok != '\n') { tok = cur; goto yyc_arabic; }
             continue;
         }
 
