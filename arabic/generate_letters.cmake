@@ -1,12 +1,18 @@
-# Writes the scanner's letter rules from the letter table.
-# cmake -DTABLE=letters.txt -DOUTPUT=letters.re -P generate_letters.cmake
+# Writes the scanner's letter rules and the rows of the letter table from
+# letters.txt.
+# cmake -DTABLE=letters.txt -DOUTPUT=letters.re -DROWS=letter_rows.inc
+#       -P generate_letters.cmake
 #
-# For each joining class and spelling length: one rule for the spellings
-# whose code is the spelling itself (the code is the matched text), and the
-# same after a hyphen (never doubled); then two rules for each spelling with
-# another code. All the spellings of one rule share one action, so the
-# scanner goes to the same place for most letters, and each action knows
-# the length of its code, which the word buffer then stores without a loop.
+# The rows go to ROWS as the initializer of the table in letters.hpp, in
+# their order in letters.txt; the word buffer's letters are worked out from
+# them when the program is compiled.
+#
+# For each joining class and spelling length of one or two characters: one
+# rule for the spellings whose code is the spelling itself (the letter is
+# looked up from the matched text), and the same after a hyphen (never
+# doubled); then two rules for each other spelling, which name the row of
+# their letter. All the spellings of one rule share one action, so the
+# scanner goes to the same place for most letters.
 #
 # A letter read mid-line in Arabic mode, with no reference known to be
 # blocked, is followed by a token in the same condition: the action goes on
@@ -17,6 +23,8 @@ set(next "if (cond == yycarabic) { tok = cur; goto yyc_arabic; } continue;")
 set(lengths "")
 set(other_right "")
 set(other_dual "")
+set(table "// Generated from letters.txt: spelling, code, joining.\n")
+set(row_number 0)
 foreach(row IN LISTS rows)
   if(row MATCHES "^[ \t]*(#|$)")
     continue()
@@ -30,15 +38,18 @@ foreach(row IN LISTS rows)
   # Both re2c and C++ string literals escape the double quote the same way.
   string(REPLACE "\"" "\\\"" quoted_spelling "${spelling}")
   string(REPLACE "\"" "\\\"" quoted_code "${code}")
-  if(spelling STREQUAL code)
-    string(LENGTH "${spelling}" length)
+  string(APPEND table "{\"${quoted_spelling}\", \"${quoted_code}\", Joining::${joining}},\n")
+  string(LENGTH "${spelling}" length)
+  if(spelling STREQUAL code AND length LESS_EQUAL 2)
     list(APPEND lengths ${length})
     list(APPEND same_${joining}_${length} "\"${quoted_spelling}\"")
   else()
+    set(letter "letter_of_row<${row_number}>")
     string(APPEND other_${joining}
-      "${conditions} \"${quoted_spelling}\" { s.word.store_letter(\"${quoted_code}\", Joining::${joining}, false); ${next} }\n"
-      "${conditions} \"-${quoted_spelling}\" { s.word.store_letter(\"${quoted_code}\", Joining::${joining}, true); ${next} }\n")
+      "${conditions} \"${quoted_spelling}\" { s.word.store_letter(${letter}, false); ${next} }\n"
+      "${conditions} \"-${quoted_spelling}\" { s.word.store_letter(${letter}, true); ${next} }\n")
   endif()
+  math(EXPR row_number "${row_number} + 1")
 endforeach()
 list(REMOVE_DUPLICATES lengths)
 list(SORT lengths COMPARE NATURAL)
@@ -52,10 +63,14 @@ foreach(joining right dual)
     set(name "${joining}_joining_letter_of_${length}")
     string(APPEND rules
       "${name} = ${spellings};\n"
-      "${conditions} ${name} { s.word.store_letter(text_of(tok, tok + ${length}), Joining::${joining}, false); ${next} }\n"
-      "${conditions} \"-\" ${name} { s.word.store_letter(text_of(tok + 1, tok + 1 + ${length}), Joining::${joining}, true); ${next} }\n")
+      "${conditions} ${name} { s.word.store_letter(letter_of_code<${length}>(tok), false); ${next} }\n"
+      "${conditions} \"-\" ${name} { s.word.store_letter(letter_of_code<${length}>(tok + 1), true); ${next} }\n")
   endforeach()
   string(APPEND rules "${other_${joining}}")
 endforeach()
-file(WRITE "${OUTPUT}.tmp" "${rules}")
-file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+foreach(pair "OUTPUT;rules" "ROWS;table")
+  list(GET pair 0 file_var)
+  list(GET pair 1 text_var)
+  file(WRITE "${${file_var}}.tmp" "${${text_var}}")
+  file(COPY_FILE "${${file_var}}.tmp" "${${file_var}}" ONLY_IF_DIFFERENT)
+endforeach()

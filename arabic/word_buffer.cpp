@@ -7,30 +7,10 @@ namespace tavrelin {
 
 namespace {
 
-std::int16_t default_form(Joining joining)
-{
-    return joining == Joining::right ? form_final : form_medial;
-}
-
-// A letter is joined to the one after it when it is dual-joining and not
-// the last; the one after it is then joined to it. A letter joined to the
-// one before it and to the one after it is medial, joined only to the one
-// after it initial, only to the one before it final, to neither isolated.
-std::int16_t form_for(bool joined_before, bool joined_after)
-{
-    if (joined_before) return joined_after ? form_medial : form_final;
-    return joined_after ? form_initial : form_isolated;
-}
-
 // With Urdu mode on, a final "h" is written "h/".
-bool takes_urdu_slash(const LetterEntry& e, std::int16_t form, bool urdu_mode)
+bool takes_urdu_slash(const Letter& l, std::int16_t form, bool urdu_mode)
 {
-    return urdu_mode && form == form_final && e.consonant.is('h');
-}
-
-bool is_alif_code(std::string_view code)
-{
-    return code == "A" || code == "'a" || code == "'i" || code == "'A" || code == "AA";
+    return urdu_mode && form == form_final && l.code.view() == "h";
 }
 
 void write_number(OutputBuffer& out, long value)
@@ -72,7 +52,7 @@ void WordBuffer::merge_doubled_letters()
     for (std::size_t i = 1; i < count_; ++i) {
         LetterEntry& last = entries_[kept - 1];
         const LetterEntry& e = entries_[i];
-        if (last.consonant == e.consonant && last.vowel.empty() && !e.no_doubling) {
+        if (last.letter == e.letter && last.vowel.empty() && !e.no_doubling) {
             last.vowel.assign("+");
             last.vowel.append(e.vowel.view());
             continue;
@@ -92,13 +72,14 @@ void WordBuffer::merge_doubled_letters()
 void WordBuffer::join_lam_alif()
 {
     for (std::size_t i = 0; i + 1 < count_; ++i) {
-        LetterEntry& lam = entries_[i];
+        LetterEntry& lam_entry = entries_[i];
         const LetterEntry& alif = entries_[i + 1];
-        if (!lam.consonant.is('l') || !is_alif_code(alif.consonant.view())) continue;
-        lam.consonant.append(alif.consonant.view());
-        lam.joining = Joining::right;
-        if (!lam.vowel.empty()) lam.vowel.append("/");
-        lam.vowel.append(alif.vowel.view());
+        const LetterId ligature = letters[alif.letter].ligature;
+        if (lam_entry.letter != lam || ligature == no_letter) continue;
+        lam_entry.letter = ligature;
+        VowelCode& vowel = lam_entry.vowel;
+        if (!vowel.empty()) vowel.append("/");
+        vowel.append(alif.vowel.view());
         remove_entry(i + 1);
     }
 }
@@ -112,13 +93,15 @@ void WordBuffer::write_debug_lines()
     bool joined_before = false;
     for (std::size_t i = 0; i < count_; ++i) {
         const LetterEntry& e = entries_[i];
-        const bool joined_after = e.joining == Joining::dual && i + 1 < count_;
-        const std::int16_t form = form_for(joined_before, joined_after);
+        const Letter& l = letters[e.letter];
+        const bool joined_after = l.joining == Joining::dual && i + 1 < count_;
+        const std::int16_t form =
+            letters_detail::form_of_joins[2 * std::size_t{joined_before} + joined_after];
         out_.write("%%DEBUG> buffer[");
         write_number(out_, static_cast<long>(i));
         out_.write("]: consonant '");
-        out_.write(e.consonant.view());
-        if (takes_urdu_slash(e, form, urdu)) out_.put('/');
+        out_.write(l.code.view());
+        if (takes_urdu_slash(l, form, urdu)) out_.put('/');
         out_.write("', vowel '");
         out_.write(e.vowel.view());
         out_.write("', form '");
@@ -130,29 +113,28 @@ void WordBuffer::write_debug_lines()
     }
 }
 
-// Each letter: its code, the form digit unless the form is the default of
-// its class (final for right-joining, medial for dual-joining letters), its
-// vowel, and the elongation. The word goes straight into the output
-// buffer's room, claimed once for the longest a word of this many entries
-// can be, with room after each text for its whole array (CodeText::put()).
+// Each letter: its written form (its code, the Urdu slash, the form digit
+// unless the form is the default of its class: final for right-joining,
+// medial for dual-joining letters), its vowel, and the elongation. The word
+// goes straight into the output buffer's room, claimed once for the longest
+// a word of this many entries can be, with room after each text for its
+// whole array (CodeText::put()).
 void WordBuffer::write_letters()
 {
     constexpr std::size_t entry_room =
-        LetterCode::capacity + 2 + VowelCode::capacity + keshideh_macro.size();
+        FormText::capacity + VowelCode::capacity + keshideh_macro.size();
     // Read once: the writes through `p` below could otherwise change them,
     // for all the compiler knows.
     const std::size_t count = count_;
-    const bool urdu = settings_.urdu_mode;
+    const std::size_t urdu = settings_.urdu_mode ? 1 : 0;
     const bool elongate = elongates();
     char* p = out_.claim(count * entry_room);
-    bool joined_before = false;  // the first letter has none before it
+    std::size_t joined_before = 0;  // the first letter has none before it
     for (std::size_t i = 0; i < count; ++i) {
         const LetterEntry& e = entries_[i];
-        const bool joined_after = e.joining == Joining::dual && i + 1 < count;
-        const std::int16_t form = form_for(joined_before, joined_after);
-        p = e.consonant.put(p);
-        if (takes_urdu_slash(e, form, urdu)) *p++ = '/';
-        if (form != default_form(e.joining)) *p++ = static_cast<char>('0' + form);
+        const Letter& l = letters[e.letter];
+        const bool joined_after = l.joining == Joining::dual && i + 1 < count;
+        p = l.forms[urdu][2 * joined_before + joined_after].put(p);
         p = e.vowel.put(p);
         if (elongate && joined_after)
             p = std::copy(keshideh_macro.begin(), keshideh_macro.end(), p);

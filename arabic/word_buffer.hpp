@@ -5,105 +5,21 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 
+#include "letters.hpp"
 #include "output_buffer.hpp"
 #include "settings.hpp"
 
 namespace tavrelin {
 
-enum class Joining : std::int16_t {
-    right = 0,  // joins only to the letter before it
-    dual = 1,   // joins on both sides
-    none = 2,   // an empty entry
-};
-
-// Contextual forms, as written after the letter code.
-inline constexpr std::int16_t form_isolated = 0;
-inline constexpr std::int16_t form_initial = 1;
-inline constexpr std::int16_t form_medial = 2;
-inline constexpr std::int16_t form_final = 3;
-
-// A short text of at most `Capacity` characters, kept in place: a letter
-// code or a vowel code. A text that does not fit is cut to the capacity.
-template <std::size_t Capacity> class CodeText {
-public:
-    static constexpr std::size_t capacity = Capacity;
-
-    void clear() { size_ = 0; }
-    // Replaces the text.
-    void assign(std::string_view text)
-    {
-        size_ = 0;
-        append(text);
-    }
-    // Adds `text` at the end, cut to the room that is left.
-    void append(std::string_view text)
-    {
-        // Plain loops here and below: the texts are one to a few characters
-        // long, fewer than it takes to set up a call that copies or
-        // compares.
-        std::size_t size = size_;
-        for (const char c : text) {
-            if (size == capacity) break;
-            chars_[size] = c;
-            ++size;
-        }
-        size_ = static_cast<std::uint8_t>(size);
-    }
-    bool empty() const { return size_ == 0; }
-    std::size_t size() const { return size_; }
-    std::string_view view() const { return {chars_.data(), size_}; }
-    // The first characters are compared first: they differ for most pairs
-    // of letters.
-    bool operator==(std::string_view text) const
-    {
-        if (text.empty() || size_ == 0) return text.size() == size_;
-        if (chars_[0] != text[0] || text.size() != size_) return false;
-        for (std::size_t i = 1; i < text.size(); ++i) {
-            if (chars_[i] != text[i]) return false;
-        }
-        return true;
-    }
-    bool operator==(const CodeText& other) const
-    {
-        if (chars_[0] != other.chars_[0]) return size_ == 0 && other.size_ == 0;
-        return view() == other.view();
-    }
-    // Whether the text is the one character `c`.
-    bool is(char c) const { return chars_[0] == c && size_ == 1; }
-    // Writes the text at `p` and returns its end, p + size(). All
-    // `capacity` characters are copied, the ones after the text included,
-    // so `p` must have room for them; the next write covers them. A copy
-    // of a fixed size takes no branch on the length of the text, which
-    // differs from one letter to the next.
-    char* put(char* p) const
-    {
-        std::memcpy(p, chars_.data(), capacity);
-        return p + size_;
-    }
-
-private:
-    std::array<char, capacity> chars_{};
-    std::uint8_t size_ = 0;
-};
-
-// A letter code of the table has one or two characters, a lam-alif
-// ligature's three.
-using LetterCode = CodeText<4>;
-// The longest vowel is a lam-alif ligature's "+a|N/+a|N", of 9 characters.
-using VowelCode = CodeText<9>;
-
 // One letter of the word. Its contextual form, its elongation and the "/"
 // of a final Urdu "h" follow from its neighbours and the settings, and are
 // found as the word is written.
 struct LetterEntry {
-    Joining joining = Joining::none;
+    LetterId letter = no_letter;
     bool no_doubling = false;
     VowelCode vowel;
-    LetterCode consonant;
 };
 
 class WordBuffer {
@@ -114,20 +30,20 @@ public:
 
     WordBuffer(const Settings& s, OutputBuffer& out) : settings_(s), out_(out) { clear_word(); }
 
-    // Appends a letter with no vowel.
-    void store_letter(std::string_view code, Joining joining, bool no_doubling)
+    // Appends `letter` with no vowel; `no_doubling` when it was written
+    // after a hyphen.
+    void store_letter(LetterId letter, bool no_doubling)
     {
         if (count_ == capacity) end_word();
         const std::size_t n = count_;
         LetterEntry& e = entries_[n];
-        e.consonant.assign(code);
-        e.joining = joining;
+        e.letter = letter;
         e.no_doubling = no_doubling;
         e.vowel.clear();
         // Whether the doubling and lam-alif steps of end_word() can find
         // anything in this word; they are skipped otherwise.
-        if (n > 0 && entries_[n - 1].consonant == e.consonant) may_double_ = true;
-        if (e.consonant.is('l')) has_lam_ = true;
+        if (n > 0 && entries_[n - 1].letter == letter) may_double_ = true;
+        if (letter == lam) has_lam_ = true;
         count_ = n + 1;
     }
 
