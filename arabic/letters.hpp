@@ -101,6 +101,9 @@ inline constexpr LetterId no_letter = 255;
 struct Letter {
     LetterCode code;
     Joining joining = Joining::none;
+    // 1 when the letter joins to a letter after it (a dual-joining one),
+    // else 0: the second half of the index into `forms`.
+    std::uint8_t joins_after = 0;
     // For an alif, its ligature with a lam; for any other letter, no_letter.
     LetterId ligature = no_letter;
     // Indexed by the Urdu mode, then by 2 * (joined to the letter before) +
@@ -158,7 +161,8 @@ inline constexpr Codes codes = distinct_codes();
 }  // namespace letters_detail
 
 // Letters of the word buffer, the ligatures included.
-inline constexpr std::size_t letter_count = letters_detail::codes.count + letters_detail::codes.alifs;
+inline constexpr std::size_t letter_count =
+    letters_detail::codes.count + letters_detail::codes.alifs;
 static_assert(letter_count < no_letter, "a letter number fits in a byte");
 
 namespace letters_detail {
@@ -168,6 +172,7 @@ constexpr Letter make_letter(std::string_view code, Joining joining)
     Letter l;
     l.code.assign(code);
     l.joining = joining;
+    l.joins_after = joining == Joining::dual ? 1 : 0;
     l.ligature = no_letter;
     for (std::size_t urdu = 0; urdu < 2; ++urdu) {
         for (std::size_t joins = 0; joins < 4; ++joins) {
@@ -220,7 +225,8 @@ constexpr std::array<LetterId, 128> single_letters()
     table.fill(no_letter);
     for (std::size_t i = 0; i < codes.count; ++i) {
         const std::string_view code = codes.code[i];
-        if (code.size() == 1) table[static_cast<unsigned char>(code[0]) & 0x7F] = static_cast<LetterId>(i);
+        if (code.size() == 1)
+            table[static_cast<unsigned char>(code[0]) & 0x7F] = static_cast<LetterId>(i);
     }
     return table;
 }

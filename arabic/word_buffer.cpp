@@ -129,17 +129,23 @@ void WordBuffer::write_letters()
     const std::size_t urdu = settings_.urdu_mode ? 1 : 0;
     const bool elongate = elongates();
     char* p = out_.claim(count * entry_room);
-    std::size_t joined_before = 0;  // the first letter has none before it
-    for (std::size_t i = 0; i < count; ++i) {
-        const LetterEntry& e = entries_[i];
-        const Letter& l = letters[e.letter];
-        const bool joined_after = l.joining == Joining::dual && i + 1 < count;
-        p = l.forms[urdu][2 * joined_before + joined_after].put(p);
+    const auto write_letter = [&](const LetterEntry& e, std::size_t joined_before,
+                                  std::size_t joined_after) {
+        p = letters[e.letter].forms[urdu][2 * joined_before + joined_after].put(p);
         p = e.vowel.put(p);
-        if (elongate && joined_after)
+        if (elongate && joined_after != 0)
             p = std::copy(keshideh_macro.begin(), keshideh_macro.end(), p);
+    };
+    // Every letter but the last is joined to the one after it when it is
+    // dual-joining; the last is joined to none. The word has a letter.
+    std::size_t joined_before = 0;  // the first letter has none before it
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const LetterEntry& e = entries_[i];
+        const std::size_t joined_after = letters[e.letter].joins_after;
+        write_letter(e, joined_before, joined_after);
         joined_before = joined_after;
     }
+    write_letter(entries_[count - 1], joined_before, 0);
     out_.commit(p);
 }
 
