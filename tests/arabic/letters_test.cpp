@@ -1,0 +1,110 @@
+// The word buffer's letters, worked out at compile time from the rows of
+// the letter table: numbers, written forms and ligatures.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "letters.hpp"
+
+namespace {
+
+using tavrelin::Joining;
+using tavrelin::letter_count;
+using tavrelin::LetterId;
+using tavrelin::letters;
+using tavrelin::no_letter;
+
+// The index into Letter::forms for a letter joined before and after.
+std::size_t joins(bool before, bool after) { return 2 * std::size_t{before} + std::size_t{after}; }
+
+LetterId letter_with_code(std::string_view code)
+{
+    for (std::size_t i = 0; i < letter_count; ++i) {
+        if (letters[i].code.view() == code) return static_cast<LetterId>(i);
+    }
+    return no_letter;
+}
+
+TEST(Letters, every_row_has_the_letter_of_its_code)
+{
+    std::set<std::string> codes;
+    for (const tavrelin::LetterRow& row : tavrelin::letter_rows) {
+        codes.emplace(row.code);
+        const LetterId id = letter_with_code(row.code);
+        ASSERT_NE(id, no_letter) << row.spelling;
+        EXPECT_EQ(letters[id].joining, row.joining) << row.spelling;
+        if (row.spelling != row.code) continue;
+        const auto* text = reinterpret_cast<const unsigned char*>(row.spelling.data());
+        const LetterId found = row.spelling.size() == 1 ? tavrelin::letter_of_code<1>(text)
+                                                        : tavrelin::letter_of_code<2>(text);
+        EXPECT_EQ(found, id) << row.spelling;
+    }
+    // One letter for each code and one ligature for each of the five alifs.
+    EXPECT_EQ(letter_count, codes.size() + 5);
+    EXPECT_EQ(letters[tavrelin::lam].code.view(), "l");
+    EXPECT_EQ(tavrelin::letter_of_row<19>, letter_with_code("AA"));  // the row of "A
+}
+
+TEST(Letters, codes_that_are_no_spelling_have_no_letter)
+{
+    const auto* text = reinterpret_cast<const unsigned char*>("ao");
+    EXPECT_EQ(tavrelin::letter_of_code<1>(text), no_letter);
+    EXPECT_EQ(tavrelin::letter_of_code<2>(text), no_letter);
+    // A number past the table's letters is written as nothing.
+    EXPECT_TRUE(letters[no_letter].forms[0][joins(true, false)].empty());
+}
+
+struct FormCase {
+    const char* code;
+    bool urdu;
+    const char* isolated;
+    const char* initial;
+    const char* medial;
+    const char* final_form;
+};
+
+class WrittenForms : public testing::TestWithParam<FormCase> {};
+
+TEST_P(WrittenForms, digit_unless_the_default_of_the_class)
+{
+    const FormCase& c = GetParam();
+    const LetterId id = letter_with_code(c.code);
+    ASSERT_NE(id, no_letter);
+    const auto& forms = letters[id].forms[c.urdu ? 1 : 0];
+    EXPECT_EQ(forms[joins(false, false)].view(), c.isolated);
+    EXPECT_EQ(forms[joins(false, true)].view(), c.initial);
+    EXPECT_EQ(forms[joins(true, true)].view(), c.medial);
+    EXPECT_EQ(forms[joins(true, false)].view(), c.final_form);
+}
+
+INSTANTIATE_TEST_SUITE_P(letters, WrittenForms,
+                         testing::Values(FormCase{"b", false, "b0", "b1", "b", "b3"},
+                                         FormCase{"A", false, "A0", "A1", "A2", "A"},
+                                         FormCase{"h", false, "h0", "h1", "h", "h3"},
+                                         FormCase{"h", true, "h0", "h1", "h", "h/3"},
+                                         FormCase{"I/", false, "I/0", "I/1", "I/", "I/3"},
+                                         FormCase{"lA", false, "lA0", "lA1", "lA2", "lA"},
+                                         FormCase{"lAA", true, "lAA0", "lAA1", "lAA2", "lAA"}));
+
+TEST(Letters, each_alif_has_its_ligature_and_no_other_letter_has_one)
+{
+    for (std::size_t i = 0; i < letter_count; ++i) {
+        const std::string_view code = letters[i].code.view();
+        const bool alif =
+            code == "A" || code == "'a" || code == "'i" || code == "'A" || code == "AA";
+        if (!alif) {
+            EXPECT_EQ(letters[i].ligature, no_letter) << code;
+            continue;
+        }
+        ASSERT_NE(letters[i].ligature, no_letter) << code;
+        const tavrelin::Letter& ligature = letters[letters[i].ligature];
+        std::string expected = "l";
+        expected.append(code);
+        EXPECT_EQ(ligature.code.view(), expected);
+        EXPECT_EQ(ligature.joining, Joining::right);
+    }
+}
+
+}  // namespace
