@@ -122,6 +122,16 @@ constexpr bool is_alif_code(std::string_view code)
 inline constexpr std::array<std::int16_t, 4> form_of_joins = {form_isolated, form_initial,
                                                               form_final, form_medial};
 
+}  // namespace letters_detail
+
+// With Urdu mode on, a final "h" is written "h/".
+constexpr bool takes_urdu_slash(std::string_view code, std::int16_t form, bool urdu_mode)
+{
+    return urdu_mode && form == form_final && code == "h";
+}
+
+namespace letters_detail {
+
 constexpr std::int16_t default_form(Joining joining)
 {
     return joining == Joining::right ? form_final : form_medial;
@@ -179,8 +189,7 @@ constexpr Letter make_letter(std::string_view code, Joining joining)
             const std::int16_t form = form_of_joins[joins];
             FormText& text = l.forms[urdu][joins];
             text.assign(code);
-            // With Urdu mode on, a final "h" is written "h/".
-            if (urdu == 1 && form == form_final && code == "h") text.append("/");
+            if (takes_urdu_slash(code, form, urdu == 1)) text.append("/");
             if (form != default_form(joining)) {
                 const char digit[1] = {static_cast<char>('0' + form)};
                 text.append({digit, 1});

@@ -7,12 +7,6 @@ namespace tavrelin {
 
 namespace {
 
-// With Urdu mode on, a final "h" is written "h/".
-bool takes_urdu_slash(const Letter& l, std::int16_t form, bool urdu_mode)
-{
-    return urdu_mode && form == form_final && l.code.view() == "h";
-}
-
 void write_number(OutputBuffer& out, long value)
 {
     std::array<char, 24> digits{};
@@ -101,7 +95,7 @@ void WordBuffer::write_debug_lines()
         write_number(out_, static_cast<long>(i));
         out_.write("]: consonant '");
         out_.write(l.code.view());
-        if (takes_urdu_slash(l, form, urdu)) out_.put('/');
+        if (takes_urdu_slash(l.code.view(), form, urdu)) out_.put('/');
         out_.write("', vowel '");
         out_.write(e.vowel.view());
         out_.write("', form '");

@@ -213,9 +213,8 @@ bool load_tfm(std::int32_t scaled_size)
         const auto i = static_cast<std::size_t>(e.font_width_base + c);
         const std::int32_t pixels = font_table.pixel_widths[i];
         if (font_table.tfm_widths[i] != no_width && pixels >= 0 && pixels <= max_run_advance)
-            metrics[static_cast<std::size_t>(c)] =
-                CharMetrics{font_table.tfm_widths[i], static_cast<std::uint8_t>(pixels),
-                            static_cast<char8_t>(c >= 33 && c <= 126 ? c : '?')};
+            metrics[static_cast<std::size_t>(c)] = CharMetrics{
+                font_table.tfm_widths[i], static_cast<std::uint8_t>(pixels), cell_of_code(c)};
     }
     return true;
 }

@@ -207,11 +207,16 @@ bool same_file(const UniqueFd& fd, const std::string& path)
            open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
-std::optional<std::size_t> read_full(const UniqueFd& fd, std::span<std::uint8_t> buffer)
+namespace {
+
+// Fills `buffer` by calls of read_some(destination, size, bytes read so
+// far) until it is full or the file ends, retrying interrupted calls.
+template <class ReadSome>
+std::optional<std::size_t> fill_buffer(std::span<std::uint8_t> buffer, ReadSome read_some)
 {
     std::size_t got = 0;
     while (got < buffer.size()) {
-        ssize_t n = ::read(fd.get(), buffer.data() + got, buffer.size() - got);
+        ssize_t n = read_some(buffer.data() + got, buffer.size() - got, got);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
@@ -220,6 +225,15 @@ std::optional<std::size_t> read_full(const UniqueFd& fd, std::span<std::uint8_t>
         got += static_cast<std::size_t>(n);
     }
     return got;
+}
+
+}  // namespace
+
+std::optional<std::size_t> read_full(const UniqueFd& fd, std::span<std::uint8_t> buffer)
+{
+    return fill_buffer(buffer, [&](std::uint8_t* to, std::size_t size, std::size_t) {
+        return ::read(fd.get(), to, size);
+    });
 }
 
 bool write_all(const UniqueFd& fd, std::span<const char> bytes)
@@ -251,18 +265,10 @@ bool is_regular_file(const UniqueFd& fd)
 std::optional<std::size_t> read_full_at(const UniqueFd& fd, std::span<std::uint8_t> buffer,
                                         std::int64_t position)
 {
-    std::size_t got = 0;
-    while (got < buffer.size()) {
-        ssize_t n = ::pread(fd.get(), buffer.data() + got, buffer.size() - got,
-                            static_cast<off_t>(position + static_cast<std::int64_t>(got)));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
+    return fill_buffer(buffer, [&](std::uint8_t* to, std::size_t size, std::size_t done) {
+        return ::pread(fd.get(), to, size,
+                       static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+    });
 }
 
 bool close_checked(UniqueFd& fd)

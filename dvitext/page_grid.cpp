@@ -46,7 +46,7 @@ void clear_page() { page_grid.rows_used = 0; }
 
 void put_char_cell_slow(int code, std::int32_t column, std::int32_t row)
 {
-    char cell = (code >= 33 && code <= 126) ? static_cast<char>(code) : '?';
+    const auto cell = static_cast<char>(cell_of_code(code));
     if (column < 1 || column > grid_columns || row < 1 || row > grid_rows) {
         message_file.put(' ');
         message_file.line_end();

@@ -36,6 +36,13 @@ void reset_page_grid();
 // Empties the grid for a new page.
 void clear_page();
 
+// The cell a character code shows as: the printable ones themselves, the
+// others "?".
+constexpr char8_t cell_of_code(int code)
+{
+    return static_cast<char8_t>(code >= 33 && code <= 126 ? code : '?');
+}
+
 // Stores one character at (column, row); outside the grid it is reported
 // and dropped (with the column and row saturated to 32 bits).
 void put_char_cell_slow(int code, std::int32_t column, std::int32_t row);

@@ -2,9 +2,10 @@
 //
 // Everything the converter says about the DVI file goes to `message_file`;
 // the text rendering goes to `document_file`. Both are CR LF text files
-// written through 4096-byte buffers (64 KiB for a regular file). The terminal (a Console) receives
-// only the usage text, option errors, prompts, the banner and the file-opening failures, with the
-// host's line ends.
+// written through 4096-byte buffers (64 KiB for a regular file). The
+// terminal (a Console) receives only the usage text, option errors,
+// prompts, the banner and the file-opening failures, with the host's line
+// ends.
 #pragma once
 
 #include <array>
