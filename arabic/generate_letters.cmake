@@ -7,12 +7,12 @@
 # their order in letters.txt; the word buffer's letters are worked out from
 # them when the program is compiled.
 #
-# For each joining class and spelling length of one or two characters: one
-# rule for the spellings whose code is the spelling itself (the letter is
-# looked up from the matched text), and the same after a hyphen (never
-# doubled); then two rules for each other spelling, which name the row of
-# their letter. All the spellings of one rule share one action, so the
-# scanner goes to the same place for most letters.
+# For each spelling length of one or two characters: one rule for all the
+# spellings of that length (the letter is looked up from the matched text),
+# and the same after a hyphen (never doubled); then two rules for each
+# longer spelling, which name the row of their letter. All the spellings of
+# one rule share one action, so the scanner goes to the same place for most
+# letters, whatever their joining class.
 #
 # A letter read mid-line in Arabic mode, with no reference known to be
 # blocked, is followed by a token in the same condition: the action goes on
@@ -21,8 +21,7 @@ file(STRINGS "${TABLE}" rows)
 set(conditions "<arabic_bol, arabic, arabic_no_cite, arabic_no_braces>")
 set(next "if (cond == yycarabic) { tok = cur; goto yyc_arabic; } continue;")
 set(lengths "")
-set(other_right "")
-set(other_dual "")
+set(longer "")
 set(table "// Generated from letters.txt: spelling, code, joining.\n")
 set(row_number 0)
 foreach(row IN LISTS rows)
@@ -40,12 +39,12 @@ foreach(row IN LISTS rows)
   string(REPLACE "\"" "\\\"" quoted_code "${code}")
   string(APPEND table "{\"${quoted_spelling}\", \"${quoted_code}\", Joining::${joining}},\n")
   string(LENGTH "${spelling}" length)
-  if(spelling STREQUAL code AND length LESS_EQUAL 2)
+  if(length LESS_EQUAL 2)
     list(APPEND lengths ${length})
-    list(APPEND same_${joining}_${length} "\"${quoted_spelling}\"")
+    list(APPEND spellings_${length} "\"${quoted_spelling}\"")
   else()
     set(letter "letter_of_row<${row_number}>")
-    string(APPEND other_${joining}
+    string(APPEND longer
       "${conditions} \"${quoted_spelling}\" { s.word.store_letter(${letter}, false); ${next} }\n"
       "${conditions} \"-${quoted_spelling}\" { s.word.store_letter(${letter}, true); ${next} }\n")
   endif()
@@ -54,20 +53,15 @@ endforeach()
 list(REMOVE_DUPLICATES lengths)
 list(SORT lengths COMPARE NATURAL)
 set(rules "// Generated from letters.txt.\n")
-foreach(joining right dual)
-  foreach(length IN LISTS lengths)
-    if(NOT DEFINED same_${joining}_${length})
-      continue()
-    endif()
-    list(JOIN same_${joining}_${length} " | " spellings)
-    set(name "${joining}_joining_letter_of_${length}")
-    string(APPEND rules
-      "${name} = ${spellings};\n"
-      "${conditions} ${name} { s.word.store_letter(letter_of_code<${length}>(tok), false); ${next} }\n"
-      "${conditions} \"-\" ${name} { s.word.store_letter(letter_of_code<${length}>(tok + 1), true); ${next} }\n")
-  endforeach()
-  string(APPEND rules "${other_${joining}}")
+foreach(length IN LISTS lengths)
+  list(JOIN spellings_${length} " | " spellings)
+  set(name "letter_of_${length}")
+  string(APPEND rules
+    "${name} = ${spellings};\n"
+    "${conditions} ${name} { s.word.store_letter(letter_of_spelling<${length}>(tok), false); ${next} }\n"
+    "${conditions} \"-\" ${name} { s.word.store_letter(letter_of_spelling<${length}>(tok + 1), true); ${next} }\n")
 endforeach()
+string(APPEND rules "${longer}")
 foreach(pair "OUTPUT;rules" "ROWS;table")
   list(GET pair 0 file_var)
   list(GET pair 1 text_var)

@@ -227,34 +227,32 @@ constexpr LetterId letter_of(std::string_view code)
     return no_letter;
 }
 
-// The letter of each code of one or two characters, by its characters.
-constexpr std::array<LetterId, 128> single_letters()
+// The letter of each spelling of one or two characters, by its characters.
+constexpr std::array<LetterId, 128> single_spellings()
 {
     std::array<LetterId, 128> table{};
     table.fill(no_letter);
-    for (std::size_t i = 0; i < codes.count; ++i) {
-        const std::string_view code = codes.code[i];
-        if (code.size() == 1)
-            table[static_cast<unsigned char>(code[0]) & 0x7F] = static_cast<LetterId>(i);
+    for (const LetterRow& row : letter_rows) {
+        if (row.spelling.size() == 1)
+            table[static_cast<unsigned char>(row.spelling[0]) & 0x7F] = letter_of(row.code);
     }
     return table;
 }
 
-constexpr std::array<std::array<LetterId, 128>, 128> pair_letters()
+constexpr std::array<std::array<LetterId, 128>, 128> pair_spellings()
 {
     std::array<std::array<LetterId, 128>, 128> table{};
     for (auto& row : table) row.fill(no_letter);
-    for (std::size_t i = 0; i < codes.count; ++i) {
-        const std::string_view code = codes.code[i];
-        if (code.size() == 2)
-            table[static_cast<unsigned char>(code[0]) & 0x7F]
-                 [static_cast<unsigned char>(code[1]) & 0x7F] = static_cast<LetterId>(i);
+    for (const LetterRow& row : letter_rows) {
+        if (row.spelling.size() == 2)
+            table[static_cast<unsigned char>(row.spelling[0]) & 0x7F]
+                 [static_cast<unsigned char>(row.spelling[1]) & 0x7F] = letter_of(row.code);
     }
     return table;
 }
 
-inline constexpr std::array<LetterId, 128> by_single = single_letters();
-inline constexpr std::array<std::array<LetterId, 128>, 128> by_pair = pair_letters();
+inline constexpr std::array<LetterId, 128> by_single = single_spellings();
+inline constexpr std::array<std::array<LetterId, 128>, 128> by_pair = pair_spellings();
 
 }  // namespace letters_detail
 
@@ -268,12 +266,12 @@ inline constexpr LetterId lam = letters_detail::letter_of("l");
 template <std::size_t Row>
 inline constexpr LetterId letter_of_row = letters_detail::letter_of(letter_rows[Row].code);
 
-// The letter whose code is the `Length` characters at `text`, for a text
-// that the scanner matched as a spelling of the table which is its own
-// code; no_letter for any other text.
-template <std::size_t Length> LetterId letter_of_code(const unsigned char* text)
+// The letter spelt by the `Length` characters at `text`, for a text that
+// the scanner matched as a spelling of the table; no_letter for any other
+// text.
+template <std::size_t Length> LetterId letter_of_spelling(const unsigned char* text)
 {
-    static_assert(Length == 1 || Length == 2, "codes spelt as such have 1 or 2 characters");
+    static_assert(Length == 1 || Length == 2, "spellings looked up have 1 or 2 characters");
     if constexpr (Length == 1)
         return letters_detail::by_single[text[0] & 0x7Fu];
     else

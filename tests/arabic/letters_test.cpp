@@ -37,8 +37,8 @@ TEST(Letters, every_row_has_the_letter_of_its_code)
         EXPECT_EQ(letters[id].joining, row.joining) << row.spelling;
         if (row.spelling != row.code) continue;
         const auto* text = reinterpret_cast<const unsigned char*>(row.spelling.data());
-        const LetterId found = row.spelling.size() == 1 ? tavrelin::letter_of_code<1>(text)
-                                                        : tavrelin::letter_of_code<2>(text);
+        const LetterId found = row.spelling.size() == 1 ? tavrelin::letter_of_spelling<1>(text)
+                                                        : tavrelin::letter_of_spelling<2>(text);
         EXPECT_EQ(found, id) << row.spelling;
     }
     // One letter for each code and one ligature for each of the five alifs.
@@ -50,8 +50,8 @@ TEST(Letters, every_row_has_the_letter_of_its_code)
 TEST(Letters, codes_that_are_no_spelling_have_no_letter)
 {
     const auto* text = reinterpret_cast<const unsigned char*>("ao");
-    EXPECT_EQ(tavrelin::letter_of_code<1>(text), no_letter);
-    EXPECT_EQ(tavrelin::letter_of_code<2>(text), no_letter);
+    EXPECT_EQ(tavrelin::letter_of_spelling<1>(text), no_letter);
+    EXPECT_EQ(tavrelin::letter_of_spelling<2>(text), no_letter);
     // A number past the table's letters is written as nothing.
     EXPECT_TRUE(letters[no_letter].forms[0][joins(true, false)].empty());
 }
