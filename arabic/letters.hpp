@@ -55,14 +55,15 @@ public:
     constexpr bool empty() const { return size_ == 0; }
     constexpr std::size_t size() const { return size_; }
     constexpr std::string_view view() const { return {chars_.data(), size_}; }
-    // Writes the text at `p` and returns its end, p + size(). All
-    // `capacity` characters are copied, the ones after the text included,
-    // so `p` must have room for them; the next write covers them. A copy
-    // of a fixed size takes no branch on the length of the text, which
-    // differs from one letter to the next.
+    // Writes the text at `p` and returns its end, p + size(). The whole
+    // object is copied, the characters after the text and the size
+    // included, so `p` must have room for sizeof(CodeText); the next write
+    // covers them. A copy of a fixed size takes no branch on the length of
+    // the text, which differs from one letter to the next, and for a
+    // capacity of 7 or 15 it is a single move of 8 or 16 bytes.
     char* put(char* p) const
     {
-        std::memcpy(p, chars_.data(), capacity);
+        std::memcpy(p, this, sizeof(*this));
         return p + size_;
     }
 
@@ -74,11 +75,13 @@ private:
 // A letter code of the table has one or two characters, a lam-alif
 // ligature's three.
 using LetterCode = CodeText<4>;
-// The longest vowel is a lam-alif ligature's "+a|N/+a|N", of 9 characters.
-using VowelCode = CodeText<9>;
+// The longest vowel is a lam-alif ligature's "+a|N/+a|N", of 9 characters;
+// the room for 15 makes the object 16 bytes, copied in one move.
+using VowelCode = CodeText<15>;
 // A letter as written: its code, the "/" of a final Urdu "h", and the form
-// digit.
-using FormText = CodeText<8>;
+// digit, at most 4 characters; 7 make the object 8 bytes.
+using FormText = CodeText<7>;
+static_assert(sizeof(VowelCode) == 16 && sizeof(FormText) == 8);
 
 // A row of the letter table.
 struct LetterRow {

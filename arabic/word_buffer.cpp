@@ -23,6 +23,7 @@ void WordBuffer::clear_word()
 {
     entries_.fill(LetterEntry{});
     count_ = 0;
+    last_letter_ = no_letter;
     may_double_ = false;
     has_lam_ = false;
 }
@@ -112,11 +113,10 @@ void WordBuffer::write_debug_lines()
 // medial for dual-joining letters), its vowel, and the elongation. The word
 // goes straight into the output buffer's room, claimed once for the longest
 // a word of this many entries can be, with room after each text for its
-// whole array (CodeText::put()).
+// whole object (CodeText::put()).
 void WordBuffer::write_letters()
 {
-    constexpr std::size_t entry_room =
-        FormText::capacity + VowelCode::capacity + keshideh_macro.size();
+    constexpr std::size_t entry_room = sizeof(FormText) + sizeof(VowelCode) + keshideh_macro.size();
     // Read once: the writes through `p` below could otherwise change them,
     // for all the compiler knows.
     const std::size_t count = count_;
@@ -152,6 +152,7 @@ void WordBuffer::write_word()
     // store_letter() sets every field of an entry it takes, so only the
     // count and the flags need resetting.
     count_ = 0;
+    last_letter_ = no_letter;
     may_double_ = false;
     has_lam_ = false;
 }

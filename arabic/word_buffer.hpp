@@ -35,16 +35,16 @@ public:
     void store_letter(LetterId letter, bool no_doubling)
     {
         if (count_ == capacity) end_word();
-        const std::size_t n = count_;
-        LetterEntry& e = entries_[n];
+        LetterEntry& e = entries_[count_];
         e.letter = letter;
         e.no_doubling = no_doubling;
         e.vowel.clear();
+        ++count_;
         // Whether the doubling and lam-alif steps of end_word() can find
         // anything in this word; they are skipped otherwise.
-        if (n > 0 && entries_[n - 1].letter == letter) may_double_ = true;
+        if (letter == last_letter_) may_double_ = true;
         if (letter == lam) has_lam_ = true;
-        count_ = n + 1;
+        last_letter_ = letter;
     }
 
     // The vowel of the last letter becomes `text`; dropped when the buffer
@@ -83,8 +83,9 @@ private:
     OutputBuffer& out_;
     std::array<LetterEntry, capacity> entries_;
     std::size_t count_ = 0;
-    bool may_double_ = false;  // a letter follows the same letter
-    bool has_lam_ = false;     // a lam was stored
+    LetterId last_letter_ = no_letter;  // the letter stored last in this word
+    bool may_double_ = false;           // a letter follows the same letter
+    bool has_lam_ = false;              // a lam was stored
 };
 
 }  // namespace tavrelin
