@@ -236,8 +236,10 @@ constexpr std::array<LetterId, 128> single_spellings()
     std::array<LetterId, 128> table{};
     table.fill(no_letter);
     for (const LetterRow& row : letter_rows) {
-        if (row.spelling.size() == 1)
-            table[static_cast<unsigned char>(row.spelling[0]) & 0x7F] = letter_of(row.code);
+        if (row.spelling.size() != 1) continue;
+        LetterId& slot = table[static_cast<unsigned char>(row.spelling[0]) & 0x7F];
+        if (slot != no_letter) throw "a spelling given twice";
+        slot = letter_of(row.code);
     }
     return table;
 }
@@ -247,9 +249,11 @@ constexpr std::array<std::array<LetterId, 128>, 128> pair_spellings()
     std::array<std::array<LetterId, 128>, 128> table{};
     for (auto& row : table) row.fill(no_letter);
     for (const LetterRow& row : letter_rows) {
-        if (row.spelling.size() == 2)
-            table[static_cast<unsigned char>(row.spelling[0]) & 0x7F]
-                 [static_cast<unsigned char>(row.spelling[1]) & 0x7F] = letter_of(row.code);
+        if (row.spelling.size() != 2) continue;
+        LetterId& slot = table[static_cast<unsigned char>(row.spelling[0]) & 0x7F]
+                              [static_cast<unsigned char>(row.spelling[1]) & 0x7F];
+        if (slot != no_letter) throw "a spelling given twice";
+        slot = letter_of(row.code);
     }
     return table;
 }

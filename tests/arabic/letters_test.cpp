@@ -35,7 +35,7 @@ TEST(Letters, every_row_has_the_letter_of_its_code)
         const LetterId id = letter_with_code(row.code);
         ASSERT_NE(id, no_letter) << row.spelling;
         EXPECT_EQ(letters[id].joining, row.joining) << row.spelling;
-        if (row.spelling != row.code) continue;
+        // The scanner's rules look a letter up from its spelling.
         const auto* text = reinterpret_cast<const unsigned char*>(row.spelling.data());
         const LetterId found = row.spelling.size() == 1 ? tavrelin::letter_of_spelling<1>(text)
                                                         : tavrelin::letter_of_spelling<2>(text);
