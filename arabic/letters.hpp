@@ -230,6 +230,13 @@ constexpr LetterId letter_of(std::string_view code)
     return no_letter;
 }
 
+// Gives `slot`, a spelling's place in a look-up table, the letter of `row`.
+constexpr void fill_spelling_slot(LetterId& slot, const LetterRow& row)
+{
+    if (slot != no_letter) throw "a spelling given twice";
+    slot = letter_of(row.code);
+}
+
 // The letter of each spelling of one or two characters, by its characters.
 constexpr std::array<LetterId, 128> single_spellings()
 {
@@ -237,9 +244,7 @@ constexpr std::array<LetterId, 128> single_spellings()
     table.fill(no_letter);
     for (const LetterRow& row : letter_rows) {
         if (row.spelling.size() != 1) continue;
-        LetterId& slot = table[static_cast<unsigned char>(row.spelling[0]) & 0x7F];
-        if (slot != no_letter) throw "a spelling given twice";
-        slot = letter_of(row.code);
+        fill_spelling_slot(table[static_cast<unsigned char>(row.spelling[0]) & 0x7F], row);
     }
     return table;
 }
@@ -250,10 +255,9 @@ constexpr std::array<std::array<LetterId, 128>, 128> pair_spellings()
     for (auto& row : table) row.fill(no_letter);
     for (const LetterRow& row : letter_rows) {
         if (row.spelling.size() != 2) continue;
-        LetterId& slot = table[static_cast<unsigned char>(row.spelling[0]) & 0x7F]
-                              [static_cast<unsigned char>(row.spelling[1]) & 0x7F];
-        if (slot != no_letter) throw "a spelling given twice";
-        slot = letter_of(row.code);
+        fill_spelling_slot(table[static_cast<unsigned char>(row.spelling[0]) & 0x7F]
+                                [static_cast<unsigned char>(row.spelling[1]) & 0x7F],
+                           row);
     }
     return table;
 }

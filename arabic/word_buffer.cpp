@@ -22,6 +22,11 @@ constexpr std::string_view keshideh_macro = "\\kesh{}";
 void WordBuffer::clear_word()
 {
     entries_.fill(LetterEntry{});
+    start_word();
+}
+
+void WordBuffer::start_word()
+{
     count_ = 0;
     last_letter_ = no_letter;
     may_double_ = false;
@@ -150,11 +155,8 @@ void WordBuffer::write_word()
     if (settings_.debug_mode) write_debug_lines();
     write_letters();
     // store_letter() sets every field of an entry it takes, so only the
-    // count and the flags need resetting.
-    count_ = 0;
-    last_letter_ = no_letter;
-    may_double_ = false;
-    has_lam_ = false;
+    // count and what is known of the word need resetting.
+    start_word();
 }
 
 }  // namespace tavrelin

@@ -72,6 +72,8 @@ private:
         return settings_.keshideh_mode && settings_.paragraph_mode && count_ > 2;
     }
 
+    // Empties the buffer, leaving the entries as they are.
+    void start_word();
     void write_word();
     void merge_doubled_letters();
     void join_lam_alif();
