@@ -212,8 +212,17 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
             continue;
         }
 
-        // Arabic mode: the letters, from the letter table.
+        // Arabic mode: the letters. letters.re, generated from the letter
+        // table, defines letter_spelling: every spelling of the table.
         !include "letters.re";
+        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "-"? letter_spelling {
+            // After a hyphen, the letter is never merged with the same
+            // letter before it.
+            const bool hyphen = *tok == '-';
+            s.word.store_letter(letter_of_text(tok + hyphen, static_cast<std::size_t>(cur - tok) - hyphen), hyphen);
+            if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
+            continue;
+        }
 
         // Arabic mode: vowels, and the double bar, which ends the word.
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "||" vowel? {

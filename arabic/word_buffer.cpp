@@ -94,14 +94,15 @@ void WordBuffer::write_debug_lines()
     for (std::size_t i = 0; i < count_; ++i) {
         const LetterEntry& e = entries_[i];
         const Letter& l = letters[e.letter];
-        const bool joined_after = l.joining == Joining::dual && i + 1 < count_;
+        const bool joined_after =
+            i + 1 < count_ && (l.joins_after & letters[entries_[i + 1].letter].joins_before) != 0;
         const std::int16_t form =
             letters_detail::form_of_joins[2 * std::size_t{joined_before} + joined_after];
         out_.write("%%DEBUG> buffer[");
         write_number(out_, static_cast<long>(i));
         out_.write("]: consonant '");
         out_.write(l.code.view());
-        if (takes_urdu_slash(l.code.view(), form, urdu)) out_.put('/');
+        if (takes_urdu_slash(e.letter, form, urdu)) out_.put('/');
         out_.write("', vowel '");
         out_.write(e.vowel.view());
         out_.write("', form '");
@@ -140,7 +141,8 @@ void WordBuffer::write_letters()
     std::size_t joined_before = 0;  // the first letter has none before it
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const LetterEntry& e = entries_[i];
-        const std::size_t joined_after = letters[e.letter].joins_after;
+        const std::size_t joined_after =
+            letters[e.letter].joins_after & letters[entries_[i + 1].letter].joins_before;
         write_letter(e, joined_before, joined_after);
         joined_before = joined_after;
     }
