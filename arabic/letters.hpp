@@ -460,6 +460,7 @@ constexpr LetterId letter_of_unicode(char32_t code)
 // could be read as a longer code.
 constexpr bool extends_into(const Letter& letter, std::string_view next)
 {
+    if (next.empty()) return false;
     for (std::size_t i = 0; i < letter.continuation_count; ++i) {
         const std::string_view rest = letter.continuations[i].view();
         // A continuation longer than what is known counts when it begins
