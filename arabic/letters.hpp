@@ -83,11 +83,22 @@ using VowelCode = CodeText<15>;
 using FormText = CodeText<7>;
 static_assert(sizeof(VowelCode) == 16 && sizeof(FormText) == 8);
 
+// What the code does with a letter besides writing it (letters.txt, the
+// role column).
+enum class LetterRole : std::uint8_t {
+    plain,
+    alif,      // a lam before it forms a ligature with it
+    lam,       // forms those ligatures
+    urdu_heh,  // with Urdu mode on, written with "/" after its code when final
+};
+
 // A row of the letter table.
 struct LetterRow {
     std::string_view spelling;
     std::string_view code;
     Joining joining;
+    char32_t unicode;  // the Arabic letter it stands for
+    LetterRole role;
 };
 
 inline constexpr LetterRow letter_rows[] = {
@@ -100,6 +111,12 @@ using LetterId = std::uint8_t;
 // The number of no letter.
 inline constexpr LetterId no_letter = 255;
 
+// What may follow a letter written without its form digit and make a
+// reader take a longer code: the rest of that code, of one or two
+// characters ("h" after "t", for "th").
+using Continuation = CodeText<2>;
+inline constexpr std::size_t max_continuations = 8;
+
 // A letter of the word buffer.
 struct Letter {
     LetterCode code;
@@ -107,8 +124,22 @@ struct Letter {
     // 1 when the letter joins to a letter after it (a dual-joining one),
     // else 0: the second half of the index into `forms`.
     std::uint8_t joins_after = 0;
+    // 1 when the letter joins to a dual-joining letter before it (all but
+    // the letters that join neither side), else 0.
+    std::uint8_t joins_before = 0;
     // For an alif, its ligature with a lam; for any other letter, no_letter.
     LetterId ligature = no_letter;
+    // The index into `forms` of the letter's default form, written without
+    // a digit (final for right-joining, medial for dual-joining letters);
+    // 4, no index, for a letter that joins neither side.
+    std::uint8_t bare_joins = 4;
+    // The digit of the default form, written where leaving it out would be
+    // ambiguous.
+    char default_digit = 0;
+    // The other codes that begin with this one, less this one: empty for
+    // most letters.
+    std::uint8_t continuation_count = 0;
+    std::array<Continuation, max_continuations> continuations{};
     // Indexed by the Urdu mode, then by 2 * (joined to the letter before) +
     // (joined to the letter after).
     std::array<std::array<FormText, 4>, 2> forms{};
@@ -116,34 +147,20 @@ struct Letter {
 
 namespace letters_detail {
 
-constexpr bool is_alif_code(std::string_view code)
-{
-    return code == "A" || code == "'a" || code == "'i" || code == "'A" || code == "AA";
-}
-
 // The contextual form for 2 * joined before + joined after.
 inline constexpr std::array<std::int16_t, 4> form_of_joins = {form_isolated, form_initial,
                                                               form_final, form_medial};
 
-}  // namespace letters_detail
-
-// With Urdu mode on, a final "h" is written "h/".
-constexpr bool takes_urdu_slash(std::string_view code, std::int16_t form, bool urdu_mode)
-{
-    return urdu_mode && form == form_final && code == "h";
-}
-
-namespace letters_detail {
-
 constexpr std::int16_t default_form(Joining joining)
 {
-    return joining == Joining::right ? form_final : form_medial;
+    return joining == Joining::right ? form_final : joining == Joining::dual ? form_medial : -1;
 }
 
 // The codes of the table, each once, in the order of their first row.
 struct Codes {
     std::array<std::string_view, std::size(letter_rows)> code{};
     std::array<Joining, std::size(letter_rows)> joining{};
+    std::array<LetterRole, std::size(letter_rows)> role{};
     std::size_t count = 0;
     std::size_t alifs = 0;
 };
@@ -155,51 +172,120 @@ constexpr Codes distinct_codes()
         bool known = false;
         for (std::size_t i = 0; i < c.count; ++i) {
             if (c.code[i] != row.code) continue;
-            // The word buffer keeps one joining class for each code.
+            // The word buffer keeps one joining class and role for each code.
             if (c.joining[i] != row.joining) throw "a letter code with two joining classes";
+            if (c.role[i] != row.role) throw "a letter code with two roles";
             known = true;
         }
         if (known) continue;
         if (row.code.empty() || row.code.size() > 2) throw "a letter code of 1 or 2 characters";
         c.code[c.count] = row.code;
         c.joining[c.count] = row.joining;
+        c.role[c.count] = row.role;
         ++c.count;
-        if (is_alif_code(row.code)) ++c.alifs;
+        if (row.role == LetterRole::alif) {
+            if (row.joining != Joining::right) throw "an alif joins only to the letter before it";
+            ++c.alifs;
+        }
     }
     return c;
 }
 
 inline constexpr Codes codes = distinct_codes();
 
-}  // namespace letters_detail
+constexpr bool takes_urdu_slash(LetterRole role, std::int16_t form, bool urdu_mode)
+{
+    return urdu_mode && form == form_final && role == LetterRole::urdu_heh;
+}
 
-// Letters of the word buffer, the ligatures included.
-inline constexpr std::size_t letter_count =
-    letters_detail::codes.count + letters_detail::codes.alifs;
-static_assert(letter_count < no_letter, "a letter number fits in a byte");
-
-namespace letters_detail {
-
-constexpr Letter make_letter(std::string_view code, Joining joining)
+constexpr Letter make_letter(std::string_view code, Joining joining, LetterRole role)
 {
     Letter l;
     l.code.assign(code);
     l.joining = joining;
     l.joins_after = joining == Joining::dual ? 1 : 0;
+    l.joins_before = joining == Joining::none ? 0 : 1;
     l.ligature = no_letter;
+    const std::int16_t default_of_class = default_form(joining);
+    if (default_of_class >= 0) l.default_digit = static_cast<char>('0' + default_of_class);
     for (std::size_t urdu = 0; urdu < 2; ++urdu) {
         for (std::size_t joins = 0; joins < 4; ++joins) {
-            const std::int16_t form = form_of_joins[joins];
+            // A letter that joins neither side is isolated wherever it is.
+            const std::int16_t form =
+                joining == Joining::none ? form_isolated : form_of_joins[joins];
             FormText& text = l.forms[urdu][joins];
             text.assign(code);
-            if (takes_urdu_slash(code, form, urdu == 1)) text.append("/");
-            if (form != default_form(joining)) {
+            if (takes_urdu_slash(role, form, urdu == 1)) text.append("/");
+            if (form == default_of_class) {
+                l.bare_joins = static_cast<std::uint8_t>(joins);
+            } else {
                 const char digit[1] = {static_cast<char>('0' + form)};
                 text.append({digit, 1});
             }
         }
     }
     return l;
+}
+
+// Every code the word buffer writes: the table's, the ligatures and the
+// final Urdu heh.
+struct AllCodes {
+    std::array<LetterCode, 3 * std::size(letter_rows)> code{};
+    std::size_t count = 0;
+    constexpr void add(std::string_view c)
+    {
+        code[count].assign(c);
+        ++count;
+    }
+};
+
+constexpr AllCodes all_codes()
+{
+    AllCodes all;
+    for (std::size_t i = 0; i < codes.count; ++i) {
+        all.add(codes.code[i]);
+        LetterCode extra;
+        if (codes.role[i] == LetterRole::alif) {
+            extra.assign("l");
+            extra.append(codes.code[i]);
+            all.add(extra.view());
+        }
+        if (codes.role[i] == LetterRole::urdu_heh) {
+            extra.assign(codes.code[i]);
+            extra.append("/");
+            all.add(extra.view());
+        }
+    }
+    return all;
+}
+
+// The characters a vowel code can begin with: what the word buffer writes
+// after a letter that has a vowel ("+" the doubling sign, "=" the sukun).
+constexpr bool begins_vowel(char c)
+{
+    return c == 'a' || c == 'i' || c == 'u' || c == '+' || c == '=';
+}
+
+// Fills in the continuations of `l`: the rest of each longer code that
+// begins with its code. A code that begins with what starts a vowel or the
+// elongation would be misread whatever the digits say: the table has none.
+constexpr void find_continuations(Letter& l)
+{
+    const AllCodes all = all_codes();
+    const std::string_view code = l.code.view();
+    for (std::size_t i = 0; i < all.count; ++i) {
+        const std::string_view other = all.code[i].view();
+        if (begins_vowel(other[0]) || other[0] == '\\' || (other[0] >= '0' && other[0] <= '9'))
+            throw "a letter code that begins like a vowel, a digit or the elongation";
+        if (other.size() <= code.size() || other.substr(0, code.size()) != code) continue;
+        const std::string_view rest = other.substr(code.size());
+        if (rest.size() > Continuation::capacity) throw "a code longer than a letter's by 3";
+        if (begins_vowel(rest[0]) || rest[0] == '\\')
+            throw "a code that is another code followed by a vowel";
+        if (l.continuation_count == max_continuations) throw "too many codes begin alike";
+        l.continuations[l.continuation_count].assign(rest);
+        ++l.continuation_count;
+    }
 }
 
 // Every number a byte can hold has a letter: the ones past the table's are
@@ -209,13 +295,15 @@ constexpr std::array<Letter, 256> make_letters()
     std::array<Letter, 256> all{};
     std::size_t next_ligature = codes.count;
     for (std::size_t i = 0; i < codes.count; ++i) {
-        all[i] = make_letter(codes.code[i], codes.joining[i]);
-        if (!is_alif_code(codes.code[i])) continue;
+        all[i] = make_letter(codes.code[i], codes.joining[i], codes.role[i]);
+        find_continuations(all[i]);
+        if (codes.role[i] != LetterRole::alif) continue;
         // A lam-alif ligature joins only to the letter before it.
         LetterCode ligature;
         ligature.assign("l");
         ligature.append(codes.code[i]);
-        all[next_ligature] = make_letter(ligature.view(), Joining::right);
+        all[next_ligature] = make_letter(ligature.view(), Joining::right, LetterRole::plain);
+        find_continuations(all[next_ligature]);
         all[i].ligature = static_cast<LetterId>(next_ligature);
         ++next_ligature;
     }
@@ -226,6 +314,14 @@ constexpr LetterId letter_of(std::string_view code)
 {
     for (std::size_t i = 0; i < codes.count; ++i) {
         if (codes.code[i] == code) return static_cast<LetterId>(i);
+    }
+    return no_letter;
+}
+
+constexpr LetterId letter_of_role(LetterRole role)
+{
+    for (std::size_t i = 0; i < codes.count; ++i) {
+        if (codes.role[i] == role) return static_cast<LetterId>(i);
     }
     return no_letter;
 }
@@ -265,28 +361,114 @@ constexpr std::array<std::array<LetterId, 128>, 128> pair_spellings()
 inline constexpr std::array<LetterId, 128> by_single = single_spellings();
 inline constexpr std::array<std::array<LetterId, 128>, 128> by_pair = pair_spellings();
 
+// The letter of a spelling of three characters or more.
+constexpr LetterId letter_of_long_spelling(std::string_view text)
+{
+    for (const LetterRow& row : letter_rows) {
+        if (row.spelling == text) return letter_of(row.code);
+    }
+    return no_letter;
+}
+
+// The Arabic letters that -utf8 reads, as (code point, letter) pairs
+// sorted by code point: the first row that names a character wins.
+struct ScriptLetter {
+    char32_t unicode;
+    LetterId letter;
+};
+
+constexpr std::size_t script_letter_count()
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < std::size(letter_rows); ++i) {
+        bool earlier = false;
+        for (std::size_t j = 0; j < i; ++j)
+            earlier = earlier || letter_rows[j].unicode == letter_rows[i].unicode;
+        if (!earlier) ++n;
+    }
+    return n;
+}
+
+constexpr std::array<ScriptLetter, script_letter_count()> script_letters()
+{
+    std::array<ScriptLetter, script_letter_count()> table{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < std::size(letter_rows); ++i) {
+        bool earlier = false;
+        for (std::size_t j = 0; j < i; ++j)
+            earlier = earlier || letter_rows[j].unicode == letter_rows[i].unicode;
+        if (earlier) continue;
+        // Insertion in code point order.
+        std::size_t k = n;
+        for (; k > 0 && table[k - 1].unicode > letter_rows[i].unicode; --k) table[k] = table[k - 1];
+        table[k] = {letter_rows[i].unicode, letter_of(letter_rows[i].code)};
+        ++n;
+    }
+    return table;
+}
+
+inline constexpr auto by_unicode = script_letters();
+
 }  // namespace letters_detail
 
 inline constexpr std::array<Letter, 256> letters = letters_detail::make_letters();
 
+// Letters of the word buffer, the ligatures included.
+inline constexpr std::size_t letter_count =
+    letters_detail::codes.count + letters_detail::codes.alifs;
+static_assert(letter_count < no_letter, "a letter number fits in a byte");
+
 // The lam, whose ligatures the word buffer forms; no_letter when the table
 // has none.
-inline constexpr LetterId lam = letters_detail::letter_of("l");
+inline constexpr LetterId lam = letters_detail::letter_of_role(LetterRole::lam);
 
-// The letter of row `Row` of the table.
-template <std::size_t Row>
-inline constexpr LetterId letter_of_row = letters_detail::letter_of(letter_rows[Row].code);
-
-// The letter spelt by the `Length` characters at `text`, for a text that
-// the scanner matched as a spelling of the table; no_letter for any other
-// text.
-template <std::size_t Length> LetterId letter_of_spelling(const unsigned char* text)
+// With Urdu mode on, the final form of `letter` is written with "/".
+constexpr bool takes_urdu_slash(LetterId letter, std::int16_t form, bool urdu_mode)
 {
-    static_assert(Length == 1 || Length == 2, "spellings looked up have 1 or 2 characters");
-    if constexpr (Length == 1)
-        return letters_detail::by_single[text[0] & 0x7Fu];
-    else
-        return letters_detail::by_pair[text[0] & 0x7Fu][text[1] & 0x7Fu];
+    return letter < letters_detail::codes.count &&
+           letters_detail::takes_urdu_slash(letters_detail::codes.role[letter], form, urdu_mode);
+}
+
+// The letter spelt by the `size` characters at `text`, for a text that the
+// scanner matched as a spelling of the table; no_letter for any other text.
+inline LetterId letter_of_text(const unsigned char* text, std::size_t size)
+{
+    if (size == 1) return letters_detail::by_single[text[0] & 0x7Fu];
+    if (size == 2) return letters_detail::by_pair[text[0] & 0x7Fu][text[1] & 0x7Fu];
+    return letters_detail::letter_of_long_spelling({reinterpret_cast<const char*>(text), size});
+}
+
+// The letter that the Arabic character `code` stands for; no_letter for a
+// character the table does not name.
+constexpr LetterId letter_of_unicode(char32_t code)
+{
+    const auto& table = letters_detail::by_unicode;
+    std::size_t low = 0;
+    std::size_t high = table.size();
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (table[mid].unicode < code)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low < table.size() && table[low].unicode == code ? table[low].letter : no_letter;
+}
+
+// Whether `letter`, written without its form digit, followed by `next`
+// (what comes after it, as far as it is known, at least one character),
+// could be read as a longer code.
+constexpr bool extends_into(const Letter& letter, std::string_view next)
+{
+    if (next.empty()) return false;
+    for (std::size_t i = 0; i < letter.continuation_count; ++i) {
+        const std::string_view rest = letter.continuations[i].view();
+        // A continuation longer than what is known counts when it begins
+        // with it.
+        const std::size_t n = rest.size() < next.size() ? rest.size() : next.size();
+        if (rest.substr(0, n) == next.substr(0, n)) return true;
+    }
+    return false;
 }
 
 }  // namespace tavrelin

@@ -69,13 +69,13 @@ void ScanState::open_arabic(bool paragraph)
 
 void ScanState::close_arabic()
 {
-    word.end_word();
+    word.end_word("}");
     pop_mode(arabic);
 }
 
 void ScanState::open_latin_insertion()
 {
-    word.end_word();
+    word.end_word("\\latin{");
     push_mode(latin_insertion);
 }
 

@@ -212,12 +212,21 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
             continue;
         }
 
-        // Arabic mode: the letters, from the letter table.
+        // Arabic mode: the letters. letters.re, generated from the letter
+        // table, defines letter_spelling: every spelling of the table.
         !include "letters.re";
+        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "-"? letter_spelling {
+            // After a hyphen, the letter is never merged with the same
+            // letter before it.
+            const bool hyphen = *tok == '-';
+            s.word.store_letter(letter_of_text(tok + hyphen, static_cast<std::size_t>(cur - tok) - hyphen), hyphen);
+            if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
+            continue;
+        }
 
         // Arabic mode: vowels, and the double bar, which ends the word.
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "||" vowel? {
-            s.word.end_word();
+            s.word.end_word(text_of(tok, cur));
             copy(s, tok, cur);
             continue;
         }
@@ -244,49 +253,49 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
 
         // Arabic mode: TeX material, copied after the word before it.
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "\\begin{" [A-Za-z]* "}" {
-            s.word.end_word();
+            s.word.end_word(text_of(tok, cur));
             copy(s, tok, cur);
             continue;
         }
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "\\end{" [A-Za-z]* "}" {
-            s.word.end_word();
+            s.word.end_word(text_of(tok, cur));
             copy(s, tok, cur);
             continue;
         }
         <arabic_bol, arabic, arabic_no_cite> "\\ref{" in_braces "}" {
-            s.word.end_word();
+            s.word.end_word(text_of(tok, cur));
             copy(s, tok, cur);
             continue;
         }
         <arabic_bol, arabic, arabic_no_cite> "\\pageref{" in_braces "}" {
-            s.word.end_word();
+            s.word.end_word(text_of(tok, cur));
             copy(s, tok, cur);
             continue;
         }
         <arabic_bol, arabic, arabic_no_cite> "\\label{" in_braces "}" {
-            s.word.end_word();
+            s.word.end_word(text_of(tok, cur));
             copy(s, tok, cur);
             continue;
         }
         <arabic_bol, arabic, arabic_no_cite> "\\cite{" in_braces "}" {
-            s.word.end_word();
+            s.word.end_word(text_of(tok, cur));
             copy(s, tok, cur);
             continue;
         }
         <arabic_bol, arabic> "\\cite[" in_brackets "]{" in_braces "}" {
-            s.word.end_word();
+            s.word.end_word(text_of(tok, cur));
             copy(s, tok, cur);
             continue;
         }
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "\\" [A-Za-z]* {
             // Any other control word, or a lone backslash.
-            s.word.end_word();
+            s.word.end_word(text_of(tok, cur));
             copy(s, tok, cur);
             s.note_unmatched_reference(text_of(tok + 1, cur), cur, lim, input.offset(cur));
             continue;
         }
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "$" | "$$" {
-            s.word.end_word();
+            s.word.end_word(text_of(tok, cur));
             copy(s, tok, cur);
             s.enter_math();
             continue;
@@ -307,7 +316,7 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         // Arabic mode: the rest.
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> [-+.]? [0-9]+ [-+.,/]? [0-9]+ {
             // A number of two digits or more.
-            s.word.end_word();
+            s.word.end_word("\\beginL");
             s.out.write("\\beginL");
             copy(s, tok, cur);
             s.out.write("\\endL{}");
@@ -317,7 +326,7 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
             // Any other character, line feed included: one byte, put as
             // it is (the most frequent token after the letters). But for
             // a line feed, the next token is in the same condition.
-            s.word.end_word();
+            s.word.end_word(text_of(tok, cur));
             s.out.put(static_cast<char>(*tok));
             if (cond == yycarabic && *tok != '\n') { tok = cur; goto yyc_arabic; }
             continue;
@@ -326,7 +335,7 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         // End of input: the last word of a passage that ends the input is
         // written; modes still open stay open.
         <*> $ {
-            s.word.end_word();
+            s.word.end_word({});
             return;
         }
 

@@ -14,6 +14,15 @@ void write_number(OutputBuffer& out, long value)
     out.write(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
+// Whether `l`, written without its form digit, followed by `next`, could
+// be read as another letter or with a form digit that is not its own.
+bool needs_form_digit(const Letter& l, std::string_view next)
+{
+    if (next.empty()) return false;
+    if (next[0] >= '0' && next[0] <= '0' + form_final) return true;
+    return l.continuation_count != 0 && extends_into(l, next);
+}
+
 // What an elongated letter is followed by.
 constexpr std::string_view keshideh_macro = "\\kesh{}";
 
@@ -94,14 +103,15 @@ void WordBuffer::write_debug_lines()
     for (std::size_t i = 0; i < count_; ++i) {
         const LetterEntry& e = entries_[i];
         const Letter& l = letters[e.letter];
-        const bool joined_after = l.joining == Joining::dual && i + 1 < count_;
+        const bool joined_after =
+            i + 1 < count_ && (l.joins_after & letters[entries_[i + 1].letter].joins_before) != 0;
         const std::int16_t form =
             letters_detail::form_of_joins[2 * std::size_t{joined_before} + joined_after];
         out_.write("%%DEBUG> buffer[");
         write_number(out_, static_cast<long>(i));
         out_.write("]: consonant '");
         out_.write(l.code.view());
-        if (takes_urdu_slash(l.code.view(), form, urdu)) out_.put('/');
+        if (takes_urdu_slash(e.letter, form, urdu)) out_.put('/');
         out_.write("', vowel '");
         out_.write(e.vowel.view());
         out_.write("', form '");
@@ -115,13 +125,17 @@ void WordBuffer::write_debug_lines()
 
 // Each letter: its written form (its code, the Urdu slash, the form digit
 // unless the form is the default of its class: final for right-joining,
-// medial for dual-joining letters), its vowel, and the elongation. The word
-// goes straight into the output buffer's room, claimed once for the longest
-// a word of this many entries can be, with room after each text for its
-// whole object (CodeText::put()).
-void WordBuffer::write_letters()
+// medial for dual-joining letters), its vowel, and the elongation. A letter
+// in its default form that is followed directly by the rest of a longer
+// code ("t" before "h", which would read "th") or, at the word's end, by a
+// digit, is written with its digit all the same. The word goes straight
+// into the output buffer's room, claimed once for the longest a word of
+// this many entries can be, with room after each text for its whole object
+// (CodeText::put()).
+void WordBuffer::write_letters(std::string_view after)
 {
-    constexpr std::size_t entry_room = sizeof(FormText) + sizeof(VowelCode) + keshideh_macro.size();
+    constexpr std::size_t entry_room =
+        sizeof(FormText) + 1 + sizeof(VowelCode) + keshideh_macro.size();
     // Read once: the writes through `p` below could otherwise change them,
     // for all the compiler knows.
     const std::size_t count = count_;
@@ -129,31 +143,39 @@ void WordBuffer::write_letters()
     const bool elongate = elongates();
     char* p = out_.claim(count * entry_room);
     const auto write_letter = [&](const LetterEntry& e, std::size_t joined_before,
-                                  std::size_t joined_after) {
-        p = letters[e.letter].forms[urdu][2 * joined_before + joined_after].put(p);
+                                  std::size_t joined_after, std::string_view next) {
+        const Letter& l = letters[e.letter];
+        const std::size_t joins = 2 * joined_before + joined_after;
+        const bool elongated = elongate && joined_after != 0;
+        p = l.forms[urdu][joins].put(p);
+        // The vowel or the elongation, when there is one, comes next: no
+        // code goes on with either, and neither is read as a digit.
+        if (joins == l.bare_joins && e.vowel.empty() && !elongated && needs_form_digit(l, next))
+            *p++ = l.default_digit;
         p = e.vowel.put(p);
-        if (elongate && joined_after != 0)
-            p = std::copy(keshideh_macro.begin(), keshideh_macro.end(), p);
+        if (elongated) p = std::copy(keshideh_macro.begin(), keshideh_macro.end(), p);
     };
     // Every letter but the last is joined to the one after it when it is
-    // dual-joining; the last is joined to none. The word has a letter.
+    // dual-joining and the next one joins; the last is joined to none. The
+    // word has a letter.
     std::size_t joined_before = 0;  // the first letter has none before it
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const LetterEntry& e = entries_[i];
-        const std::size_t joined_after = letters[e.letter].joins_after;
-        write_letter(e, joined_before, joined_after);
+        const Letter& next = letters[entries_[i + 1].letter];
+        const std::size_t joined_after = letters[e.letter].joins_after & next.joins_before;
+        write_letter(e, joined_before, joined_after, next.code.view());
         joined_before = joined_after;
     }
-    write_letter(entries_[count - 1], joined_before, 0);
+    write_letter(entries_[count - 1], joined_before, 0, after);
     out_.commit(p);
 }
 
-void WordBuffer::write_word()
+void WordBuffer::write_word(std::string_view after)
 {
     if (may_double_) merge_doubled_letters();
     if (has_lam_) join_lam_alif();
     if (settings_.debug_mode) write_debug_lines();
-    write_letters();
+    write_letters(after);
     // store_letter() sets every field of an entry it takes, so only the
     // count and what is known of the word need resetting.
     start_word();

@@ -34,7 +34,9 @@ public:
     // after a hyphen.
     void store_letter(LetterId letter, bool no_doubling)
     {
-        if (count_ == capacity) end_word();
+        // The word so far is followed by the new word's debug lines or its
+        // first letter.
+        if (count_ == capacity) end_word(settings_.debug_mode ? "%" : letters[letter].code.view());
         LetterEntry& e = entries_[count_];
         e.letter = letter;
         e.no_doubling = no_doubling;
@@ -55,10 +57,13 @@ public:
     }
 
     // Rewrites and writes the collected word, then empties the buffer.
-    // Writes nothing when the buffer is empty.
-    void end_word()
+    // Writes nothing when the buffer is empty. `after` is the beginning of
+    // what the output holds next (empty at the end of the input): a letter
+    // written without its form digit gets it where the next text could be
+    // read as the rest of a longer code, or as the digit itself.
+    void end_word(std::string_view after)
     {
-        if (count_ > 0) write_word();
+        if (count_ > 0) write_word(after);
     }
 
     // Resets every entry and empties the buffer.
@@ -74,11 +79,11 @@ private:
 
     // Empties the buffer, leaving the entries as they are.
     void start_word();
-    void write_word();
+    void write_word(std::string_view after);
     void merge_doubled_letters();
     void join_lam_alif();
     void write_debug_lines();
-    void write_letters();
+    void write_letters(std::string_view after);
     void remove_entry(std::size_t k);
 
     const Settings& settings_;

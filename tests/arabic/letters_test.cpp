@@ -37,21 +37,41 @@ TEST(Letters, every_row_has_the_letter_of_its_code)
         EXPECT_EQ(letters[id].joining, row.joining) << row.spelling;
         // The scanner's rules look a letter up from its spelling.
         const auto* text = reinterpret_cast<const unsigned char*>(row.spelling.data());
-        const LetterId found = row.spelling.size() == 1 ? tavrelin::letter_of_spelling<1>(text)
-                                                        : tavrelin::letter_of_spelling<2>(text);
-        EXPECT_EQ(found, id) << row.spelling;
+        EXPECT_EQ(tavrelin::letter_of_text(text, row.spelling.size()), id) << row.spelling;
     }
     // One letter for each code and one ligature for each of the five alifs.
     EXPECT_EQ(letter_count, codes.size() + 5);
     EXPECT_EQ(letters[tavrelin::lam].code.view(), "l");
-    EXPECT_EQ(tavrelin::letter_of_row<19>, letter_with_code("AA"));  // the row of "A
+    const auto* quote_a = reinterpret_cast<const unsigned char*>("\"A");
+    EXPECT_EQ(tavrelin::letter_of_text(quote_a, 2), letter_with_code("AA"));
+}
+
+// The Arabic letters typed with -utf8: each character of the table stands
+// for the first row that names it; other characters for no letter.
+TEST(Letters, each_arabic_character_reads_as_the_first_row_naming_it)
+{
+    std::set<char32_t> seen;
+    for (const tavrelin::LetterRow& row : tavrelin::letter_rows) {
+        ASSERT_GE(row.unicode, 0x0600u) << row.spelling;
+        ASSERT_LE(row.unicode, 0x06FFu) << row.spelling;
+        if (!seen.insert(row.unicode).second) continue;
+        EXPECT_EQ(tavrelin::letter_of_unicode(row.unicode), letter_with_code(row.code))
+            << row.spelling;
+    }
+    for (const char32_t other : {0x0600u, 0x0620u, 0x0660u, 0x00CFu, 0x0041u})
+        EXPECT_EQ(tavrelin::letter_of_unicode(other), no_letter) << static_cast<unsigned>(other);
+    // Where two spellings stand for one character, the first wins.
+    EXPECT_EQ(tavrelin::letter_of_unicode(0x0629), letter_with_code("\"h"));
+    EXPECT_EQ(tavrelin::letter_of_unicode(0x064A), letter_with_code("I"));
 }
 
 TEST(Letters, codes_that_are_no_spelling_have_no_letter)
 {
     const auto* text = reinterpret_cast<const unsigned char*>("ao");
-    EXPECT_EQ(tavrelin::letter_of_spelling<1>(text), no_letter);
-    EXPECT_EQ(tavrelin::letter_of_spelling<2>(text), no_letter);
+    EXPECT_EQ(tavrelin::letter_of_text(text, 1), no_letter);
+    EXPECT_EQ(tavrelin::letter_of_text(text, 2), no_letter);
+    EXPECT_EQ(tavrelin::letter_of_text(reinterpret_cast<const unsigned char*>("abc"), 3),
+              no_letter);
     // A number past the table's letters is written as nothing.
     EXPECT_TRUE(letters[no_letter].forms[0][joins(true, false)].empty());
 }
@@ -86,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(letters, WrittenForms,
                                          FormCase{"h", true, "h0", "h1", "h", "h/3"},
                                          FormCase{"I/", false, "I/0", "I/1", "I/", "I/3"},
                                          FormCase{"lA", false, "lA0", "lA1", "lA2", "lA"},
-                                         FormCase{"lAA", true, "lAA0", "lAA1", "lAA2", "lAA"}));
+                                         FormCase{"lAA", true, "lAA0", "lAA1", "lAA2", "lAA"},
+                                         // The hamza joins neither side.
+                                         FormCase{"x", false, "x0", "x0", "x0", "x0"}));
 
 TEST(Letters, each_alif_has_its_ligature_and_no_other_letter_has_one)
 {

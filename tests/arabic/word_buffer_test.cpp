@@ -123,6 +123,44 @@ INSTANTIATE_TEST_SUITE_P(
                              "cob\xCF",
                              "\\arab{cob0}"}));  // c and o are not letters
 
+// The hamza joins neither side: the letter before it takes its form at a
+// word's end, the hamza is isolated, the letter after it begins anew.
+INSTANTIATE_TEST_SUITE_P(
+    hamza, ArabicWord,
+    testing::Values(TextCase{"\xCF"
+                             "shIx\xCF",
+                             "\\arab{sh1I3x0}"},
+                    TextCase{"\xCF"
+                             "brIx\xCF",
+                             "\\arab{b1rI0x0}"},  // r joins only before it: I stands alone
+                    TextCase{"\xCF"
+                             "malx\xCF",
+                             "\\arab{m1al3x0}"},
+                    TextCase{"\xCF"
+                             "`abx\xCF",
+                             "\\arab{`1ab3x0}"},
+                    TextCase{"\xCF"
+                             "dafx\xCF",
+                             "\\arab{d0af0x0}"},
+                    TextCase{"\xCF"
+                             "x\xCF",
+                             "\\arab{x0}"},
+                    TextCase{"\xCF"
+                             "bxb\xCF",
+                             "\\arab{b0x0b0}"},  // the letter after it starts anew
+                    TextCase{"\xCF"
+                             "bxbt\xCF",
+                             "\\arab{b0x0b1t3}"},
+                    TextCase{"\xCF"
+                             "sAxl\xCF",
+                             "\\arab{s1Ax0l0}"},
+                    TextCase{"\xCF"
+                             "bxx\xCF",
+                             "\\arab{b0x0+}"},
+                    TextCase{"\xCF\xCF"
+                             "bbtx\xCF\xCF",
+                             "\\arabpar{b1+\\kesh{}t3x0}"}));  // no elongation before it
+
 INSTANTIATE_TEST_SUITE_P(urdu_mode, ArabicWord,
                          testing::Values(TextCase{"#URDU_MODE\n\xCF"
                                                   "bh h hb\xCF",
