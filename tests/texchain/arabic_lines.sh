@@ -47,6 +47,7 @@ baselines() {
         /v:=/ { for (i = 2; i <= NF; i++) if ($i ~ /^v:=/) { x = $i; sub(/.*=/, "", x); sub(/,$/, "", x); v = x + 0 } }
         /^[0-9]+: (setchar|set1)/ {
             slot = $2; sub(/^setchar/, "", slot); if ($2 == "set1") slot = $3
+            slot += 0
             if (font ~ /^(aefurat|aealmohanadb|nazlib?)$/ && fs > 786000 && fs < 787000 && !(slot >= 190 && slot <= 207)) print page, "A", v
             else if (font == "cmr10") print page, "L", v
         }' | sort -u -k1,1n -k3,3n
