@@ -352,6 +352,23 @@ dvi_glyphs "$d/pbold.dvi" > "$T/pbold.glyphs"
 [ "$(awk -v f="^$ARB@" '$2 ~ f && $3 == 149' "$T/pbold.glyphs" | wc -l)" -eq 1 ] ||
     fail "bold in plain TeX: \\bf in a passage does not use $ARB"
 
+# dvipdfmx embeds every font of a passage, by TeX Live's font maps: Furat,
+# AlMohanad Bold, and Nazli for a Persian letter (peh).
+if command -v dvipdfmx > /dev/null 2>&1 && command -v pdffonts > /dev/null 2>&1; then
+    printf '%s\n' '\documentclass{article}' '\usepackage{kolmexar}' '\begin{document}' \
+        "${A}kitAb \\textbf{kitAb} pArsI${A}" '\end{document}' > "$d/lpdf.tex"
+    compose ft '&latex' lpdf
+    run_in "$d" dvipdfmx lpdf.dvi
+    expect_rc 0 "dvipdfmx lpdf.dvi"
+    run_in "$d" pdffonts lpdf.pdf
+    for font in ae_Furat ae_AlMohanadBold Nazli; do
+        awk -v f="$font" '$1 ~ "^[A-Z]+\\+" f "$" && $(NF - 4) == "yes" { ok = 1 } END { exit ok ? 0 : 1 }' "$out" ||
+            { fail "dvipdfmx: the font $font is not embedded in lpdf.pdf"; show_output; }
+    done
+else
+    note "SKIPPED in part: dvipdfmx or pdffonts (poppler-utils) is missing: the PDF fonts are not checked"
+fi
+
 # A blank line inside an Arabic paragraph begins another one, with
 # TeX--XeT and without it: kalb on one line, kitAb on the next.
 printf '%s\n' '\nopagenumbers' "${A}${A}kalb" '' "kitAb${A}${A}" '\bye' > "$d/ppars.tex"
