@@ -14,14 +14,6 @@ void ScanState::stop(std::string_view message)
     throw RunStop{1};
 }
 
-void ScanState::fatal(std::string_view message)
-{
-    err_.write(message);
-    err_.put('\n');
-    err_.flush();
-    throw RunStop{1};
-}
-
 void ScanState::push_mode(int m)
 {
     if (mode_depth_ == max_depth) stop("ERROR: The stack of states is full!! I quit...");
@@ -214,6 +206,9 @@ std::size_t utf8_length(unsigned char lead)
     return 1;
 }
 
+// The code of no character: a byte that begins no valid UTF-8 sequence.
+constexpr char32_t no_character = 0x110000;
+
 char32_t utf8_code(const unsigned char* p, std::size_t length)
 {
     if (length == 1) return p[0];
@@ -234,8 +229,17 @@ InputChar ScanState::char_at(const unsigned char* text) const
 InputChar ScanState::char_before(const unsigned char* end) const
 {
     const unsigned char* p = end - 1;
-    if (config.utf8)
-        while ((*p & 0xC0) == 0x80) --p;
+    if (!config.utf8 || *p < 0x80) return char_at(p);
+    // The rules matched either a whole valid sequence or one byte of an
+    // invalid one: the sequence's lead must begin exactly what is there.
+    std::size_t tail = 0;
+    while ((*p & 0xC0) == 0x80 && tail < 3) {
+        --p;
+        ++tail;
+    }
+    const std::size_t length = static_cast<std::size_t>(end - p);
+    if (*p < 0xC2 || *p > 0xF4 || utf8_length(*p) != length)
+        return {no_character, {reinterpret_cast<const char*>(end - 1), 1}};
     return char_at(p);
 }
 

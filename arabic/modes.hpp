@@ -40,7 +40,7 @@ public:
     }
 
     // Opens `m` above the current mode and writes its opening macro.
-    // Stops the run (status 1) when 32 modes are already open.
+    // Stops the run (status 1) when max_depth modes are already open.
     void push_mode(int m);
     // Leaves `m` for the mode below it and writes its closing brace.
     // Stops the run (status 1) when only the base entry is left.
@@ -63,7 +63,9 @@ public:
     // The character that begins `text` (the byte, or with -utf8 the whole
     // UTF-8 sequence, which the rules have already found valid).
     InputChar char_at(const unsigned char* text) const;
-    // The last character of the text that ends at `end`.
+    // The last character of the text that ends at `end`; with -utf8, a
+    // code above U+10FFFF when the text ends in a byte of an invalid
+    // sequence.
     InputChar char_before(const unsigned char* end) const;
 
     // A "#DEFINE" directive's character becomes the escape; with -utf8 a
@@ -97,8 +99,6 @@ public:
 
     // Writes `message` on standard error and stops the run with status 1.
     [[noreturn]] void stop(std::string_view message);
-    // As stop(), for a fatal scanner error: the message ends with a line feed.
-    [[noreturn]] void fatal(std::string_view message);
 
     Settings& config;
     WordBuffer& word;

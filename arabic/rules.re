@@ -149,7 +149,11 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         // control character below the line feed is copied on its own.
         run_char = [\x0B-\x7F];
         rest_of_line = [^\n]*;
-        directive_char = [\x00-\x09\x0B-\x1F\x21-\x7F] | high;
+        // With -utf8, a byte that begins no valid UTF-8 sequence (a cut or
+        // overlong one, a byte that is never in one) still ends a "#DEFINE"
+        // directive, as a character that leaves the escape as it was; a
+        // valid sequence is longer, so it wins.
+        directive_char = [\x00-\x09\x0B-\x1F\x21-\x7F] | high | [\x80-\xFF];
         // The vowels by length: an action that knows the length of its
         // text has the word buffer store it without a loop.
         vowel_of_1 = "a" | "i" | "u";

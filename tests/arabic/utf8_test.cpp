@@ -94,6 +94,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "\n\\arab{b0}"},
         Utf8Case{"define_with_wide_character_keeps_the_escape",
                  "#DEFINE ARABIC " + euro + "\n" + A + "b" + A, "\n\\arab{b0}"},
+        // A byte of no valid sequence ends the directive and leaves the
+        // escape as it was; bytes after it are text.
+        Utf8Case{"define_with_a_byte_of_no_sequence_keeps_the_escape",
+                 "#DEFINE ARABIC \xFF\n" + A + "b" + A, "\n\\arab{b0}"},
+        Utf8Case{"define_with_a_cut_sequence_keeps_the_escape",
+                 "#DEFINE ARABIC \xC3\n" + A + "b" + A, "\n\\arab{b0}"},
+        Utf8Case{"define_with_a_cut_three_byte_sequence_keeps_the_escape",
+                 "#DEFINE ARABIC \xE2\x82\n" + A + "b" + A, "\x82\n\\arab{b0}"},
+        Utf8Case{"define_with_an_overlong_sequence_keeps_the_escape",
+                 "#DEFINE ARABIC \xC0\x80\n" + A + "b" + A, "\x80\n\\arab{b0}"},
+        Utf8Case{"define_latin_with_a_byte_of_no_sequence_keeps_the_escape",
+                 "#DEFINE LATIN  \xFF\n" + A + "b " + L + "w" + L + A, "\n\\arab{b0 \\latin{w}}"},
+        Utf8Case{"define_latin_with_more_after_the_byte_is_dropped",
+                 "#DEFINE LATIN \xFFx\n" + A + "b" + A, "\n\\arab{b0}"},
         Utf8Case{"debug_lines",
                  A + "b" + A,
                  "\\arab{%%DEBUG> buffer[0]: consonant 'b', vowel '', "
