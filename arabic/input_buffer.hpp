@@ -13,9 +13,9 @@
 namespace tavrelin {
 
 // Holds initial_size bytes of text between two end markers: in front, the
-// byte before the current token (a line feed at the start of the input),
-// which tells whether the token begins a line; behind, the sentinel byte 0
-// the scanner stops at to ask for more. Refills read at most read_size
+// two bytes before the current token (two line feeds at the start of the
+// input), which tell whether the token begins a line and a paragraph;
+// behind, the sentinel byte 0 the scanner stops at to ask for more. Refills read at most read_size
 // bytes, or, from a terminal, what the terminal delivers up to a line end.
 // When a token has taken all the room, the room is doubled, up to what a
 // token of max_token_size bytes and the byte after it need.
@@ -35,7 +35,7 @@ public:
     InputBuffer(std::FILE* in, OutputBuffer& out, OutputBuffer& err);
 
     // The first byte of the input; its end marker is already in place.
-    const unsigned char* start() const { return data_.get() + 1; }
+    const unsigned char* start() const { return data_.get() + 2; }
 
     // The scanner's positions in the buffer: the token's start, the
     // current place, the last accepting place, the end of the text read.
@@ -46,8 +46,8 @@ public:
         const unsigned char* lim;
     };
 
-    // Brings more input behind `lim`, keeping the text from the byte before
-    // `tok` on (all positions are moved with it). When `copy_to` is given,
+    // Brings more input behind `lim`, keeping the text from the second byte
+    // before `tok` on (all positions are moved with it). When `copy_to` is given,
     // the token so far, [tok, cur), is written there first and the token
     // then starts at `cur`: a copy-only token needs no room of its own.
     // Says false at the end of input. Stops the run (status 1, with its
@@ -61,6 +61,9 @@ public:
     // scanners keep the many places that call it apart from their token
     // loops, whose code then fits in far fewer cache lines.
     [[gnu::cold]] Refilled refill(Positions p, OutputBuffer* copy_to);
+
+    // Whether the input has ended: nothing more comes after `lim`.
+    bool at_end() const { return at_end_; }
 
     // The place of `p` in the whole input, counted from its first byte.
     std::uint64_t offset(const unsigned char* p) const
@@ -80,7 +83,7 @@ private:
     bool interactive_;
     bool at_end_ = false;
     std::size_t size_ = initial_size;
-    std::unique_ptr<unsigned char[]> data_;  // size_ + 2 bytes
+    std::unique_ptr<unsigned char[]> data_;  // size_ + 3 bytes
     std::uint64_t dropped_ = 0;              // bytes shifted out in front
 };
 

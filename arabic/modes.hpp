@@ -29,6 +29,10 @@ struct InputChar {
     std::string_view bytes;
 };
 
+// The Arabic block, whose characters -utf8 may read as Arabic script.
+inline constexpr char32_t script_first = 0x0600;
+inline constexpr char32_t script_last = 0x06FF;
+
 class ScanState {
 public:
     // Modes that can be open above the base entry.
@@ -59,6 +63,17 @@ public:
     bool escape_pair(InputChar c1, InputChar c2);
     // Acts on one high character.
     void escape_single(InputChar ch);
+
+    // With -utf8, Arabic script in [p, end), as the rules matched it: its
+    // letters and vowels go to the word buffer as those of the
+    // transliteration (a shadda doubles the letter, the tatweel is
+    // dropped); its spaces and line feeds end the word and are copied, its
+    // comma, semicolon and question mark are written as ",", ";" and "?",
+    // and its digits as digits, a number of two and more as the number
+    // rule writes it.
+    void script_text(const unsigned char* p, const unsigned char* end);
+    // The same in an Arabic passage of its own: a paragraph or inline.
+    void script_passage(const unsigned char* p, const unsigned char* end, bool paragraph);
 
     // The character that begins `text` (the byte, or with -utf8 the whole
     // UTF-8 sequence, which the rules have already found valid).
@@ -106,6 +121,11 @@ public:
     int current_mode = latin_text;
 
 private:
+    // Whether `c` is Arabic script that the current mode reads as such
+    // (outside Arabic mode, a letter, which begins a passage).
+    bool takes_script(InputChar c) const;
+    // Reads `c`, for which takes_script() holds.
+    void read_script(InputChar c);
     bool escape_pair_latin(InputChar c1, InputChar c2);
     bool escape_pair_arabic(InputChar c1, InputChar c2);
     bool escape_pair_insertion(InputChar c1, InputChar c2);

@@ -139,6 +139,12 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
                   | "\xF0" [\x90-\xBF] utf8_tail utf8_tail
                   | [\xF1-\xF3] utf8_tail utf8_tail utf8_tail
                   | "\xF4" [\x80-\x8F] utf8_tail utf8_tail;
+        // letters.re, generated from the letter table, defines
+        // letter_spelling, every spelling of the table, and
+        // script_letter_utf8, its Arabic letters in UTF-8. high.re, made
+        // for each scanner, defines `high` and, for UTF-8, brings the rules
+        // of Arabic script (script.re), which come before all others.
+        !include "letters.re";
         !include "high.re";
 
         low = [\x00-\x7F];
@@ -216,9 +222,7 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
             continue;
         }
 
-        // Arabic mode: the letters. letters.re, generated from the letter
-        // table, defines letter_spelling: every spelling of the table.
-        !include "letters.re";
+        // Arabic mode: the letters, every spelling of the table.
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "-"? letter_spelling {
             // After a hyphen, the letter is never merged with the same
             // letter before it.
