@@ -7,9 +7,12 @@
 # initializer of the table in letters.hpp, from which the word buffer's
 # letters are worked out when the program is compiled. OUTPUT gets the
 # scanner's definition of a spelling, `letter_spelling`, one alternative per
-# row; the rule that stores a letter, and its action, are in rules.re.
+# row, and `script_letter_utf8`, the UTF-8 form of each Arabic letter that
+# the table names; the rules that store a letter, and their actions, are in
+# rules.re.
 file(STRINGS "${TABLE}" rows)
 set(spellings "")
+set(characters "")
 set(table "// Generated from letters.txt: spelling, code, joining, unicode, role.\n")
 foreach(row IN LISTS rows)
   if(row MATCHES "^[ \t]*(#|$)")
@@ -33,9 +36,22 @@ foreach(row IN LISTS rows)
   string(APPEND table
     "{\"${quoted_spelling}\", \"${quoted_code}\", Joining::${joining}, 0x${unicode}, LetterRole::${role}},\n")
   list(APPEND spellings "\"${quoted_spelling}\"")
+  # The character in UTF-8: two bytes, for the letters of the Arabic block.
+  math(EXPR value "0x${unicode}")
+  if(value LESS 0x80 OR value GREATER 0x7FF)
+    message(FATAL_ERROR "${TABLE}: U+${unicode} is not a two-byte character: ${row}")
+  endif()
+  math(EXPR lead "0xC0 | (${value} >> 6)" OUTPUT_FORMAT HEXADECIMAL)
+  math(EXPR tail "0x80 | (${value} & 0x3F)" OUTPUT_FORMAT HEXADECIMAL)
+  string(SUBSTRING "${lead}" 2 -1 lead)
+  string(SUBSTRING "${tail}" 2 -1 tail)
+  list(APPEND characters "\"\\x${lead}\\x${tail}\"")
 endforeach()
 list(JOIN spellings " | " alternatives)
-set(rules "// Generated from letters.txt.\nletter_spelling = ${alternatives};\n")
+list(REMOVE_DUPLICATES characters)
+list(JOIN characters " | " character_alternatives)
+string(CONCAT rules "// Generated from letters.txt.\nletter_spelling = ${alternatives};\n"
+  "// The Arabic letters of the table in UTF-8.\nscript_letter_utf8 = ${character_alternatives};\n")
 foreach(pair "OUTPUT;rules" "ROWS;table")
   list(GET pair 0 file_var)
   list(GET pair 1 text_var)

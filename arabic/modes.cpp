@@ -4,20 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace tavrelin {
 
 void ScanState::stop(std::string_view message)
 {
     err_.write(message);
-    err_.flush();
-    throw RunStop{1};
-}
-
-void ScanState::fatal(std::string_view message)
-{
-    err_.write(message);
-    err_.put('\n');
     err_.flush();
     throw RunStop{1};
 }
@@ -79,8 +72,139 @@ void ScanState::open_latin_insertion()
     push_mode(latin_insertion);
 }
 
+namespace {
+
+// Arabic script: what each character of it is read as.
+constexpr char32_t tatweel = 0x0640;
+constexpr char32_t shadda = 0x0651;
+
+// The vowel code of a vowel sign; empty for another character.
+constexpr std::string_view vowel_of(char32_t c)
+{
+    switch (c) {
+    case 0x064B:
+        return "aN";
+    case 0x064C:
+        return "uN";
+    case 0x064D:
+        return "iN";
+    case 0x064E:
+        return "a";
+    case 0x064F:
+        return "u";
+    case 0x0650:
+        return "i";
+    case 0x0652:
+        return "=";
+    case 0x0670:
+        return "a|";
+    default:
+        return {};
+    }
+}
+
+// The punctuation mark of the transliteration for an Arabic one; 0 for
+// another character.
+constexpr char punctuation_of(char32_t c)
+{
+    return c == 0x060C ? ',' : c == 0x061B ? ';' : c == 0x061F ? '?' : 0;
+}
+
+constexpr bool is_digit(char32_t c) { return c >= 0x0660 && c <= 0x0669; }
+
+constexpr bool is_mark(char32_t c) { return c == tatweel || c == shadda || !vowel_of(c).empty(); }
+
+// The code of the two-byte UTF-8 sequence at `p`.
+char32_t code_at(const unsigned char* p) { return char32_t{p[0] & 0x1Fu} << 6 | (p[1] & 0x3Fu); }
+
+}  // namespace
+
+bool ScanState::takes_script(InputChar c) const
+{
+    if (c.code < script_first || c.code > script_last) return false;
+    if (letter_of_unicode(c.code) != no_letter) return true;
+    return current_mode == arabic &&
+           (is_mark(c.code) || is_digit(c.code) || punctuation_of(c.code) != 0);
+}
+
+void ScanState::read_script(InputChar c)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    if (current_mode == arabic)
+        script_text(p, p + c.bytes.size());
+    else
+        script_passage(p, p + c.bytes.size(), false);
+}
+
+void ScanState::script_passage(const unsigned char* p, const unsigned char* end, bool paragraph)
+{
+    open_arabic(paragraph);
+    script_text(p, end);
+    close_arabic();
+}
+
+void ScanState::script_text(const unsigned char* p, const unsigned char* end)
+{
+    while (p < end) {
+        if (*p < 0x80) {
+            // A space, a tab or a line feed between the letters.
+            const char c = static_cast<char>(*p);
+            word.end_word({&c, 1});
+            out.put(c);
+            ++p;
+            continue;
+        }
+        const char32_t code = code_at(p);
+        p += 2;
+        if (const LetterId letter = letter_of_unicode(code); letter != no_letter) {
+            word.store_letter(letter, false);
+        } else if (const std::string_view vowel = vowel_of(code); !vowel.empty()) {
+            // A superscript alif and a fathatan make the one vowel "a|N".
+            if (vowel == "aN" && word.last_vowel() == "a|")
+                word.set_vowel("a|N");
+            else
+                word.set_vowel(vowel);
+        } else if (code == shadda) {
+            word.double_last();
+        } else if (const char mark = punctuation_of(code); mark != 0) {
+            word.end_word({&mark, 1});
+            out.put(mark);
+        } else if (is_digit(code)) {
+            std::string digits(1, static_cast<char>('0' + (code - 0x0660)));
+            while (p < end && *p >= 0x80 && is_digit(code_at(p))) {
+                digits += static_cast<char>('0' + (code_at(p) - 0x0660));
+                p += 2;
+            }
+            if (digits.size() == 1) {
+                word.end_word(digits);
+                out.write(digits);
+            } else {
+                // As the number rule writes a number.
+                word.end_word("\\beginL");
+                out.write("\\beginL");
+                out.write(digits);
+                out.write("\\endL{}");
+            }
+        }
+        // The tatweel draws out the letter before it: the elongations are
+        // placed as for the transliteration, so it is dropped.
+    }
+}
+
 bool ScanState::escape_pair(InputChar c1, InputChar c2)
 {
+    // Arabic script is read on its own; the other character of the pair is
+    // scanned again. Only -utf8 gives such codes.
+    if (c1.code >= script_first || c2.code >= script_first) {
+        if (takes_script(c1)) {
+            read_script(c1);
+            return true;
+        }
+        if (takes_script(c2)) {
+            escape_single(c1);
+            return true;
+        }
+    }
     switch (current_mode) {
     case arabic:
         return escape_pair_arabic(c1, c2);
@@ -174,6 +298,10 @@ bool ScanState::escape_pair_insertion(InputChar c1, InputChar c2)
 
 void ScanState::escape_single(InputChar ch)
 {
+    if (ch.code >= script_first && takes_script(ch)) {
+        read_script(ch);
+        return;
+    }
     const char32_t a = config.arabic_escape;
     const char32_t l = config.latin_escape;
     switch (current_mode) {
@@ -214,6 +342,9 @@ std::size_t utf8_length(unsigned char lead)
     return 1;
 }
 
+// The code of no character: a byte that begins no valid UTF-8 sequence.
+constexpr char32_t no_character = 0x110000;
+
 char32_t utf8_code(const unsigned char* p, std::size_t length)
 {
     if (length == 1) return p[0];
@@ -234,8 +365,17 @@ InputChar ScanState::char_at(const unsigned char* text) const
 InputChar ScanState::char_before(const unsigned char* end) const
 {
     const unsigned char* p = end - 1;
-    if (config.utf8)
-        while ((*p & 0xC0) == 0x80) --p;
+    if (!config.utf8 || *p < 0x80) return char_at(p);
+    // The rules matched either a whole valid sequence or one byte of an
+    // invalid one: the sequence's lead must begin exactly what is there.
+    std::size_t tail = 0;
+    while ((*p & 0xC0) == 0x80 && tail < 3) {
+        --p;
+        ++tail;
+    }
+    const std::size_t length = static_cast<std::size_t>(end - p);
+    if (*p < 0xC2 || *p > 0xF4 || utf8_length(*p) != length)
+        return {no_character, {reinterpret_cast<const char*>(end - 1), 1}};
     return char_at(p);
 }
 

@@ -29,6 +29,10 @@ struct InputChar {
     std::string_view bytes;
 };
 
+// The Arabic block, whose characters -utf8 may read as Arabic script.
+inline constexpr char32_t script_first = 0x0600;
+inline constexpr char32_t script_last = 0x06FF;
+
 class ScanState {
 public:
     // Modes that can be open above the base entry.
@@ -40,7 +44,7 @@ public:
     }
 
     // Opens `m` above the current mode and writes its opening macro.
-    // Stops the run (status 1) when 32 modes are already open.
+    // Stops the run (status 1) when max_depth modes are already open.
     void push_mode(int m);
     // Leaves `m` for the mode below it and writes its closing brace.
     // Stops the run (status 1) when only the base entry is left.
@@ -60,10 +64,23 @@ public:
     // Acts on one high character.
     void escape_single(InputChar ch);
 
+    // With -utf8, Arabic script in [p, end), as the rules matched it: its
+    // letters and vowels go to the word buffer as those of the
+    // transliteration (a shadda doubles the letter, the tatweel is
+    // dropped); its spaces and line feeds end the word and are copied, its
+    // comma, semicolon and question mark are written as ",", ";" and "?",
+    // and its digits as digits, a number of two and more as the number
+    // rule writes it.
+    void script_text(const unsigned char* p, const unsigned char* end);
+    // The same in an Arabic passage of its own: a paragraph or inline.
+    void script_passage(const unsigned char* p, const unsigned char* end, bool paragraph);
+
     // The character that begins `text` (the byte, or with -utf8 the whole
     // UTF-8 sequence, which the rules have already found valid).
     InputChar char_at(const unsigned char* text) const;
-    // The last character of the text that ends at `end`.
+    // The last character of the text that ends at `end`; with -utf8, a
+    // code above U+10FFFF when the text ends in a byte of an invalid
+    // sequence.
     InputChar char_before(const unsigned char* end) const;
 
     // A "#DEFINE" directive's character becomes the escape; with -utf8 a
@@ -97,8 +114,6 @@ public:
 
     // Writes `message` on standard error and stops the run with status 1.
     [[noreturn]] void stop(std::string_view message);
-    // As stop(), for a fatal scanner error: the message ends with a line feed.
-    [[noreturn]] void fatal(std::string_view message);
 
     Settings& config;
     WordBuffer& word;
@@ -106,6 +121,11 @@ public:
     int current_mode = latin_text;
 
 private:
+    // Whether `c` is Arabic script that the current mode reads as such
+    // (outside Arabic mode, a letter, which begins a passage).
+    bool takes_script(InputChar c) const;
+    // Reads `c`, for which takes_script() holds.
+    void read_script(InputChar c);
     bool escape_pair_latin(InputChar c1, InputChar c2);
     bool escape_pair_arabic(InputChar c1, InputChar c2);
     bool escape_pair_insertion(InputChar c1, InputChar c2);

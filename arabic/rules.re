@@ -139,6 +139,12 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
                   | "\xF0" [\x90-\xBF] utf8_tail utf8_tail
                   | [\xF1-\xF3] utf8_tail utf8_tail utf8_tail
                   | "\xF4" [\x80-\x8F] utf8_tail utf8_tail;
+        // letters.re, generated from the letter table, defines
+        // letter_spelling, every spelling of the table, and
+        // script_letter_utf8, its Arabic letters in UTF-8. high.re, made
+        // for each scanner, defines `high` and, for UTF-8, brings the rules
+        // of Arabic script (script.re), which come before all others.
+        !include "letters.re";
         !include "high.re";
 
         low = [\x00-\x7F];
@@ -149,7 +155,11 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
         // control character below the line feed is copied on its own.
         run_char = [\x0B-\x7F];
         rest_of_line = [^\n]*;
-        directive_char = [\x00-\x09\x0B-\x1F\x21-\x7F] | high;
+        // With -utf8, a byte that begins no valid UTF-8 sequence (a cut or
+        // overlong one, a byte that is never in one) still ends a "#DEFINE"
+        // directive, as a character that leaves the escape as it was; a
+        // valid sequence is longer, so it wins.
+        directive_char = [\x00-\x09\x0B-\x1F\x21-\x7F] | high | [\x80-\xFF];
         // The vowels by length: an action that knows the length of its
         // text has the word buffer store it without a loop.
         vowel_of_1 = "a" | "i" | "u";
@@ -212,9 +222,7 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
             continue;
         }
 
-        // Arabic mode: the letters. letters.re, generated from the letter
-        // table, defines letter_spelling: every spelling of the table.
-        !include "letters.re";
+        // Arabic mode: the letters, every spelling of the table.
         <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "-"? letter_spelling {
             // After a hyphen, the letter is never merged with the same
             // letter before it.

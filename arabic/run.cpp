@@ -53,7 +53,7 @@ int run(std::span<const std::string_view> args, std::FILE* in, OutputBuffer& out
             WordBuffer word(s, out);
             word.clear_word();
             ScanState state(s, word, out, err);
-            scan_input(in, state);
+            scan_input(in, state, err);
             finish_output(out, err);
         }
     } catch (const RunStop& stop) {

@@ -2,9 +2,9 @@
 
 namespace tavrelin {
 
-void scan_input(std::FILE* in, ScanState& state)
+void scan_input(std::FILE* in, ScanState& state, OutputBuffer& err)
 {
-    InputBuffer input(in, state.out, state);
+    InputBuffer input(in, state.out, err);
     if (state.config.utf8)
         scan_utf8(state, input);
     else

@@ -56,6 +56,26 @@ public:
         if (count_ > 0) entries_[count_ - 1].vowel.assign(text);
     }
 
+    // The vowel of the last letter; empty when it has none or the buffer
+    // is empty.
+    std::string_view last_vowel() const
+    {
+        return count_ > 0 ? entries_[count_ - 1].vowel.view() : std::string_view{};
+    }
+
+    // Stores the last letter once more, to be merged with it as a doubled
+    // letter: its vowel, if it has one, goes to the second one (the doubling
+    // sign of Arabic script, which may come before or after the vowel).
+    // Nothing happens when the buffer is empty.
+    void double_last()
+    {
+        if (count_ == 0) return;
+        const LetterEntry last = entries_[count_ - 1];
+        entries_[count_ - 1].vowel.clear();
+        store_letter(last.letter, false);
+        entries_[count_ - 1].vowel = last.vowel;
+    }
+
     // Rewrites and writes the collected word, then empties the buffer.
     // Writes nothing when the buffer is empty. `after` is the beginning of
     // what the output holds next (empty at the end of the input): a letter

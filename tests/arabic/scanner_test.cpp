@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "child_process.hpp"
+#include "input_buffer.hpp"
 #include "tavrelin_harness.hpp"
 #include "temp_dir.hpp"
 
@@ -294,8 +298,11 @@ TEST(scanner, unclosed_references_are_not_tried_again_over_the_line)
     // line end would take minutes here (the test's timeout catches that).
     for (const std::string unit :
          {"\\label{", "\\ref{", "\\pageref{", "\\cite{", "\\cite[x]{", "\\cite[x"}) {
+        // The line stays within the longest token the program holds: each
+        // reference is tried up to the line end.
         std::string line;
-        while (line.size() < (1u << 20)) line += unit;
+        while (line.size() + std::string_view(unit).size() < tavrelin::InputBuffer::max_token_size)
+            line += unit;
         // The letter x of "\\cite[x" is a word of its own: "x0".
         std::string expected;
         for (const char c : line) expected += c == 'x' ? std::string("x0") : std::string(1, c);
@@ -345,6 +352,108 @@ TEST(scanner, token_beyond_the_memory_ends_with_the_overflow_message)
     const auto r = tavrelin_test::run_program_on(input, {"", "/dev/null", 64ul << 20});
     EXPECT_EQ(r.err, "fatal error - scanner input buffer overflow\n");
     EXPECT_EQ(r.status, 1);
+}
+
+// A token the scanner must hold whole may take max_token_size bytes, and
+// the byte after it; one byte more ends the run, however the token grows.
+TEST(scanner, token_longer_than_the_limit_ends_with_the_overflow_message)
+{
+    constexpr std::size_t limit = tavrelin::InputBuffer::max_token_size;
+    struct LongToken {
+        const char* name;
+        std::string text;  // the token, in an Arabic passage
+    };
+    for (const LongToken& t : {
+             LongToken{"number", std::string(limit + 1, '7')},
+             LongToken{"control word", "\\" + std::string(limit, 'w')},
+             LongToken{"unclosed reference", "\\ref{" + std::string(limit, 'r')},
+             LongToken{"reference", "\\label{" + std::string(limit, 'r') + "}"},
+         }) {
+        const auto r = run_program("\xCF" + t.text + "\xCF");
+        EXPECT_EQ(r.err, "fatal error - scanner input buffer overflow\n") << t.name;
+        EXPECT_EQ(r.status, 1) << t.name;
+    }
+    // At the limit, and a directive line longer than it at a line start.
+    const std::string number(limit, '7');
+    const auto r = run_program("\xCF" + number + "\xCF");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == "\\arab{\\beginL" + number + "\\endL{}}");
+    const auto directive = run_program("#DEFINE X" + std::string(2 * limit, 'd') + "\nx");
+    EXPECT_EQ(directive.err, "fatal error - scanner input buffer overflow\n");
+    EXPECT_EQ(directive.status, 1);
+}
+
+// The peak resident memory of the built program, in KiB, run on the file
+// `input` with its output thrown away; -1 when it could not be run. The
+// program is traced so that its own high-water mark can be read when it is
+// about to exit: the figure a parent gets from wait4() also counts the
+// memory of the test process it was forked from.
+long peak_memory_kib(const std::filesystem::path& input, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv = {const_cast<char*>(TAVRELIN_PROGRAM)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const int in = open(input.c_str(), O_RDONLY);
+        const int out = open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
+            _exit(127);
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(127);
+        execv(TAVRELIN_PROGRAM, argv.data());
+        _exit(127);
+    }
+    long kib = -1;
+    int status = 0;
+    // Stopped at the exec; then at the exit, with its memory still there.
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
+    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+        long signal = 0;
+        if (status >> 8 == (SIGTRAP | PTRACE_EVENT_EXIT << 8)) {
+            std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+            for (std::string line; std::getline(file, line);)
+                if (line.starts_with("VmHWM:")) kib = std::stol(line.substr(6));
+        } else {
+            signal = WSTOPSIG(status);
+        }
+        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(signal));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1;
+    return kib;
+}
+
+TEST(scanner, peak_memory_stays_under_8_mib)
+{
+    if (!address_space_can_be_limited) GTEST_SKIP() << "the sanitizer's memory is counted";
+    constexpr std::size_t limit = tavrelin::InputBuffer::max_token_size;
+    const test_support::TempDir dir("tavrelin-test");
+    std::string arabic_text;
+    while (arabic_text.size() < (16u << 20)) arabic_text += "kitAb 12 \\ref{a} sh-hAda ";
+    const struct {
+        const char* name;
+        std::string input;
+    } cases[] = {
+        {"unclosed reference", "\xCF\\ref{" + std::string(32u << 20, 'r')},
+        {"number at the limit", "\xCF" + std::string(limit, '7') + "\xCF"},
+        {"long number", "\xCF" + std::string(32u << 20, '7')},
+        {"directive line", "#DEFINE X" + std::string(32u << 20, 'd')},
+        {"plain text", std::string(32u << 20, 't')},
+        {"comment line", "%" + std::string(32u << 20, 'c')},
+        {"arabic text", "\xCF\xCF" + arabic_text + "\xCF\xCF"},
+    };
+    for (const auto& c : cases) {
+        test_support::write_file(dir / "in", c.input);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{}, std::vector<std::string>{"-utf8"}}) {
+            const long kib = peak_memory_kib(dir / "in", args);
+            ASSERT_GT(kib, 0) << c.name;
+            EXPECT_LT(kib, 8 * 1024) << c.name << (args.empty() ? "" : " -utf8");
+        }
+    }
 }
 
 TEST(scanner, input_past_several_buffers_is_kept_whole)

@@ -222,17 +222,6 @@ TEST(WordBuffer, no_debug_line_for_an_empty_buffer)
     EXPECT_EQ(filter(arab(" a , "), {"-d"}).out, "\\arab{  , }");
 }
 
-TEST(WordBuffer, thirty_seventh_letter_starts_a_new_word)
-{
-    std::string word;
-    for (int i = 0; i < 18; ++i) word += "bt";
-    std::string first = "b1";
-    for (int i = 0; i < 17; ++i) first += "tb";
-    first += "t3";
-    EXPECT_EQ(filter(arab(word)).out, "\\arab{" + first + "}");
-    EXPECT_EQ(filter(arab(word + "ba")).out, "\\arab{" + first + "b0a}");
-}
-
 TEST(WordBuffer, last_word_at_end_of_input_is_written)
 {
     EXPECT_EQ(filter("x \xCFkitAb").out, "x \\arab{k1itAb0");
@@ -261,6 +250,7 @@ TEST(long_word, thirty_seventh_letter_starts_a_new_word)
     for (const LongCase& c : {
              LongCase{repeat("bt", 18), "b1" + repeat("tb", 17) + "t3"},
              LongCase{repeat("bt", 18) + "b", "b1" + repeat("tb", 17) + "t3" + "b0"},
+             LongCase{repeat("bt", 18) + "ba", "b1" + repeat("tb", 17) + "t3" + "b0a"},
              LongCase{repeat("bt", 36) + "ba",
                       "b1" + repeat("tb", 17) + "t3" + "b1" + repeat("tb", 17) + "t3" + "b0a"},
              LongCase{repeat("b", 36) + "tt", "b1+" + repeat("b+", 16) + "b3+" + "t0+"},
