@@ -7,9 +7,13 @@
 # from the DVI file with dvitype: the glyph names (from the fonts'
 # encoding files) give the letters and their forms, which must be the
 # joining forms that Unicode's ArabicShaping.txt gives for the word, in
-# the order of reading; every word right. With a tavrelin that reads Arabic
-# typed in Arabic script (-utf8), the same words typed so as well.
+# the order of reading; every word right. With KM_WORDS_INPUT=script
+# (arabic_words_script.sh), the same words typed in Arabic script instead,
+# in a UTF-8 document that doarab.bat filters with tavrelin -utf8: two
+# equal letters typed one after the other are two letters, as a reader
+# reads them (only the shadda, U+0651, doubles a letter).
 . "$(dirname -- "$0")/testlib.sh"
+input=${KM_WORDS_INPUT:-tr}
 
 [ -x "$KM_PROGRAMS/tavrelin" ] || { fail "tavrelin is part of the build but not installed in $KM_PROGRAMS"; finish; }
 SRC=${KM_SOURCE_DIR:?KM_SOURCE_DIR must name the source tree}
@@ -242,42 +246,43 @@ tr_body() {
         printf '\\setbox0\\vbox{\\hsize=300pt %s%s%s%s%s}\\shipout\\box0\n' "$A" "$A" "$w" "$A" "$A"
     done
 }
+# Typed in Arabic script, a word is an Arabic passage by itself: inline in
+# a line, a paragraph when it is a whole paragraph. A number alone is no
+# passage: it is typed between the escapes, which in UTF-8 are U+00CF.
 script_body() {
-    while IFS= read -r w; do
-        printf '\\shipout\\hbox{%s}\n' "$w"
-        printf '\\setbox0\\vbox{\\hsize=300pt\n\n%s\n\n}\\shipout\\box0\n' "$w"
-    done < "$T/words.utf8"
+    awk -v cps="$T/words.cp" -v esc="$(printf '\303\217')" '
+        { getline line < cps; e = (line ~ /^(066[0-9] ?)+$/) ? esc : ""
+          printf "\\shipout\\hbox{%s%s%s}\n", e, $0, e
+          printf "\\setbox0\\vbox{\\hsize=300pt\n\n%s%s%s%s%s\n\n}\\shipout\\box0\n", e, e, $0, e, e }' "$T/words.utf8"
 }
 make_docs() {
     { "$1"; printf '\\bye\n'; } > "$d/p$2.tex"
     { printf '%s\n' '\documentclass{article}' '\usepackage{kolmexar}' '\begin{document}'; "$1"; printf '%s\n' '\end{document}'; } > "$d/l$2.tex"
 }
 
-script_input=0
-printf 'x \331\203\330\252\330\247\330\250 y\n' > "$T/probe"
-"$KM_PROGRAMS/tavrelin" -utf8 < "$T/probe" 2>/dev/null | grep -q 'arab{' && script_input=1
-
-make_docs tr_body words
-[ "$script_input" = 1 ] && make_docs script_body swords
-for input in tr script; do
-    if [ "$input" = script ] && [ "$script_input" = 0 ]; then
-        note "SKIPPED in part: this tavrelin does not read Arabic typed in Arabic script; only the transliteration is checked"
-        continue
+doc=words
+if [ "$input" = script ]; then
+    printf 'x \331\203\330\252\330\247\330\250 y\n' > "$T/probe"
+    if ! "$KM_PROGRAMS/tavrelin" -utf8 < "$T/probe" 2>/dev/null | grep -q 'arab{'; then
+        echo "SKIPPED: this tavrelin does not read Arabic typed in Arabic script"
+        exit 77
     fi
-    doc=words
-    [ "$input" = script ] && doc=swords
-    while read -r letters format name; do
-        run_in "$d" "$KM_BIN/km_exec.bat" "$letters" doarab.bat "$format" xxxxxxx "$name"
-        expect_rc 0 "doarab.bat $letters $format $name"
-        expect_no_tex_error "$d/$name.log" "doarab.bat $letters $format $name"
-        read_pages "$d/$name.dvi" > "$T/$name-$letters.pages"
-        compare "$T/$name-$letters.pages" "$input, $letters $format" > "$T/compare.out" || km_failures=$((km_failures + 1))
-        cat "$T/compare.out"
-    done <<EOF
+    doc=swords
+    make_docs script_body swords
+else
+    make_docs tr_body words
+fi
+while read -r letters format name; do
+    run_in "$d" "$KM_BIN/km_exec.bat" "$letters" doarab.bat "$format" xxxxxxx "$name"
+    expect_rc 0 "doarab.bat $letters $format $name"
+    expect_no_tex_error "$d/$name.log" "doarab.bat $letters $format $name"
+    read_pages "$d/$name.dvi" > "$T/$name-$letters.pages"
+    compare "$T/$name-$letters.pages" "$input, $letters $format" > "$T/compare.out" || km_failures=$((km_failures + 1))
+    cat "$T/compare.out"
+done <<EOF
 ft &latex l$doc
 bx &plain p$doc
 bt &plain p$doc
 EOF
-done
 
 finish
