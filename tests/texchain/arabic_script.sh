@@ -7,7 +7,9 @@
 # read back from the DVI file with dvitype: the glyph slots of each word in
 # left-to-right order, the marks on their letters, lam-alif ligatures, a
 # stretched elongation, numbers left to right; pelkar reads the DVI files
-# with every font; the option codes gives the letter codes themselves.
+# with every font; the option codes gives the letter codes themselves;
+# every letter code is read with and without its default form digit;
+# dvipdfmx embeds the fonts.
 . "$(dirname -- "$0")/testlib.sh"
 
 [ -x "$KM_PROGRAMS/tavrelin" ] || { fail "tavrelin is part of the build but not installed in $KM_PROGRAMS"; finish; }
@@ -322,6 +324,40 @@ ft &latex lcodes
 bx &plain pcodes
 bt &plain pcodes
 EOF
+
+# Every letter code that tavrelin writes (those of arabic/letters.txt, h/
+# for the Urdu final heh, l and an alif's code for a lam-alif) is read with
+# and without its form digit where the digit is the default: medial (2)
+# for a letter that joins on both sides, final (3) for the others. Each
+# code stands between two behs, written both ways, and gives the same
+# glyphs both ways, in the Arabic fonts or Nazli, no Latin digit.
+awk '/^#/ || !/[^ ]/ { next }
+     { if (!($2 in seen)) { seen[$2] = 1; print $2, $3 }
+       if ($5 == "urdu_heh") print $2 "/", "dual"
+       if ($5 == "alif") print "l" $2, "right" }' "$KM_SOURCE_DIR/arabic/letters.txt" > "$T/codes"
+[ "$(wc -l < "$T/codes")" -ge 50 ] || fail "fewer than 50 letter codes read from arabic/letters.txt"
+{
+    printf '\\nopagenumbers\n'
+    while read -r code joining; do
+        digit=3
+        [ "$joining" = dual ] && digit=2
+        printf '\\shipout\\hbox{\\arab{b1%s%sb3}}\n\\shipout\\hbox{\\arab{b1%sb3}}\n' "$code" "$digit" "$code"
+    done < "$T/codes"
+    printf '\\bye\n'
+} > "$d/pdigits.tex"
+compose bx '&plain' pdigits
+dvi_glyphs "$d/pdigits.dvi" > "$T/pdigits.glyphs"
+page=0
+while read -r code joining; do
+    page=$((page + 2))
+    with=$(awk -v p=$((page - 1)) '$1 == p { printf "%s:%s ", $2, $3 }' "$T/pdigits.glyphs")
+    without=$(awk -v p=$page '$1 == p { printf "%s:%s ", $2, $3 }' "$T/pdigits.glyphs")
+    [ "$with" = "$without" ] || fail "code $code ($joining): read as '$with' with its form digit, '$without' without it"
+    case $with in
+        *cm*) fail "code $code ($joining): a Latin character in '$with'" ;;
+    esac
+    [ "$(printf '%s' "$with" | wc -w)" -ge 3 ] || fail "code $code ($joining): not three glyphs: '$with'"
+done < "$T/codes"
 
 # The other options: a fixed tatweel (254) for the elongations, the Latin
 # digits for the numbers.
