@@ -283,26 +283,6 @@ for letters in ft bx; do
 done
 cp "$d/arabe.dvi" "$T/arabe-latex.dvi"
 
-# pelkar reads the composed files with every font: TeXfonts names the
-# directories of the TFM files (the fonts of TeX Live's own trees).
-if [ "${KM_HAVE_PELKAR:-0}" = 1 ] && [ -x "$KM_PROGRAMS/pelkar" ]; then
-    for dvi in arabe-latex lwords-ft pwords-bx pwords-bt; do
-        p=$T/pk-$dvi
-        mkdir "$p"
-        cp "$T/$dvi.dvi" "$p/doc.dvi"
-        dirs=$(dvitype -output-level=0 "$p/doc.dvi" | sed -n 's/^Font -*[0-9]*: \([^ ]*\).*/\1/p' | sed 's/---.*//' |
-               sort -u | while read -r font; do dirname "$(kpsewhich "$font.tfm")"; done | sort -u | tr '\n' ';')
-        run_in "$p" env TeXfonts="${dirs%;}" "$KM_PROGRAMS/pelkar" '-s*' doc
-        expect_rc 0 "pelkar on $dvi"
-        expect_grep "$AR" "$p/doc.msg" "pelkar on $dvi"
-        expect_no_grep "can't be opened" "$p/doc.msg" "pelkar on $dvi"
-        expect_no_grep "not loaded" "$p/doc.msg" "pelkar on $dvi"
-        expect_file "$p/doc.doc" "pelkar on $dvi"
-    done
-else
-    note "pelkar is not part of this build: the DVI files are not read by pelkar"
-fi
-
 # The option codes (and \kolmexarcodes in plain TeX): the letter codes
 # themselves in a typewriter font, the elongations as "_", as before the
 # Arabic script; no Arabic font is loaded.
@@ -370,7 +350,7 @@ dvi_glyphs "$d/lopts.dvi" > "$T/lopts.glyphs"
 [ "$(awk '$2 ~ /^cm/ { printf "%c", $3 + 0 }' "$T/lopts.glyphs")" = 12 ] ||
     fail "option latindigits: the number is not 12 in the Latin font"
 
-# Bold: \textbf and \bf in a passage use Nazli-Bold; \section{\arab{...}}
+# Bold: \textbf and \bf in a passage use AlMohanad Bold; \section{\arab{...}}
 # and the TeX material inside passages keep working.
 printf '%s\n' '\documentclass{article}' '\usepackage{kolmexar}' '\begin{document}' '\tableofcontents' \
     "\\section{${A}kitAb${A}}\\label{s}" "${A}\\textbf{kitAb} {\\bf kalb} \\ref{s} \\pageref{s} \$x^2\$ ${L}ok ${A}kalb${A} ok${L}${A}" \
@@ -378,6 +358,7 @@ printf '%s\n' '\documentclass{article}' '\usepackage{kolmexar}' '\begin{document
 compose ft '&latex' lbold
 compose ft '&latex' lbold
 dvi_glyphs "$d/lbold.dvi" > "$T/lbold.glyphs"
+cp "$d/lbold.dvi" "$T/lbold.dvi"
 [ "$(awk -v f="^$ARB@" '$2 ~ f && $3 == 149' "$T/lbold.glyphs" | wc -l)" -ge 3 ] ||
     fail "bold: \\section, \\textbf and \\bf do not set kaf in $ARB"
 expect_grep "\\arab {k1itAb0}" "$d/xxxxxxx.toc" "\\section{\\arab{...}} in the table of contents"
@@ -387,6 +368,27 @@ compose bt '&plain' pbold
 dvi_glyphs "$d/pbold.dvi" > "$T/pbold.glyphs"
 [ "$(awk -v f="^$ARB@" '$2 ~ f && $3 == 149' "$T/pbold.glyphs" | wc -l)" -eq 1 ] ||
     fail "bold in plain TeX: \\bf in a passage does not use $ARB"
+
+# pelkar reads the composed files with every font (AlMohanad Bold in
+# lbold): TeXfonts names the
+# directories of the TFM files (the fonts of TeX Live's own trees).
+if [ "${KM_HAVE_PELKAR:-0}" = 1 ] && [ -x "$KM_PROGRAMS/pelkar" ]; then
+    for dvi in arabe-latex lwords-ft pwords-bx pwords-bt lbold; do
+        p=$T/pk-$dvi
+        mkdir "$p"
+        cp "$T/$dvi.dvi" "$p/doc.dvi"
+        dirs=$(dvitype -output-level=0 "$p/doc.dvi" | sed -n 's/^Font -*[0-9]*: \([^ ]*\).*/\1/p' | sed 's/---.*//' |
+               sort -u | while read -r font; do dirname "$(kpsewhich "$font.tfm")"; done | sort -u | tr '\n' ';')
+        run_in "$p" env TeXfonts="${dirs%;}" "$KM_PROGRAMS/pelkar" '-s*' doc
+        expect_rc 0 "pelkar on $dvi"
+        expect_grep "$AR" "$p/doc.msg" "pelkar on $dvi"
+        expect_no_grep "can't be opened" "$p/doc.msg" "pelkar on $dvi"
+        expect_no_grep "not loaded" "$p/doc.msg" "pelkar on $dvi"
+        expect_file "$p/doc.doc" "pelkar on $dvi"
+    done
+else
+    note "pelkar is not part of this build: the DVI files are not read by pelkar"
+fi
 
 # dvipdfmx embeds every font of a passage, by TeX Live's font maps: Furat,
 # AlMohanad Bold, and Nazli for a Persian letter (peh).
