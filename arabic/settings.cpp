@@ -43,6 +43,8 @@ void write_help(const Settings& s, OutputBuffer& err)
 void write_long_option_help(OutputBuffer& out)
 {
     out.write("           -utf8 ---> input, escapes and output in UTF-8\n");
+    out.write("                      (Arabic script is read as its transliteration,\n");
+    out.write("                      and a run of it outside a passage is a passage)\n");
     out.write("           --help ---> this help text, on standard output\n");
     out.write("           --version ---> the version of the program\n");
 }

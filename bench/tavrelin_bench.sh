@@ -4,14 +4,18 @@
 # as Latin-1 bytes, once in UTF-8 with -utf8. In each round cat and
 # tavrelin run one after the other on the same input in the page cache; the
 # median time of the rounds is kept. The target: at most 8 times the copy,
-# and a peak memory of at most 4 MiB.
-# Usage: bench/tavrelin_bench.sh [path/to/tavrelin] [MiB]
+# and a peak memory of at most 4 MiB. With BASELINE=path/to/other/tavrelin,
+# that program runs too in each round, right after the first, and its
+# figures and the ratio of the two are printed: old and new side by side.
+# Usage: [BASELINE=...] bench/tavrelin_bench.sh [path/to/tavrelin] [MiB]
 set -eu
 here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
 prog=${1:-$here/../build/release/arabic/tavrelin}
 mib=${2:-64}
 rounds=${ROUNDS:-5}
+baseline=${BASELINE:-}
 [ -x "$prog" ] || { echo "tavrelin_bench: no program at $prog (build it first)" >&2; exit 1; }
+[ -z "$baseline" ] || [ -x "$baseline" ] || { echo "tavrelin_bench: no program at $baseline" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -89,12 +93,17 @@ bench() {
     shift 2
     : > "$work/t.cat"
     : > "$work/t.prog"
+    : > "$work/t.base"
     r=0
     while [ "$r" -lt "$rounds" ]; do
         t0=$(now); cat < "$input" > "$work/out.cat"; t1=$(now)
         "$prog" "$@" < "$input" > "$work/out.tex"; t2=$(now)
         echo "$t0 $t1" | awk '{ print $2 - $1 }' >> "$work/t.cat"
         echo "$t1 $t2" | awk '{ print $2 - $1 }' >> "$work/t.prog"
+        if [ -n "$baseline" ]; then
+            t3=$(now); "$baseline" "$@" < "$input" > "$work/out.base"; t4=$(now)
+            echo "$t3 $t4" | awk '{ print $2 - $1 }' >> "$work/t.base"
+        fi
         r=$((r + 1))
     done
     # Peak memory of one run, to see that it stays flat in the input size.
@@ -108,6 +117,11 @@ bench() {
         printf "  ratio tavrelin/cat: %.1f (target: at most 8)\n", $4 / $3
         printf "  tavrelin peak memory: %s KiB (target: at most 4096)\n", $5
     }'
+    if [ -n "$baseline" ]; then
+        echo "$(median < "$work/t.cat") $(median < "$work/t.prog") $(median < "$work/t.base")" | awk '{
+            printf "  baseline: %.3f s  ratio baseline/cat: %.1f  tavrelin/baseline: %.3f\n", $3, $3 / $1, $2 / $3
+        }'
+    fi
 }
 
 bench bytes "$work/in.tex"

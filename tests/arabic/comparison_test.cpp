@@ -1,6 +1,7 @@
 // The built program on generated inputs, against outputs recorded once:
-// tokens of every kind placed across the 8192- and 16384-byte boundaries at
-// every offset inside them, inputs that end inside such a token, and longer
+// tokens of every kind placed across the input buffer's boundaries (its
+// read size and its initial size, InputBuffer::read_size and initial_size)
+// at every offset inside them, inputs that end inside such a token, and longer
 // mixed documents. The recorded file
 // holds, for each case, a hash of standard output, of standard error, and
 // of their UTF-8 forms, and the exit status. With -utf8 the program must
@@ -21,12 +22,16 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "input_buffer.hpp"
 #include "latin1.hpp"
 #include "tavrelin_harness.hpp"
 
 namespace {
 
 using tavrelin_test::utf8_of_latin1;
+
+constexpr std::size_t read_size = tavrelin::InputBuffer::read_size;
+constexpr std::size_t initial_size = tavrelin::InputBuffer::initial_size;
 
 struct Case {
     std::string group;  // the token's name and where it lies, or "random"
@@ -172,7 +177,7 @@ std::vector<Case> cases()
 {
     std::vector<Case> list;
     for (const Token& t : tokens())
-        for (const std::size_t boundary : {std::size_t{8192}, std::size_t{16384}})
+        for (const std::size_t boundary : {read_size, initial_size})
             for (std::size_t k = 0; k <= t.text.size(); ++k) {
                 Case c;
                 c.group = std::string(t.name) + "_" + std::to_string(boundary);
@@ -187,7 +192,7 @@ std::vector<Case> cases()
             Case c;
             c.group = std::string(t.name) + "_cut";
             c.name = std::string(t.name) + "_cut_after_" + std::to_string(j);
-            c.input = padding(8192 - 3, t.arabic) + t.text.substr(0, j);
+            c.input = padding(read_size - 3, t.arabic) + t.text.substr(0, j);
             list.push_back(c);
         }
     for (unsigned seed = 1; seed <= 60; ++seed) {
@@ -279,9 +284,11 @@ TEST_P(ComparisonGroup, outputs_are_the_recorded_ones)
 std::vector<std::string> groups()
 {
     std::vector<std::string> names;
-    for (const Token& t : tokens())
-        for (const char* part : {"_8192", "_16384", "_cut"})
-            names.push_back(t.name + std::string(part));
+    for (const Token& t : tokens()) {
+        for (const std::size_t boundary : {read_size, initial_size})
+            names.push_back(std::string(t.name) + "_" + std::to_string(boundary));
+        names.push_back(std::string(t.name) + "_cut");
+    }
     names.emplace_back("random");
     return names;
 }

@@ -120,6 +120,10 @@ TEST(options, no_arguments_use_the_defaults)
 TEST(options, long_options_answer_on_standard_output)
 {
     const std::string help_extra = "           -utf8 ---> input, escapes and output in UTF-8\n"
+                                   "                      (Arabic script is read as its "
+                                   "transliteration,\n"
+                                   "                      and a run of it outside a passage is a "
+                                   "passage)\n"
                                    "           --help ---> this help text, on standard output\n"
                                    "           --version ---> the version of the program\n";
     struct LongCase {

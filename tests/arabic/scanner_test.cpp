@@ -277,10 +277,10 @@ TEST(scanner_failure, failed_output_write_is_reported)
 
 TEST(scanner, very_long_token_passes_whole_in_linear_time)
 {
-    // 16 MiB in one comment line, one token for which the 16384-byte buffer
-    // is doubled again and again. Refilling 8192 bytes at a time and
-    // rescanning the token after each refill would take minutes (the
-    // test's timeout catches that).
+    // 16 MiB in one comment line, one token, many times the input buffer's
+    // room. Refilling a read's worth at a time and rescanning the token
+    // after each refill would take minutes (the test's timeout catches
+    // that); it is written as it is read.
     std::string comment = "%";
     comment.append(16u << 20, 'x');
     comment += '\n';
