@@ -35,7 +35,8 @@ body() {
 }
 
 # dvitype's listing reduced to the baselines: "page kind v" for each glyph
-# of 12pt (kind A: an Arabic letter, marks and the small alif left out; L:
+# of the text's size (kind A: an Arabic letter of the Arabic fonts at 10pt
+# or of Nazli at 12pt, marks and the small alif left out; L:
 # a Latin letter of cmr10).
 baselines() {
     dvitype -output-level=4 "$1" 2>/dev/null | awk '
@@ -48,7 +49,7 @@ baselines() {
         /^[0-9]+: (setchar|set1)/ {
             slot = $2; sub(/^setchar/, "", slot); if ($2 == "set1") slot = $3
             slot += 0
-            if (font ~ /^(aefurat|aealmohanadb|nazlib?)$/ && fs > 786000 && fs < 787000 && !(slot >= 190 && slot <= 207)) print page, "A", v
+            if (((font ~ /^(aefurat|aealmohanadb)$/ && fs > 655000 && fs < 656000) || (font ~ /^nazlib?$/ && fs > 786000 && fs < 787000)) && !(slot >= 190 && slot <= 207)) print page, "A", v
             else if (font == "cmr10") print page, "L", v
         }' | sort -u -k1,1n -k3,3n
 }
@@ -101,14 +102,14 @@ while read -r letters format doc; do
             [ "$dist2" = "$want" ] && [ "$dist4" = "$want" ] ||
                 fail "$what: with room for the marks the Arabic lines are not on the grid: $dist2, $dist4, not $want"
         else
-            # Marks above and below do not fit in 12pt at 12pt letters:
+            # Marks above and below do not fit in 12pt at 10pt letters:
             # one larger distance, larger for the vowelled text.
             [ "$dist2" -gt "$want" ] && [ "$dist2" -gt "$dist4" ] ||
                 fail "$what: the vowelled paragraph's lines are $dist2 sp apart, the unvowelled's $dist4, the grid $want"
             # The distance leaves \lineskip (1pt) between the boxes of the
             # deepest and tallest lines in a row, and no more: it is the
             # same whatever the engine (LaTeX's fonts are a few sp smaller
-            # than plain TeX's at 12pt).
+            # than plain TeX's).
             printf '%s\n' "$dist2 $dist4" >> "$T/enlarged"
         fi
     done

@@ -170,13 +170,13 @@ page_bases() {
 # right (r) half. The marks' ink lies at least 0.624 em (Nazli), 0.649 em
 # (AlMohanad Bold), 0.702 em (Furat) above their origin, below it at least
 # 0.323, 0.184, 0.283 em under it, and about 0.12 em to its right; the
-# Arabic font is 12pt.
+# Arabic font is 10pt (Nazli 12pt), the mark's font's size.
 check_mark() {
     awk -v p="$2" -v m="$3" -v b="$4" -v where="$5" -v what="$6" -v f="$ANYFONT" '
         $1 == p && $2 ~ f && $3 == b && !got { got = 1; bh = $4; bw = $5; bv = $6; next }
         $1 == p && $2 ~ f && $3 == m { n++; mhs[n] = $4; mvs[n] = $6; mf = $2 }
         END {
-            em = 786432
+            em = mf; sub(/.*@/, "", em); em += 0
             up = 0.624; down = 0.323
             if (mf ~ /^aefurat@/) { up = 0.702; down = 0.283 }
             if (mf ~ /^aealmohanadb@/) { up = 0.649; down = 0.184 }
@@ -219,12 +219,12 @@ check_examples() {
         done < "$T/examples"
     done
     # The paragraph: its lines are justified by their elongations, rules
-    # on the baseline as thick as the font's tatweel (at 12pt: 0.0727 em in
-    # Nazli, 0.088 em in Furat).
+    # on the baseline as thick as the font's tatweel (0.0727 em of Nazli at
+    # 12pt, 0.088 em of Furat at 10pt).
     page=$((page + 1))
     thick=57173
-    [ "$3" = "$AR" ] && thick=69206
-    awk -v p="$page" -v t="$thick" '$1 == p && $2 == "RULE" && $5 > 0 && $3 > t - 2000 && $3 < t + 2000 { n++ }
+    [ "$3" = "$AR" ] && thick=57672
+    awk -v p="$page" -v t="$thick" '$1 == p && $2 == "RULE" && $5 > 0 && $3 > t - 200 && $3 < t + 200 { n++ }
         END { exit n ? 0 : 1 }' "$1" || fail "$2: no elongation stretched in the justified paragraph"
 }
 
@@ -260,7 +260,7 @@ EOF
 for letters in ft bx; do
     compose "$letters" '&latex' arabe
     dvi_glyphs "$d/arabe.dvi" > "$T/arabe.glyphs"
-    grep -q " $AR@7864[0-9][0-9] " "$T/arabe.glyphs" || fail "arabe ($letters): the DVI file does not use the font $AR at 12pt"
+    grep -q " $AR@6553[0-9][0-9] " "$T/arabe.glyphs" || fail "arabe ($letters): the DVI file does not use the font $AR at 10pt"
     seq=$(awk -v f="^$AR@" '$2 ~ f && !($3 >= 190 && $3 <= 207) { printf "%s ", $3 }' "$T/arabe.glyphs")
     case $seq in
         "10 65 116 149 "*) ;;   # kitAb, the first Arabic word
@@ -272,7 +272,7 @@ for letters in ft bx; do
             *) fail "arabe ($letters): the glyphs '$want' do not follow each other in the DVI file" ;;
         esac
     done
-    awk '$2 == "RULE" && $5 > 0 && $3 > 67000 && $3 < 71500 { n++ } END { exit n ? 0 : 1 }' "$T/arabe.glyphs" ||
+    awk '$2 == "RULE" && $5 > 0 && $3 > 57472 && $3 < 57872 { n++ } END { exit n ? 0 : 1 }' "$T/arabe.glyphs" ||
         fail "arabe ($letters): no stretched elongation in the Arabic paragraph"
     # The last paragraph keeps the codes, in the typewriter font.
     codes=$(awk '$2 ~ /^cmtt10@/ { printf "%c", $3 + 0 }' "$T/arabe.glyphs")

@@ -210,7 +210,7 @@ read_pages() {
             slot = $2; sub(/^setchar/, "", slot); if ($2 == "set1") slot = $3
             slot += 0
             for (i = 2; i <= NF; i++) if ($i ~ /^h:=/) { split(substr($i, 4), a, /[+=]/); h0 = a[1] + 0; h = a[3] + 0 }
-            if (fs < 700000 || (slot >= 190 && slot <= 207)) next
+            if (fs < 500000 || (slot >= 190 && slot <= 207)) next
             if (font ~ /^(aefurat|aealmohanadb)$/) k = "A " slot
             else if (font ~ /^nazlib?$/) k = "N " slot
             else next
