@@ -140,6 +140,13 @@ struct Letter {
     // most letters.
     std::uint8_t continuation_count = 0;
     std::array<Continuation, max_continuations> continuations{};
+    // Bit n set: this letter needs its digit before the letter numbered n,
+    // whose code continues its own (worked out from the continuations).
+    std::array<std::uint64_t, 4> digit_before{};
+    constexpr bool needs_digit_before(std::uint8_t next) const
+    {
+        return (digit_before[next >> 6] >> (next & 63) & 1) != 0;
+    }
     // Indexed by the Urdu mode, then by 2 * (joined to the letter before) +
     // (joined to the letter after).
     std::array<std::array<FormText, 4>, 2> forms{};
@@ -288,6 +295,26 @@ constexpr void find_continuations(Letter& l)
     }
 }
 
+}  // namespace letters_detail
+
+// Whether `letter`, written without its form digit, followed by `next`
+// (what comes after it, as far as it is known, at least one character),
+// could be read as a longer code.
+constexpr bool extends_into(const Letter& letter, std::string_view next)
+{
+    if (next.empty()) return false;
+    for (std::size_t i = 0; i < letter.continuation_count; ++i) {
+        const std::string_view rest = letter.continuations[i].view();
+        // A continuation longer than what is known counts when it begins
+        // with it.
+        const std::size_t n = rest.size() < next.size() ? rest.size() : next.size();
+        if (rest.substr(0, n) == next.substr(0, n)) return true;
+    }
+    return false;
+}
+
+namespace letters_detail {
+
 // Every number a byte can hold has a letter: the ones past the table's are
 // empty, written as nothing.
 constexpr std::array<Letter, 256> make_letters()
@@ -306,6 +333,13 @@ constexpr std::array<Letter, 256> make_letters()
         find_continuations(all[next_ligature]);
         all[i].ligature = static_cast<LetterId>(next_ligature);
         ++next_ligature;
+    }
+    for (std::size_t i = 0; i < next_ligature; ++i) {
+        if (all[i].continuation_count == 0) continue;
+        for (std::size_t j = 0; j < next_ligature; ++j) {
+            if (extends_into(all[i], all[j].code.view()))
+                all[i].digit_before[j >> 6] |= std::uint64_t{1} << (j & 63);
+        }
     }
     return all;
 }
@@ -333,32 +367,33 @@ constexpr void fill_spelling_slot(LetterId& slot, const LetterRow& row)
     slot = letter_of(row.code);
 }
 
-// The letter of each spelling of one or two characters, by its characters.
-constexpr std::array<LetterId, 128> single_spellings()
-{
-    std::array<LetterId, 128> table{};
-    table.fill(no_letter);
-    for (const LetterRow& row : letter_rows) {
-        if (row.spelling.size() != 1) continue;
-        fill_spelling_slot(table[static_cast<unsigned char>(row.spelling[0]) & 0x7F], row);
-    }
-    return table;
-}
-
+// The letter of each spelling of one or two characters, by its first
+// character and the one after it: a pair that is a spelling has its letter,
+// any other pair the letter spelt by its first character alone.
 constexpr std::array<std::array<LetterId, 128>, 128> pair_spellings()
 {
     std::array<std::array<LetterId, 128>, 128> table{};
     for (auto& row : table) row.fill(no_letter);
+    // Checks on the spellings of one character: each once.
+    std::array<LetterId, 128> single{};
+    single.fill(no_letter);
+    for (const LetterRow& row : letter_rows) {
+        if (row.spelling.size() == 1)
+            fill_spelling_slot(single[static_cast<unsigned char>(row.spelling[0]) & 0x7F], row);
+    }
+    for (std::size_t first = 0; first < 128; ++first) table[first].fill(single[first]);
+    std::array<std::array<bool, 128>, 128> paired{};
     for (const LetterRow& row : letter_rows) {
         if (row.spelling.size() != 2) continue;
-        fill_spelling_slot(table[static_cast<unsigned char>(row.spelling[0]) & 0x7F]
-                                [static_cast<unsigned char>(row.spelling[1]) & 0x7F],
-                           row);
+        const std::size_t first = static_cast<unsigned char>(row.spelling[0]) & 0x7F;
+        const std::size_t second = static_cast<unsigned char>(row.spelling[1]) & 0x7F;
+        if (paired[first][second]) throw "a spelling given twice";
+        paired[first][second] = true;
+        table[first][second] = letter_of(row.code);
     }
     return table;
 }
 
-inline constexpr std::array<LetterId, 128> by_single = single_spellings();
 inline constexpr std::array<std::array<LetterId, 128>, 128> by_pair = pair_spellings();
 
 // The letter of a spelling of three characters or more.
@@ -413,6 +448,30 @@ inline constexpr auto by_unicode = script_letters();
 
 inline constexpr std::array<Letter, 256> letters = letters_detail::make_letters();
 
+namespace letters_detail {
+
+// For a letter and the letter after it in a word: bit 0, the first is
+// joined to the second; bit 1, the first needs its digit in its default
+// form before the second (Letter::needs_digit_before()). One look-up for
+// both, for each letter written.
+constexpr std::array<std::array<std::uint8_t, 256>, 256> make_pairs()
+{
+    std::array<std::array<std::uint8_t, 256>, 256> pairs{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        for (std::size_t j = 0; j < 256; ++j) {
+            const Letter& l = letters[i];
+            pairs[i][j] = static_cast<std::uint8_t>(
+                (l.joins_after & letters[j].joins_before) |
+                (l.needs_digit_before(static_cast<std::uint8_t>(j)) ? 2 : 0));
+        }
+    }
+    return pairs;
+}
+
+}  // namespace letters_detail
+
+inline constexpr auto letter_pairs = letters_detail::make_pairs();
+
 // Letters of the word buffer, the ligatures included.
 inline constexpr std::size_t letter_count =
     letters_detail::codes.count + letters_detail::codes.alifs;
@@ -430,12 +489,16 @@ constexpr bool takes_urdu_slash(LetterId letter, std::int16_t form, bool urdu_mo
 }
 
 // The letter spelt by the `size` characters at `text`, for a text that the
-// scanner matched as a spelling of the table; no_letter for any other text.
+// scanner matched as a spelling of the table. For a spelling of one
+// character the byte after it is read as well (it is always in the
+// buffer): the scanner takes the longest spelling, so those two are no
+// spelling together, and the look-up needs no branch on the size, which
+// changes from letter to letter.
 inline LetterId letter_of_text(const unsigned char* text, std::size_t size)
 {
-    if (size == 1) return letters_detail::by_single[text[0] & 0x7Fu];
-    if (size == 2) return letters_detail::by_pair[text[0] & 0x7Fu][text[1] & 0x7Fu];
-    return letters_detail::letter_of_long_spelling({reinterpret_cast<const char*>(text), size});
+    if (size > 2) [[unlikely]]
+        return letters_detail::letter_of_long_spelling({reinterpret_cast<const char*>(text), size});
+    return letters_detail::by_pair[text[0] & 0x7Fu][text[1] & 0x7Fu];
 }
 
 // The letter that the Arabic character `code` stands for; no_letter for a
@@ -453,22 +516,6 @@ constexpr LetterId letter_of_unicode(char32_t code)
             high = mid;
     }
     return low < table.size() && table[low].unicode == code ? table[low].letter : no_letter;
-}
-
-// Whether `letter`, written without its form digit, followed by `next`
-// (what comes after it, as far as it is known, at least one character),
-// could be read as a longer code.
-constexpr bool extends_into(const Letter& letter, std::string_view next)
-{
-    if (next.empty()) return false;
-    for (std::size_t i = 0; i < letter.continuation_count; ++i) {
-        const std::string_view rest = letter.continuations[i].view();
-        // A continuation longer than what is known counts when it begins
-        // with it.
-        const std::size_t n = rest.size() < next.size() ? rest.size() : next.size();
-        if (rest.substr(0, n) == next.substr(0, n)) return true;
-    }
-    return false;
 }
 
 }  // namespace tavrelin

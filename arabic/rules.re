@@ -82,6 +82,15 @@ void copy(ScanState& s, const unsigned char* tok, const unsigned char* cur)
         s.out.write(reinterpret_cast<const char*>(tok), static_cast<std::size_t>(cur - tok));
 }
 
+// The action for a letter: the spelling in [text, end) is a letter of the
+// table, stored in the word.
+[[gnu::always_inline]] inline void store_spelled_letter(ScanState& s, const unsigned char* text,
+                                                      const unsigned char* end,
+                                                      bool no_doubling)
+{
+    s.word.store_letter(letter_of_text(text, static_cast<std::size_t>(end - text)), no_doubling);
+}
+
 std::string_view text_of(const unsigned char* tok, const unsigned char* cur)
 {
     return {reinterpret_cast<const char*>(tok), static_cast<std::size_t>(cur - tok)};
@@ -222,12 +231,15 @@ void TAVRELIN_SCAN_FUNCTION(ScanState& s, InputBuffer& input)
             continue;
         }
 
-        // Arabic mode: the letters, every spelling of the table.
-        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "-"? letter_spelling {
-            // After a hyphen, the letter is never merged with the same
-            // letter before it.
-            const bool hyphen = *tok == '-';
-            s.word.store_letter(letter_of_text(tok + hyphen, static_cast<std::size_t>(cur - tok) - hyphen), hyphen);
+        // Arabic mode: the letters, every spelling of the table; after a
+        // hyphen, never merged with the same letter before it.
+        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> letter_spelling {
+            store_spelled_letter(s, tok, cur, false);
+            if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
+            continue;
+        }
+        <arabic_bol, arabic, arabic_no_cite, arabic_no_braces> "-" letter_spelling {
+            store_spelled_letter(s, tok + 1, cur, true);
             if (cond == yycarabic) { tok = cur; goto yyc_arabic; }
             continue;
         }

@@ -143,30 +143,33 @@ void WordBuffer::write_letters(std::string_view after)
     const bool elongate = elongates();
     char* p = out_.claim(count * entry_room);
     const auto write_letter = [&](const LetterEntry& e, std::size_t joined_before,
-                                  std::size_t joined_after, std::string_view next) {
+                                  std::size_t joined_after, bool digit_needed) {
         const Letter& l = letters[e.letter];
         const std::size_t joins = 2 * joined_before + joined_after;
         const bool elongated = elongate && joined_after != 0;
         p = l.forms[urdu][joins].put(p);
         // The vowel or the elongation, when there is one, comes next: no
         // code goes on with either, and neither is read as a digit.
-        if (joins == l.bare_joins && e.vowel.empty() && !elongated && needs_form_digit(l, next))
+        if (digit_needed && joins == l.bare_joins && e.vowel.empty() && !elongated)
             *p++ = l.default_digit;
         p = e.vowel.put(p);
         if (elongated) p = std::copy(keshideh_macro.begin(), keshideh_macro.end(), p);
     };
     // Every letter but the last is joined to the one after it when it is
     // dual-joining and the next one joins; the last is joined to none. The
-    // word has a letter.
+    // word has a letter. Within the word, what follows a letter begins with
+    // the next one's code: only a letter that begins other codes may need
+    // its digit there.
     std::size_t joined_before = 0;  // the first letter has none before it
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const LetterEntry& e = entries_[i];
-        const Letter& next = letters[entries_[i + 1].letter];
-        const std::size_t joined_after = letters[e.letter].joins_after & next.joins_before;
-        write_letter(e, joined_before, joined_after, next.code.view());
+        const std::uint8_t pair = letter_pairs[e.letter][entries_[i + 1].letter];
+        const std::size_t joined_after = pair & 1u;
+        write_letter(e, joined_before, joined_after, (pair & 2u) != 0);
         joined_before = joined_after;
     }
-    write_letter(entries_[count - 1], joined_before, 0, after);
+    const LetterEntry& last = entries_[count - 1];
+    write_letter(last, joined_before, 0, needs_form_digit(letters[last.letter], after));
     out_.commit(p);
 }
 
