@@ -157,7 +157,9 @@ void ScanState::script_text(const unsigned char* p, const unsigned char* end)
         const char32_t code = code_at(p);
         p += 2;
         if (const LetterId letter = letter_of_unicode(code); letter != no_letter) {
-            word.store_letter(letter, false);
+            // Two equal letters typed one after the other are two letters;
+            // only the shadda doubles one.
+            word.store_letter(letter, true);
         } else if (const std::string_view vowel = vowel_of(code); !vowel.empty()) {
             // A superscript alif and a fathatan make the one vowel "a|N".
             if (vowel == "aN" && word.last_vowel() == "a|")

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptCase{"لا بلا", "lA blA"}, ScriptCase{"لأ لإ لآ لى", "l'a l'i l'A l\"A"},
                     ScriptCase{"بّ", "bb"}, ScriptCase{"بَّ", "bba"},
                     ScriptCase{"بَّ", "bba"},  // the vowel before the shadda
-                    ScriptCase{"ببّب", "bbbb"}, ScriptCase{"مُحَمَّدٌ", "muHammaduN"},
+                    ScriptCase{"ببّب", "b-bb-b"}, ScriptCase{"مُحَمَّدٌ", "muHammaduN"},
                     ScriptCase{"بًا بٌ بٍ بْ", "baNA buN biN b<>"}, ScriptCase{"هٰذا", "ha|dhA"},
                     ScriptCase{"بٰ", "ba|"},
                     ScriptCase{"بًٰ", "ba|N"},  // superscript alif and fathatan
@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptCase{"ٹ ڈ ڑ ں ے ە", "'t 'd 'r 'n E e"},
                     ScriptCase{"ؤ ئ ع غ ظ", "'u 'y ` gh Z"},
                     ScriptCase{"كتاب، كتاب؛ كتاب؟", "ktAb, ktAb; ktAb?"},
-                    ScriptCase{"١٢ ٣ كتاب٤٥", "12 3 ktAb45"}, ScriptCase{"ب\nت", "b\nt"}));
+                    ScriptCase{"١٢ ٣ كتاب٤٥", "12 3 ktAb45"}, ScriptCase{"ب\nت", "b\nt"},
+                    ScriptCase{"مدد أتسبب", "md-d 'atsb-b"}));  // equal letters, no shadda
 
 struct PassageCase {
     const char* name;
