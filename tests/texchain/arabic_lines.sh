@@ -22,7 +22,7 @@ mkdir "$d"
 # A fully vowelled text (marks above and below on most letters) and an
 # unvowelled one, each long enough for several lines at 200pt.
 vowelled="Al-kitAbu jamIluN wa-Al-qalamu fI baytI wa-Al-kalbu fI Al-madIna\"ti wa-kAna Al-jawwu jamIlaN fI dhalika Al-yawmi wa-qara'a Al-waladu Al-kitAba fI Al-maktaba\"ti Al-kabIra\"ti"
-plain="Al-ktAb fI Al-byt w-Al-klb fI Al-mdIn\"t w-kAn Al-jw jmIl fI dhlk Al-ywm w-Al-wld fI Al-mktb\"t Al-kbIr\"t w-qr' Al-wld Al-ktAb fI Al-byt Al-kbIr w-kAn Al-ywm jmIl"
+plain="Al-ktAb fI Al-byt w-Al-klb fI Al-mdIn\"t w-kAn Al-jw jmIl fI dhlk Al-ywm w-Al-wld fI Al-mktb\"t Al-kbIr\"t w-qrx Al-wld Al-ktAb fI Al-byt Al-kbIr w-kAn Al-ywm jmIl"
 latin="Le texte latin autour du paragraphe arabe garde ses lignes a la distance de base du document, comme avant et comme apres."
 
 # body SKIP: a Latin paragraph, the vowelled Arabic paragraph, a Latin
@@ -51,7 +51,7 @@ baselines() {
             slot += 0
             if (((font ~ /^(aefurat|aealmohanadb)$/ && fs > 655000 && fs < 656000) || (font ~ /^nazlib?$/ && fs > 786000 && fs < 787000)) && !(slot >= 190 && slot <= 207)) print page, "A", v
             else if (font == "cmr10") print page, "L", v
-        }' | sort -u -k1,1n -k3,3n
+        }' | sort -u -k1,1n -k3,3n -k2,2
 }
 
 # runs FILE: the runs of lines of one kind in a row on page 1, one line
@@ -107,9 +107,9 @@ while read -r letters format doc; do
             [ "$dist2" -gt "$want" ] && [ "$dist2" -gt "$dist4" ] ||
                 fail "$what: the vowelled paragraph's lines are $dist2 sp apart, the unvowelled's $dist4, the grid $want"
             # The distance leaves \lineskip (1pt) between the boxes of the
-            # deepest and tallest lines in a row, and no more: it is the
-            # same whatever the engine (LaTeX's fonts are a few sp smaller
-            # than plain TeX's).
+            # deepest and the tallest word, and no more: it is the same
+            # whatever the engine (LaTeX's fonts are a few sp smaller than
+            # plain TeX's).
             printf '%s\n' "$dist2 $dist4" >> "$T/enlarged"
         fi
     done
@@ -121,5 +121,38 @@ EOF
 awk 'NR == 1 { a = $1; b = $2 } { da = $1 - a; db = $2 - b; if (da < 0) da = -da; if (db < 0) db = -db; if (da > 64 || db > 64) bad = 1 }
      END { exit bad }' "$T/enlarged" ||
     fail "the enlarged distances differ between LaTeX, TeX--XeT and TeX: $(tr '\n' ';' < "$T/enlarged")"
+
+# An Arabic paragraph in a list keeps the list's indentation and its
+# label, and its lines keep their distance: the label (a dash with French)
+# lies left of the Arabic text, and no Arabic letter lies left of the
+# list's margin (\leftmargini, 25pt, right of the left edge of the Latin
+# line before the list).
+printf '%s\n' '\documentclass{article}' '\pagestyle{empty}' '\begin{document}' '\noindent Texte.' \
+    '\begin{itemize}' "\\item $A$A$vowelled$A$A" '\end{itemize}' '\end{document}' > "$d/llist.tex"
+run_in "$d" "$KM_BIN/km_exec.bat" ft doarab.bat '&latex' xxxxxxx llist
+expect_rc 0 "doarab.bat ft &latex llist"
+expect_no_tex_error "$d/llist.log" "doarab.bat ft &latex llist"
+dvitype -output-level=4 "$d/llist.dvi" 2>/dev/null | awk '
+    /^Font [0-9]+: / { n = $2; sub(/:/, "", n); name[n] = $3; sub(/---.*/, "", name[n]); next }
+    / current font is / { n = $2; sub(/^fntnum/, "", n); if ($2 ~ /^fnt[1-4]$/) n = $3; font = name[n]; next }
+    /beginning of page/ { v = 0; sp = 0; next }
+    /^[0-9]+: push/ { sv[sp] = v; sp++; next }
+    /^[0-9]+: pop/ { sp--; v = sv[sp]; next }
+    /v:=/ { for (i = 2; i <= NF; i++) if ($i ~ /^v:=/) { x = $i; sub(/.*=/, "", x); sub(/,$/, "", x); v = x + 0 } }
+    /^[0-9]+: (setchar|set1)/ {
+        for (i = 2; i <= NF; i++) if ($i ~ /^h:=/) { split(substr($i, 4), a, /[+=]/); h0 = a[1] + 0 }
+        if (font == "aefurat") { if (min == "" || h0 < min) min = h0; next }
+        if (first == "") first = v
+        if (v == first) { if (left == "" || h0 < left) left = h0 }
+        else if (font !~ /^aealmohanadb|^nazli/) label = h0
+    }
+    END { if (label == "" || left == "" || min == "") { print "no label, Latin text or Arabic text"; exit 1 }
+          if (label >= min) { print "the label at " label " sp is not left of the text (" min " sp)"; exit 1 }
+          if (min < left + 25 * 65536) { print "an Arabic letter at " min - left " sp from the margin, less than 25pt"; exit 1 } }' > "$T/list.out" ||
+    fail "an Arabic paragraph in a list: $(cat "$T/list.out")"
+baselines "$d/llist.dvi" > "$T/llist.lines"
+grep ' A ' "$T/llist.lines" > "$T/llist.a"
+runs "$T/llist.a" | awk '$1 == "A" { for (i = 3; i <= NF; i++) if ($i != $2) bad = 1; n = NF - 1 }
+    END { exit (bad || n < 1) ? 1 : 0 }' || fail "an Arabic paragraph in a list: lines not at one distance: $(runs "$T/llist.a")"
 
 finish
