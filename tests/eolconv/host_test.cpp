@@ -54,6 +54,7 @@ TEST_F(Eolconv, HostPathsWithDirectories)
         std::string typed;               // the argument; "@" stands for the test's directory
         std::string converted;           // the one file that changes, or ""
         std::string out;                 // "@" as in typed
+        int status = 1;
     };
     const PathCase cases[] = {
         {"the whole name, not its first 8 characters",
@@ -61,7 +62,8 @@ TEST_F(Eolconv, HostPathsWithDirectories)
          "",
          "a/b/notes.txt",
          "a/b/notes.txt",
-         ""},
+         "",
+         0},
         {"notes.txt missing: note.txt is not taken for it",
          {"a/b/note.txt"},
          "",
@@ -73,19 +75,22 @@ TEST_F(Eolconv, HostPathsWithDirectories)
          "work",
          "../drafts/file.txt",
          "drafts/file.txt",
-         ""},
+         "",
+         0},
         {"an absolute path, looked up by its DOS name",
          {"sub/LongFileName.Text"},
          "elsewhere",
          "@/sub/LONGFILE.TEX",
          "sub/LongFileName.Text",
-         ""},
+         "@/sub/LONGFILE.TEX does not exist: converted @/sub/LongFileName.Text instead.\n",
+         0},
         {"upper case in the last component only",
          {"Docs/README.TXT"},
          "",
          "Docs/readme.txt",
          "Docs/README.TXT",
-         ""},
+         "Docs/readme.txt does not exist: converted Docs/README.TXT instead.\n",
+         0},
         {"the message names the directory as typed",
          {"Docs/other.txt"},
          "",
@@ -97,13 +102,15 @@ TEST_F(Eolconv, HostPathsWithDirectories)
          "",
          "v1.2/Notes.Text",
          "v1.2/Notes.Text",
-         ""},
+         "",
+         0},
         {"a long last component, as DOS would open it",
          {"a/b/abcdefgh.txt"},
          "",
          "a/b/abcdefghijk.txt",
          "a/b/abcdefgh.txt",
-         ""},
+         "a/b/abcdefghijk.txt does not exist: converted a/b/abcdefgh.txt instead.\n",
+         0},
         {"a dot name in a directory",
          {"dir.d/.profile"},
          "",
@@ -147,7 +154,7 @@ TEST_F(Eolconv, HostPathsWithDirectories)
         }
         const ChildResult result = eolconv({"-u", fill(c.typed)}, job);
         EXPECT_EQ(result.out, fill(c.out));
-        EXPECT_EQ(result.exit_code, c.out.empty() ? 0 : 1);
+        EXPECT_EQ(result.exit_code, c.status);
         for (const auto& f : c.files) {
             EXPECT_EQ(eolconv_test::show(read(f)),
                       eolconv_test::show(f == c.converted ? mixed_unix : mixed))

@@ -107,7 +107,10 @@ TEST_F(Eolconv, FindsTheFileUnderItsDosName)
             write(f, "x\r\n");
         }
         const ChildResult result = eolconv({"-u", c.typed});
-        EXPECT_EQ(result.out, "");
+        // Found by the DOS rules, not as typed: the run says which file.
+        EXPECT_EQ(result.out, c.converted == c.typed ? ""
+                                                     : c.typed + " does not exist: converted " +
+                                                           c.converted + " instead.\n");
         EXPECT_EQ(result.exit_code, 0);
         for (const auto& f : c.files) {
             EXPECT_EQ(read(f), f == c.converted ? "x\n" : "x\r\n") << f;
@@ -377,12 +380,12 @@ TEST_F(Eolconv, TemporaryFileCannotBeCreatedWithNoDescriptorLeft)
         GTEST_SKIP() << "the sanitizer runtime needs spare descriptors of its own, so the "
                         "open-files limit case runs in the plain builds only";
     }
-    // Standard input, output and error take descriptors 0 to 2 and the input
-    // file takes 3, so with a limit of four open files the temporary file
-    // cannot be created, for root too.
+    // Standard input, output and error take descriptors 0 to 2, the file's
+    // directory 3 and the input file 4, so with a limit of five open files
+    // the temporary file cannot be created, for root too.
     write("text.txt", mixed);
     ChildJob job;
-    job.open_files_limit = 4;
+    job.open_files_limit = 5;
     // Descriptors the test itself inherited (from ctest, say) would count
     // against the limit too.
     job.before_exec = [] { ::close_range(3, ~0U, 0); };
