@@ -428,6 +428,40 @@ TEST_F(Eolconv, AnAclIsNotKeptUnderAnotherGroup)
     EXPECT_FALSE(exists("shared/" + temp));
 }
 
+TEST_F(Eolconv, ADirectoryThatCannotBeListedStillHasItsFilesConverted)
+{
+    // Writing and searching a directory is all a conversion in it needs; a
+    // user who may not read it cannot list it, so only the name as typed and
+    // the normalised name can be found there.
+    if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "needs root and setpriv to run as another user: NOT tested here";
+    }
+    fs::permissions(dir(), fs::perms::owner_all | fs::perms::others_exec);
+    write("unlisted/Text.Txt", mixed);
+    write("unlisted/other.txt", mixed);
+    write("unlisted/Upper.Txt", mixed);
+    for (const char* f :
+         {"unlisted", "unlisted/Text.Txt", "unlisted/other.txt", "unlisted/Upper.Txt"}) {
+        ASSERT_EQ(::chown(path(f).c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(path("unlisted"), fs::perms::owner_write | fs::perms::owner_exec);
+    ChildJob job;
+    job.program = "setpriv";
+    job.args = {"--reuid=65534",     "--regid=65534",      "--clear-groups",    program, "-u",
+                "unlisted/Text.Txt", "unlisted/OTHER.TXT", "unlisted/UPPER.TXT"};
+    job.cwd = dir();
+    const ChildResult result = run_child(job);
+    EXPECT_EQ(result.out, "unlisted/OTHER.TXT does not exist: converted unlisted/other.txt "
+                          "instead.\n"
+                          "unlisted/upper.txt does not exist or can't open unlisted/upper.txt.\n");
+    EXPECT_EQ(result.exit_code, 1);
+    fs::permissions(path("unlisted"), fs::perms::owner_all);
+    EXPECT_EQ(read("unlisted/Text.Txt"), mixed_unix) << "the name as typed";
+    EXPECT_EQ(read("unlisted/other.txt"), mixed_unix) << "the normalised name";
+    EXPECT_EQ(read("unlisted/Upper.Txt"), mixed) << "found only by listing";
+    EXPECT_FALSE(exists("unlisted/" + temp));
+}
+
 TEST_F(Eolconv, AFileWithSeveralHardLinksIsRefused)
 {
     write("text.txt", mixed);
