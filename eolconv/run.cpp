@@ -187,8 +187,8 @@ bool convert_file(std::string_view argument, Conversion convert, const std::stri
         say(directory_part + std::string(parts.name) + " does not exist: converted " +
             directory_part + host.name + " instead.\n");
     }
-    // The new name must reach the disk too, or a crash may bring back the
-    // old file, or neither.
+    // The new entry must reach the disk too, or a crash may bring back the
+    // old one.
     if (!directory->sync()) {
         return not_converted("Can't sync the directory of " + shown +
                              " to the disk: the conversion may not survive a crash.\n");
