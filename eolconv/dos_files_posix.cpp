@@ -335,7 +335,16 @@ void TempFile::write(std::span<const unsigned char> bytes)
             throw WriteError(EIO);
         }
         bytes = bytes.subspan(static_cast<std::size_t>(count));
+        written_ += static_cast<off_t>(count);
     }
+#if defined(SYNC_FILE_RANGE_WRITE)
+    if (written_ - started_ >= writeback_step) {
+        // Only a hint: what it cannot start, sync does.
+        static_cast<void>(
+            ::sync_file_range(handle_.get(), started_, written_ - started_, SYNC_FILE_RANGE_WRITE));
+        started_ = written_;
+    }
+#endif
 }
 
 void TempFile::sync()
