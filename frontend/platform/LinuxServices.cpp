@@ -373,6 +373,12 @@ std::optional<LinuxServices::TProgram> LinuxServices::TrustedProgram(const std::
     return TProgram{Joined(resolved, file), std::move(opened), file};
 }
 
+bool LinuxServices::DirectoryTrusted(std::string_view path)
+{
+    std::string resolved;
+    return OpenTrustedDirectory(NativePath(path), resolved).IsOpen();
+}
+
 std::optional<LinuxServices::TProgram> LinuxServices::LocateProgram(const std::string& word) const
 {
     if (word.find('/') != std::string::npos) {

@@ -67,6 +67,9 @@ public:
                    unsigned style) override;
     int WinExec(const TCommandLine& line, int show) override;
     int FileOpenDialog(TDialog* parent, TOpenSaveDialog::TData& data) override;
+    // The trust rule above (every directory up to the root), for the KOLMEX
+    // warning at start-up and for the history file.
+    bool DirectoryTrusted(std::string_view path) override;
 
     // The words of a command line with the offset where each begins.
     struct TWord {

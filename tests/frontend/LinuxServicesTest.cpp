@@ -379,6 +379,39 @@ TEST_F(Loader, ProgramsOfKolmexFollowTheTrustRuleOnEveryDirectoryAndOnTheFile)
     }
 }
 
+// The same rule decides the start-up warning about KOLMEX and whether a
+// history link there is followed: every directory up to the root counts.
+TEST_F(Loader, KolmexIsTrustedOnlyWhenEveryDirectoryAboveItIs)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give directories to another user";
+    struct Case {
+        unsigned ParentMode, KolmexMode;
+        uid_t ParentOwner;
+        bool Trusted;
+    } cases[] = {
+        {0755, 0755, 0, true},       {0777, 0755, 0, false}, {0775, 0700, 0, false},
+        {0755, 0755, kOther, false}, {01777, 0755, 0, true}, {01777, 0755, kOther, false},
+        {0755, 01777, 0, false},     {0755, 0777, 0, false}, {0711, 0500, 0, true},
+    };
+    LinuxServices services = Make();
+    for (const Case& c : cases) {
+        const fs::path top = Root / "c";
+        fs::create_directories(top / "k");
+        ::chmod((top / "k").c_str(), static_cast<mode_t>(c.KolmexMode));
+        ASSERT_EQ(::chown(top.c_str(), c.ParentOwner, 0), 0);
+        ::chmod(top.c_str(), static_cast<mode_t>(c.ParentMode));
+        EXPECT_EQ(services.DirectoryTrusted((top / "k").string()), c.Trusted)
+            << std::oct << c.ParentMode << " " << c.KolmexMode << std::dec << " " << c.ParentOwner;
+        // A link to it is judged by what it leads to, wherever the link lies.
+        fs::create_symlink(top / "k", Root / "link");
+        EXPECT_EQ(services.DirectoryTrusted((Root / "link").string()), c.Trusted);
+        fs::remove(Root / "link");
+        fs::remove_all(top);
+    }
+    EXPECT_FALSE(services.DirectoryTrusted((Root / "missing").string()));
+    EXPECT_FALSE(services.DirectoryTrusted(""));
+}
+
 // What was checked is what runs: the KOLMEX directory put aside and another
 // one put in its place between the check and the start (by the user, here)
 // does not change which program starts.
