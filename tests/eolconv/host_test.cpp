@@ -412,9 +412,14 @@ TEST_F(Eolconv, AnAclIsNotKeptUnderAnotherGroup)
         GTEST_SKIP() << "this file system refuses ACLs: NOT tested here";
     }
     const auto acl_before = attribute(path("shared/acl.txt"), "system.posix_acl_access");
+    // The other user runs a copy in the test's directory, which that user may
+    // enter: the build tree may lie where no other user can (a 0700 home).
+    const fs::path copy = path("eolconv");
+    fs::copy_file(program, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     ChildJob job;
     job.program = "setpriv";
-    job.args = {"--reuid=65534", "--regid=65534", "--clear-groups", program, "-u",
+    job.args = {"--reuid=65534", "--regid=65534", "--clear-groups", copy.string(), "-u",
                 "acl.txt",       "plain.txt"};
     job.cwd = path("shared");
     const ChildResult result = run_child(job);

@@ -78,6 +78,18 @@ expect_grep "KOLMEX=[/elsewhere]" "$T/record" "KOLMEX set in the environment"
 expect_grep "VISION=[okular]" "$T/record" "VISION set in the environment"
 expect_grep "EDITEUR=[x-terminal-emulator -e vi]" "$T/record" "EDITEUR from the file"
 
+# A settings file written with CR LF line ends (a DOS editor's) reads as
+# one with LF ones: no CR in any value, the last line without its line end
+# too, and no directory whose name ends with a CR.
+printf '# comment\r\nKOLMEX=~/crlf\r\nEDITEUR=x-terminal-emulator -e vi\r\nVISION=evince\r' > "$settings"
+launch
+expect_rc 0 "CR LF settings"
+expect_grep "KOLMEX=[$home/crlf]" "$T/record" "CR LF settings: KOLMEX"
+expect_grep "EDITEUR=[x-terminal-emulator -e vi]" "$T/record" "CR LF settings: EDITEUR"
+expect_grep "VISION=[evince]" "$T/record" "CR LF settings: VISION"
+[ -d "$home/crlf" ] || fail "CR LF settings: the KOLMEX directory $home/crlf was not created"
+expect_no_file "$home/crlf$(printf '\r')" "CR LF settings: a directory named with a CR"
+
 # A file without a line for a variable: the default found on this machine.
 printf 'KOLMEX=%s\n' "$T/k" > "$settings"
 launch

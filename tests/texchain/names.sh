@@ -188,22 +188,25 @@ for mode in 0755 0700 0500; do
     rm -rf "$u"
 done
 # An unprivileged user: a KOLMEX of that user's is trusted, one that belongs
-# to yet another user is not, even with the same mode.
-if setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
-    p=$(mktemp -d /tmp/kmuser.XXXXXX)
-    chmod 0755 "$p"
+# to yet another user is not, even with the same mode. That user runs a
+# copy of the installed scripts in a directory every user can reach: the
+# build tree may lie where no other user can enter.
+if other_user_available; then
+    reachable_dir
+    p=$R
+    other_bin=$(copy_prefix "$p") || fail "cannot copy the installed scripts into $p"
     mkdir "$p/doc" "$p/mine" "$p/theirs"
     printf '%s\n' "$plain_doc" > "$p/doc/my.tex"
     for k in mine theirs; do
         printf '%s\n' '#!/bin/sh' "printf 'own dvitype.bat from $k\\n'" > "$p/$k/dvitype.bat"
         chmod 0755 "$p/$k/dvitype.bat"
     done
-    chown 65534 "$p/doc" "$p/mine"
-    chown 65533 "$p/theirs"
+    chown "$KM_OTHER_UID" "$p/doc" "$p/mine"
+    chown "$((KM_OTHER_UID - 1))" "$p/theirs"
     for k in mine theirs; do
         rc=0
-        (cd "$p/doc" && exec setpriv --reuid=65534 --regid=65534 --clear-groups \
-            env HOME="$p" KOLMEX="$p/$k" timeout 60 "$KM_BIN/km_exec.bat" bt dvitype.bat my) \
+        (cd "$p/doc" && exec setpriv --reuid="$KM_OTHER_UID" --regid="$KM_OTHER_UID" --clear-groups \
+            env HOME="$p" KOLMEX="$p/$k" timeout 60 "$other_bin/km_exec.bat" bt dvitype.bat my) \
             </dev/null >"$out" 2>&1 || rc=$?
         case $k in
             mine) expect_output "own dvitype.bat from mine" "an unprivileged user's own KOLMEX" ;;
@@ -211,9 +214,8 @@ if setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
                     expect_output "not looking in KOLMEX" "another user's KOLMEX" ;;
         esac
     done
-    rm -rf "$p"
 else
-    note "setpriv cannot switch to an unprivileged user here: the KOLMEX owner check runs as root only"
+    note "SKIPPED: not root, or setpriv cannot switch to the user nobody: the KOLMEX owner check as an unprivileged user is not run"
 fi
 
 # A PATH that names the document's directory (empty, "." or relative

@@ -164,6 +164,40 @@ for target in "$T/outside" "$l/doc.tex" "$T/nowhere" "$T/a-directory"; do
     rm -f "$l/doc.doc" "$l/doc.msg"
 done
 
+# A DVI file naming a font that no TFM file gives: with font generation
+# asked for in the caller's environment (MKTEXTFM=1, also in kpathsea's
+# per-program forms), neither pelkar.bat's kpsewhich nor the dvitype it
+# runs starts mktextfm (a stand-in first in PATH records every start), and
+# no missfont.log is left; pelkar says the font is missing.
+g=$T/gen
+mkdir "$g" "$T/gen-tools"
+cp "$(kpsewhich cmr10.tfm)" "$g/kmgonefont.tfm"
+printf '%s\n' '\font\gone=kmgonefont \gone Words in a lost font.' '\bye' > "$g/gone.tex"
+run_in "$g" "$KM_BIN/km_exec.bat" bt tex '&plain' gone
+expect_rc 0 "composing with a font that is then removed"
+rm -f "$g/kmgonefont.tfm"
+for p in mktextfm mf mf-nowin; do
+    printf '%s\n' '#!/bin/sh' "printf '%s %s\\n' $p \"\$*\" >> \"\$KM_TRACE\"" 'exit 1' > "$T/gen-tools/$p"
+    chmod +x "$T/gen-tools/$p"
+done
+for fontvars in "" "TeXfonts=$mine" "TEXFONTS=$mine:" "TeXfonts=$mine TEXFONTS=$mine:"; do
+    for genvars in "MKTEXTFM=1" "MKTEXTFM=0 MKTEXTFM_dvitype=1 MKTEXTFM_kpsewhich=1" \
+        "MKTEXTFM.dvitype=1 MKTEXTFM.kpsewhich=1"; do
+        what="pelkar.bat with ${fontvars:-no font variables} and $genvars"
+        rm -f "$T/trace" "$g/gone.doc" "$g/gone.msg" "$g/missfont.log"
+        # shellcheck disable=SC2086  # the variables are meant to split
+        run_in "$g" env -u TeXfonts -u TEXFONTS $fontvars $genvars KM_TRACE="$T/trace" \
+            PATH="$T/gen-tools:$PATH" "$KM_BIN/km_exec.bat" bt pelkar.bat gone
+        expect_rc 0 "$what"
+        if [ -s "$T/trace" ]; then
+            fail "$what: font generation started:"
+            sed 's/^/   | /' "$T/trace"
+        fi
+        expect_grep "kmgonefont" "$g/gone.msg" "$what: pelkar reports the missing font"
+        expect_listing "$g" gone.tex gone.dvi gone.log gone.doc gone.msg
+    done
+done
+
 # No DVI file: a clear message, nothing written.
 run_in "$d" "$KM_BIN/km_exec.bat" bt pelkar.bat missing
 expect_failure "pelkar.bat without a DVI file"

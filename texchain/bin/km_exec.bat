@@ -90,12 +90,26 @@ run_tool() {
 # looks up programs: in the KOLMEX directory first (so that a script of the
 # user's own there replaces the suite's), then beside this script, then in
 # the format-generation directory. KOLMEX is skipped when it is relative,
-# when it is the current (document's) directory, and when others may write
-# into it (see km_user_dir).
+# when it is the current (document's) directory, and when it is not
+# trusted (see km_user_dir); a script there is taken only when it is itself
+# trusted (see km_trusted_file), and then by its resolved path, the one
+# that was checked. Prints the path to run.
 find_script() {
+    [ "$2" != "$1" ] || set -- "$1"
     user_dir=$(km_user_dir)
-    for dir in "${user_dir:-$km_here}" "$km_here" "$km_gen_dir"; do
-        for candidate in "$dir/$1" "$dir/$2"; do
+    if [ -n "$user_dir" ]; then
+        for name in "$@"; do
+            candidate=$user_dir/$name
+            [ -e "$candidate" ] || [ -L "$candidate" ] || continue
+            if km_trusted_file "$candidate"; then
+                return 0
+            fi
+            km_say "not running $candidate: a script in KOLMEX must be (its links followed) a regular file that belongs to you or to root and that only its owner may write, in a directory trusted as KOLMEX is"
+        done
+    fi
+    for dir in "$km_here" "$km_gen_dir"; do
+        for name in "$@"; do
+            candidate=$dir/$name
             if [ -f "$candidate" ]; then
                 printf '%s\n' "$candidate"
                 return 0

@@ -223,12 +223,70 @@ km_install() {
     km_put_in_place "$2"
 }
 
+# The trust rule, the same as kolmex's own: a directory is trusted when it
+# and every directory above it belong to the user or to root and no one
+# else may write them (neither the group nor others have the write bit); a
+# directory above it may be writable by others when it is sticky and
+# belongs to the user or to root (as /tmp), since others can then neither
+# rename nor remove what is in it that is not theirs. A program or script
+# is trusted when, after its links are followed, it is a regular file that
+# belongs to the user or to root, that no one else may write, in a trusted
+# directory. The scripts check the resolved path (no link left in it)
+# component by component and then run that path, never the name that was
+# looked up: what no one else may change between the check and the start
+# is what runs.
+
+# km_trusted_dir DIR: true when DIR, an absolute path without links, is a
+# trusted directory (see above). A link found on the way is refused.
+km_trusted_dir() {
+    _kt_path=$1
+    _kt_uid=$(id -u)
+    _kt_above=no
+    case $_kt_path in
+        /*) ;;
+        *) return 1 ;;
+    esac
+    while :; do
+        [ ! -L "$_kt_path" ] && [ -d "$_kt_path" ] || return 1
+        _kt_stat=$(stat -c '%u %a' -- "$_kt_path") || return 1
+        _kt_owner=${_kt_stat%% *}
+        _kt_mode=0${_kt_stat#* }
+        [ "$_kt_owner" = "$_kt_uid" ] || [ "$_kt_owner" = 0 ] || return 1
+        if [ $(( _kt_mode & 022 )) -ne 0 ]; then
+            [ "$_kt_above" = yes ] && [ $(( _kt_mode & 01000 )) -ne 0 ] || return 1
+        fi
+        [ "$_kt_path" != / ] || return 0
+        _kt_path=${_kt_path%/*}
+        [ -n "$_kt_path" ] || _kt_path=/
+        _kt_above=yes
+    done
+}
+
+# km_trusted_file PATH: prints the resolved path of PATH (links followed)
+# when it is a trusted program or script (see above); fails otherwise.
+km_trusted_file() {
+    _kt_file=$(readlink -e -- "$1" 2>/dev/null) && [ -n "$_kt_file" ] || return 1
+    case $_kt_file in
+        /*/*) ;;
+        *) return 1 ;;
+    esac
+    # The resolved path names the file itself, not a link to it.
+    [ ! -L "$_kt_file" ] && [ -f "$_kt_file" ] || return 1
+    _kt_stat=$(stat -c '%u %a' -- "$_kt_file") || return 1
+    _kt_owner=${_kt_stat%% *}
+    _kt_mode=0${_kt_stat#* }
+    { [ "$_kt_owner" = "$(id -u)" ] || [ "$_kt_owner" = 0 ]; } || return 1
+    [ $(( _kt_mode & 022 )) -eq 0 ] || return 1
+    km_trusted_dir "${_kt_file%/*}" || return 1
+    printf '%s\n' "$_kt_file"
+}
+
 # km_user_dir: prints the KOLMEX directory (absolute, links resolved) when
 # the scripts may run the programs found there: an absolute directory,
-# other than the current one, that belongs to the user (or to root) and
-# that neither the group nor others may write, so that no one else can
-# have planted a program in it. Prints nothing otherwise, and says why on
-# standard error when the directory is skipped for its owner or mode.
+# other than the current one, trusted by the rule above, so that no one
+# else can have planted a program in it or put another directory in its
+# place. Prints nothing otherwise, and says why on standard error when the
+# directory is skipped for its owners or modes.
 km_user_dir() {
     case ${KOLMEX:-} in
         /*) ;;
@@ -237,16 +295,12 @@ km_user_dir() {
     [ -d "$KOLMEX" ] || return 0
     _km_real=$(CDPATH='' cd -P -- "$KOLMEX" && pwd -P) || return 0
     [ "$_km_real" != "$(pwd -P)" ] || return 0
-    _km_stat=$(stat -L -c '%u %a' -- "$_km_real") || return 0
-    _km_owner=${_km_stat%% *}
-    _km_mode=${_km_stat#* }
-    if { [ "$_km_owner" = "$(id -u)" ] || [ "$_km_owner" = 0 ]; } &&
-        [ $(( 0$_km_mode & 022 )) -eq 0 ]; then
+    if km_trusted_dir "$_km_real"; then
         # The directory that was checked, whatever a link in KOLMEX says later.
         printf '%s\n' "$_km_real"
         return 0
     fi
-    km_say "not looking in KOLMEX ($KOLMEX) for programs: it must belong to you or to root and be writable by its owner alone"
+    km_say "not looking in KOLMEX ($KOLMEX) for programs: it and every directory above it must belong to you or to root and be writable by their owner alone (a sticky directory above it excepted)"
 }
 
 # km_format_file ENGINE NAME: true when TeX finds the format NAME.fmt for
