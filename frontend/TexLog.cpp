@@ -44,6 +44,8 @@ std::vector<std::string> LogicalLines(std::string_view log)
 {
     std::vector<std::string> lines;
     bool joining = false;
+    // TeX writes its statistics unwrapped.
+    bool statistics = false;
     while (!log.empty()) {
         const std::size_t end = log.find('\n');
         std::string_view line = log.substr(0, end);
@@ -53,7 +55,8 @@ std::vector<std::string> LogicalLines(std::string_view log)
             lines.back() += line;
         else
             lines.emplace_back(line);
-        joining = line.size() == kWrapWidth;
+        if (StartsWith(line, "Here is how much of TeX's memory you used:")) statistics = true;
+        joining = !statistics && line.size() == kWrapWidth;
     }
     return lines;
 }
@@ -183,7 +186,8 @@ private:
     {
         for (std::size_t k = i + 1; k < lines.size(); ++k) {
             const std::string& line = lines[k];
-            if (IsBlank(line) || StartsWith(line, "! ")) return k - 1;
+            // A context line may hold only blanks; an empty line ends it.
+            if (line.empty() || StartsWith(line, "! ")) return k - 1;
             if (StartsWith(line, "l.")) {
                 if (const std::optional<int> number = NumberAt(line, 2)) {
                     for (std::size_t e : Unnumbered) Errors[e].Line = *number;
@@ -262,12 +266,12 @@ private:
             return std::min(i + 1, lines.size() - 1);  // the runaway text
         }
         if (StartsWith(line, "? ")) return i;  // an answer typed at TeX's prompt
-        if (StartsWith(line, "Output written on ")) {
+        if (const std::size_t at = line.find("Output written on "); at != std::string::npos) {
             Complete = true;
-            Pages = NumberAfter(line, " (").value_or(0);
+            Pages = NumberAfter(std::string_view(line).substr(at), " (").value_or(0);
             return i;
         }
-        if (StartsWith(line, "No pages of output.")) {
+        if (line.find("No pages of output.") != std::string::npos) {
             Complete = true;
             Pages = 0;
             return i;
