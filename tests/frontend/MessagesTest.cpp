@@ -163,9 +163,10 @@ TEST_F(Messages, EachBuildReplacesTheListAndOnlyMessagesShowTheWindow)
     EXPECT_EQ(Heading(), "foo.tex : 1 erreur, 3 avertissements");
     EXPECT_EQ(Rows(), kWithMessagesLines);
 
-    // The window open, a clean build replaces its list.
+    // The window open, a clean build replaces its list. TeX rewrites the
+    // file that the last build renamed into place: the watch followed it.
     Press(MainControl::Composer);
-    ComposeElsewhere(kClean);
+    ComposeHere(kClean);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Main->GetMessages().Watching(); }, 20000));
     EXPECT_TRUE(Window().IsVisible());
     EXPECT_EQ(Rows(), Lines{"Aucune erreur, aucun avertissement."});
