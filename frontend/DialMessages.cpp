@@ -101,8 +101,9 @@ void DialMessages::LogChanged()
     const std::string directory = Directory;
     const std::string docName = DocName;
     const int read = Load(directory, docName);
-    // TeX is still writing it: its last line is not there yet.
-    if (read < 0 || !Current.Complete) return;
+    // TeX is still writing it: its last line is not there yet. A log cut at
+    // kMaxLogBytes cannot show its end: it is taken as it is.
+    if (read < 0 || (read == 0 && !Current.Complete)) return;
     Watcher.Stop();
     Fill(read);
     if (!Current.Messages.empty()) List.ShowWithoutFocus();

@@ -36,6 +36,16 @@ public:
     TListWidget() : QWidget(nullptr, Qt::Window) {}
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Esc closes the window, as it closes a dialog.
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
     void showEvent(QShowEvent* event) override
     {
         QWidget::showEvent(event);

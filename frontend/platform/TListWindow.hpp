@@ -1,7 +1,7 @@
 #pragma once
 // A window of its own, not modal, that shows a first line and a list of text
 // lines, one a row. Double-click or Enter on a row calls the activation
-// callback with the row's index. It can be shown without taking the keyboard
+// callback with the row's index; Esc closes the window. It can be shown without taking the keyboard
 // focus from the window the user is typing in. Texts are bytes (UTF-8, see
 // ByteText).
 

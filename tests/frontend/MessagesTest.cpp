@@ -125,6 +125,10 @@ TEST_F(Messages, CtrlMShowsTheLastLogTitledAfterTheDocumentErrorsFirst)
     EXPECT_EQ(Heading(), "foo.tex : 1 erreur, 3 avertissements");
     EXPECT_EQ(Rows(), kWithMessagesLines);
     EXPECT_EQ(List()->currentRow(), 0);
+    // Esc closes it.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(List(), &escape);
+    EXPECT_FALSE(Window().IsVisible());
     // Without a log the window says so.
     fs::remove(Doc / "foo.log");
     Main->Command(MainControl::Messages);
