@@ -75,6 +75,24 @@ bool LooksLikeFile(std::string_view word)
     return letter(word.front()) && letter(word[dot + 1]);
 }
 
+// Whether the last part of a path has an extension (".tex", ".sty").
+bool HasExtension(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash) &&
+           dot + 1 < path.size() && std::isalpha(static_cast<unsigned char>(path[dot + 1])) != 0;
+}
+
+// Where the word that starts at from ends: at a blank, a parenthesis or the
+// end of the line.
+std::size_t WordEnd(std::string_view line, std::size_t from)
+{
+    while (from < line.size() && line[from] != ' ' && line[from] != '(' && line[from] != ')')
+        ++from;
+    return from;
+}
+
 class LogReader {
 public:
     LogReader(std::string_view directory, std::string_view docName)
@@ -147,11 +165,18 @@ private:
                     const std::size_t close = line.find('"', end + 1);
                     end = close == std::string_view::npos ? line.size() : close + 1;
                 } else {
-                    while (end < line.size() && line[end] != ' ' && line[end] != '(' &&
-                           line[end] != ')')
-                        ++end;
+                    end = WordEnd(line, end);
+                    // TeX writes a name with blanks as it is ("(./my dir/a.tex"):
+                    // a path without an extension yet goes on after a blank.
+                    while (end + 1 < line.size() && line[end] == ' ' &&
+                           LooksLikeFile(line.substr(k + 1, end - k - 1)) &&
+                           !HasExtension(line.substr(k + 1, end - k - 1)) &&
+                           WordEnd(line, end + 1) > end + 1)
+                        end = WordEnd(line, end + 1);
                 }
-                const std::string_view word = line.substr(k + 1, end - k - 1);
+                std::string_view word = line.substr(k + 1, end - k - 1);
+                if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
+                    word = word.substr(1, word.size() - 2);
                 Open.push_back({LooksLikeFile(word), std::string(word)});
                 k = end - 1;
             }
@@ -268,7 +293,10 @@ private:
         if (StartsWith(line, "? ")) return i;  // an answer typed at TeX's prompt
         if (const std::size_t at = line.find("Output written on "); at != std::string::npos) {
             Complete = true;
-            Pages = NumberAfter(std::string_view(line).substr(at), " (").value_or(0);
+            // The DVI file's name may hold " (": the count follows the last one.
+            const std::size_t open = line.rfind(" (");
+            Pages =
+                open != std::string::npos && open > at ? NumberAt(line, open + 2).value_or(0) : 0;
             return i;
         }
         if (line.find("No pages of output.") != std::string::npos) {
