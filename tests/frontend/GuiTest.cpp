@@ -1061,27 +1061,33 @@ std::map<std::string, QRect> WindowsOnScreen(const fs::path& config, const char*
 TEST(Screen, EveryWindowOpensInsideTheScreenAtScaleFactorTwo)
 {
     test_support::TempDir tmp("kolmex-screen");
-    const fs::path config = tmp / "screen.json";
-    std::ofstream(config) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280,)"
-                          << R"( "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96}]})";
     const Words names{"main", "Configurer", "Outils", "Initialialisation"};
-    for (const char* scale : {"1", "2"}) {
-        std::map<std::string, QRect> windows = WindowsOnScreen(config, scale);
-        ASSERT_EQ(windows.size(), names.size() + 1) << "scale " << scale;
-        const QRect area = windows["screen"];
-        // Scale 2 halves the screen's size for the program.
-        EXPECT_EQ(area,
-                  scale == std::string("2") ? QRect(0, 0, 640, 512) : QRect(0, 0, 1280, 1024));
-        for (const std::string& name : names)
-            EXPECT_TRUE(area.contains(windows[name])) << name << " at scale " << scale;
-        const QRect main = windows["main"];
-        if (scale == std::string("1")) {
-            // Where it fits, the fixed position is kept.
-            EXPECT_EQ(main.topLeft(), QPoint(100, 50));
-        } else {
-            // At x = 100 it would not fit: it moves to the right edge.
-            EXPECT_GT(100 + main.width(), area.right() + 1);
-            EXPECT_EQ(main.right(), area.right());
+    for (const QSize screen : {QSize(1280, 1024), QSize(1280, 720)}) {
+        const fs::path config = tmp / ("screen" + std::to_string(screen.height()) + ".json");
+        std::ofstream(config) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": )"
+                              << screen.width() << R"(, "height": )" << screen.height()
+                              << R"(, "logicalDpi": 96, "logicalBaseDpi": 96}]})";
+        for (const int scale : {1, 2}) {
+            const std::string where = std::to_string(screen.width()) + "x" +
+                                      std::to_string(screen.height()) + " at scale " +
+                                      std::to_string(scale);
+            std::map<std::string, QRect> windows =
+                WindowsOnScreen(config, std::to_string(scale).c_str());
+            ASSERT_EQ(windows.size(), names.size() + 1) << where;
+            const QRect area = windows["screen"];
+            // The scale factor divides the screen's size for the program.
+            EXPECT_EQ(area, QRect(QPoint(0, 0), screen / scale)) << where;
+            for (const std::string& name : names)
+                EXPECT_TRUE(area.contains(windows[name])) << name << " on " << where;
+            const QRect main = windows["main"];
+            if (scale == 1) {
+                // Where it fits, the fixed position is kept.
+                EXPECT_EQ(main.topLeft(), QPoint(100, 50)) << where;
+            } else {
+                // At x = 100 it would not fit: it moves to the right edge.
+                EXPECT_GT(100 + main.width(), area.right() + 1) << where;
+                EXPECT_EQ(main.right(), area.right()) << where;
+            }
         }
     }
 }
