@@ -264,6 +264,28 @@ INSTANTIATE_TEST_SUITE_P(RealLogs, Composed, ::testing::ValuesIn(AllParams()),
                                     (param.param.FileLineError ? "_file_line_error" : "_classic");
                          });
 
+// In TeX's own mode the user answers at TeX's prompt ("? "), and the log
+// keeps the prompts and the answers between the messages.
+TEST(RealLogs, AnswersTypedAtTeXsPromptAreNoMessages)
+{
+    test_support::TempDir tmp("kolmex-log");
+    TexRun run;
+    run.Line = "\\input{./foo}";
+    run.Answers = "\n\n\n\n";
+    const std::string log = ComposeForLog(
+        tmp.path(),
+        {{"foo.tex", kArticle + "\\input{part}\n\\undefinedmain (\n\\end{document}\n"},
+         {"part.tex", "\\undefinedinpart\n"}},
+        run, "foo");
+    ASSERT_NE(log.find("\n? "), std::string::npos) << log;
+    const TLogReport report = ReadTexLog(log, tmp.str(), "foo");
+    EXPECT_TRUE(report.Complete);
+    std::vector<std::string> lines;
+    for (const TLogMessage& m : report.Messages) lines.push_back(MessageLine(m));
+    EXPECT_EQ(lines, (std::vector<std::string>{"part.tex:1: Undefined control sequence.",
+                                               "foo.tex:4: Undefined control sequence."}));
+}
+
 TEST(SummaryLine, CountsInTheSingularForNoneAndOne)
 {
     const auto report = [](int errors, int warnings, int pages) {

@@ -19,6 +19,9 @@ struct TexRun {
     // -jobname, when the job is not named after the file read.
     std::optional<std::string> JobName;
     std::map<std::string, std::string> Environment;
+    // TeX's own (error-stop) mode, with these answers typed at its prompts;
+    // unset: non-stop mode.
+    std::optional<std::string> Answers;
 };
 
 // Writes the files (name relative to directory -> text), runs TeX in the
@@ -33,12 +36,15 @@ inline std::string ComposeForLog(const std::filesystem::path& directory,
     }
     test_support::ChildJob child;
     child.program = run.Engine;
-    child.args = {"-interaction=nonstopmode"};
+    if (!run.Answers) child.args.push_back("-interaction=nonstopmode");
     if (run.FileLineError) child.args.push_back("-file-line-error");
     if (run.JobName) child.args.push_back("-jobname=" + *run.JobName);
     child.args.push_back(run.Line);
     child.cwd = directory;
-    child.stdin_path = "/dev/null";
+    if (run.Answers)
+        child.stdin_text = *run.Answers;
+    else
+        child.stdin_path = "/dev/null";
     child.env = run.Environment;
     test_support::run_child(child);
     const std::filesystem::path log = directory / (job + ".log");
