@@ -61,13 +61,17 @@ DialMessages::DialMessages(TDialog* owner, std::optional<std::string> editor, Do
     List.SetOnActivated([this](int row) { OpenMessage(row); });
 }
 
+std::string DialMessages::LogPath() const
+{
+    return (Directory == "/" ? "/" : Directory + "/") + DocName + ".log";
+}
+
 int DialMessages::Load(const std::string& directory, const std::string& docName)
 {
     Directory = directory;
     DocName = docName;
-    const std::string path = (directory == "/" ? "/" : directory + "/") + docName + ".log";
     std::string log;
-    const int read = TFileWatcher::ReadFile(path, kMaxLogBytes, log);
+    const int read = TFileWatcher::ReadFile(LogPath(), kMaxLogBytes, log);
     Current = read < 0 ? TLogReport() : ReadTexLog(log, directory, docName);
     return read;
 }
@@ -98,6 +102,10 @@ void DialMessages::WatchBuild(const std::string& directory, const std::string& d
 
 void DialMessages::LogChanged()
 {
+    // While TeX writes the log in place, every write is a change: the whole
+    // log is read only once its last line is there.
+    std::string tail;
+    if (TFileWatcher::ReadTail(LogPath(), kTailBytes, tail) != 0 || !EndsTexLog(tail)) return;
     const std::string directory = Directory;
     const std::string docName = DocName;
     const int read = Load(directory, docName);

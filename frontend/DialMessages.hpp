@@ -24,6 +24,8 @@ class DialMessages {
 public:
     // A log longer than this is read up to it.
     static constexpr std::size_t kMaxLogBytes = 64u << 20;
+    // The end of the log looked at for TeX's last line.
+    static constexpr std::size_t kTailBytes = 4096;
 
     DialMessages(TDialog* owner, std::optional<std::string> editor, DosWinExec& runner);
 
@@ -42,6 +44,7 @@ public:
 private:
     // Reads the log: 0, 1 when cut at kMaxLogBytes, -1 when it cannot be read.
     int Load(const std::string& directory, const std::string& docName);
+    std::string LogPath() const;
     void Fill(int read);
     void LogChanged();
 

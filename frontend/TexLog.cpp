@@ -354,6 +354,13 @@ TLogReport ReadTexLog(std::string_view log, std::string_view documentDirectory,
     return LogReader(documentDirectory, docName).Read(log);
 }
 
+bool EndsTexLog(std::string_view tail)
+{
+    return tail.find("\nOutput written on ") != std::string_view::npos ||
+           tail.find("\nNo pages of output.") != std::string_view::npos ||
+           StartsWith(tail, "Output written on ") || StartsWith(tail, "No pages of output.");
+}
+
 std::string MessageLine(const TLogMessage& message)
 {
     std::string line = message.File + ":";

@@ -47,6 +47,10 @@ inline constexpr char kArabicWorkName[] = "xxxxxxx";
 TLogReport ReadTexLog(std::string_view log, std::string_view documentDirectory,
                       std::string_view docName);
 
+// Whether the end of a log (its last few thousand bytes) holds TeX's last
+// line: the log is complete.
+bool EndsTexLog(std::string_view tail);
+
 // "file:line: text", or "file: text" without a line.
 std::string MessageLine(const TLogMessage& message);
 

@@ -96,10 +96,12 @@ bool TFileWatcher::Watching() const { return !I->Path.empty(); }
 
 const std::string& TFileWatcher::Path() const { return I->Path; }
 
-int TFileWatcher::ReadFile(const std::string& path, std::size_t limit, std::string& bytes)
+namespace {
+
+// Opens a regular file for reading, without blocking on a FIFO planted
+// under the name: the descriptor and the file's size, or -1.
+int OpenRegular(const std::string& path, off_t& size)
 {
-    bytes.clear();
-    // No blocking on a FIFO planted under the name.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat st {};
@@ -107,6 +109,39 @@ int TFileWatcher::ReadFile(const std::string& path, std::size_t limit, std::stri
         ::close(fd);
         return -1;
     }
+    size = st.st_size;
+    return fd;
+}
+
+}  // namespace
+
+int TFileWatcher::ReadTail(const std::string& path, std::size_t size, std::string& bytes)
+{
+    bytes.clear();
+    off_t length = 0;
+    const int fd = OpenRegular(path, length);
+    if (fd < 0) return -1;
+    const off_t from = length > static_cast<off_t>(size) ? length - static_cast<off_t>(size) : 0;
+    bytes.resize(static_cast<std::size_t>(length - from));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, from + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return 0;
+}
+
+int TFileWatcher::ReadFile(const std::string& path, std::size_t limit, std::string& bytes)
+{
+    bytes.clear();
+    off_t length = 0;
+    const int fd = OpenRegular(path, length);
+    if (fd < 0) return -1;
     char buffer[65536];
     int result = 0;
     while (true) {

@@ -33,6 +33,9 @@ public:
     // holds more (bytes then holds the first limit), -1 when it cannot be
     // read (missing, not a regular file, no access).
     static int ReadFile(const std::string& path, std::size_t limit, std::string& bytes);
+    // Reads the last size bytes of a file (all of a smaller one): 0, or -1
+    // as ReadFile.
+    static int ReadTail(const std::string& path, std::size_t size, std::string& bytes);
 
 private:
     struct Impl;

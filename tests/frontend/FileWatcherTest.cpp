@@ -48,7 +48,7 @@ TEST(FileWatcher, FollowsTheFileThroughRenamesWritesAndRemovals)
     EXPECT_EQ(changes, seen);
 }
 
-TEST(FileWatcher, AMissingDirectoryIsNotWatchedAndReadFileTellsItsLimits)
+TEST(FileWatcher, AMissingDirectoryIsNotWatchedAndTheReadsTellTheirLimits)
 {
     test_support::TempDir tmp("kolmex-watch");
     TFileWatcher watcher;
@@ -61,6 +61,11 @@ TEST(FileWatcher, AMissingDirectoryIsNotWatchedAndReadFileTellsItsLimits)
     EXPECT_EQ(bytes, "0123456789");
     EXPECT_EQ(TFileWatcher::ReadFile((tmp / "a.log").string(), 4, bytes), 1);
     EXPECT_EQ(bytes, "0123");
+    EXPECT_EQ(TFileWatcher::ReadTail((tmp / "a.log").string(), 3, bytes), 0);
+    EXPECT_EQ(bytes, "789");
+    EXPECT_EQ(TFileWatcher::ReadTail((tmp / "a.log").string(), 100, bytes), 0);
+    EXPECT_EQ(bytes, "0123456789");
+    EXPECT_EQ(TFileWatcher::ReadTail(tmp.str(), 100, bytes), -1);
     EXPECT_EQ(TFileWatcher::ReadFile((tmp / "none.log").string(), 100, bytes), -1);
     EXPECT_EQ(TFileWatcher::ReadFile(tmp.str(), 100, bytes), -1);  // a directory
     EXPECT_TRUE(bytes.empty());

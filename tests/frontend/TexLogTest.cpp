@@ -253,6 +253,12 @@ TEST_P(Composed, ALogCutBeforeTeXsLastLineIsIncomplete)
         if (at == std::string::npos) continue;
         EXPECT_FALSE(ReadTexLog(log.substr(0, at), doc.string(), "foo").Complete);
         EXPECT_TRUE(ReadTexLog(log, doc.string(), "foo").Complete);
+        // The end of the log alone tells the same.
+        const auto tail = [](const std::string& text) {
+            return text.substr(text.size() > 4096 ? text.size() - 4096 : 0);
+        };
+        EXPECT_FALSE(EndsTexLog(tail(log.substr(0, at))));
+        EXPECT_TRUE(EndsTexLog(tail(log)));
         return;
     }
     ADD_FAILURE() << "no last line in\n" << log;
