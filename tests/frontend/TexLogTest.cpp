@@ -292,6 +292,50 @@ TEST(RealLogs, AnswersTypedAtTeXsPromptAreNoMessages)
                                                "foo.tex:4: Undefined control sequence."}));
 }
 
+// Small logs that no real run writes, at the edges of what is read: nothing
+// there may crash the reader or invent a message.
+TEST(HandMadeLogs, EdgesGiveWhatTheLogSaysAndNothingMore)
+{
+    const struct {
+        const char* Name;
+        std::string Log;
+        std::vector<std::string> Lines;
+        bool Complete;
+        int Pages;
+    } rows[] = {
+        {"empty", "", {}, false, 0},
+        {"closing_more_than_opened", ")))) (\n! Oops.\nl.3 x\n", {"foo.tex:3: Oops."}, false, 0},
+        {"line_number_too_large",
+         "(./a.tex\n! Oops.\nl.99999999999999999999 x\n",
+         {"a.tex: Oops."},
+         false,
+         0},
+        {"context_line_without_error", "(./a.tex\nl.5 stray\n", {}, false, 0},
+        {"error_at_the_very_end", "(./a.tex\n! Oops.", {"a.tex: Oops."}, false, 0},
+        {"runaway_at_the_very_end", "Runaway argument?", {}, false, 0},
+        {"parenthesis_in_the_dvi_name",
+         "Output written on a (b).dvi (3 pages, 10 bytes).\n",
+         {},
+         true,
+         3},
+        {"no_pages", "No pages of output.\n", {}, true, 0},
+        {"colon_line_that_names_no_file", "Note:12: something\n", {}, false, 0},
+        {"crlf_line_ends",
+         "(./a.tex\r\n! Oops.\r\nl.4 x\r\n)\r\nNo pages of output.\r\n",
+         {"a.tex:4: Oops."},
+         true,
+         0},
+    };
+    for (const auto& row : rows) {
+        const TLogReport report = ReadTexLog(row.Log, "/doc", "foo");
+        std::vector<std::string> lines;
+        for (const TLogMessage& m : report.Messages) lines.push_back(MessageLine(m));
+        EXPECT_EQ(lines, row.Lines) << row.Name;
+        EXPECT_EQ(report.Complete, row.Complete) << row.Name;
+        EXPECT_EQ(report.Pages, row.Pages) << row.Name;
+    }
+}
+
 TEST(SummaryLine, CountsInTheSingularForNoneAndOne)
 {
     const auto report = [](int errors, int warnings, int pages) {
