@@ -61,23 +61,30 @@ DialMessages::DialMessages(TDialog* owner, std::optional<std::string> editor, Do
     List.SetOnActivated([this](int row) { OpenMessage(row); });
 }
 
-std::string DialMessages::LogPath() const
+namespace {
+
+std::string LogPath(const std::string& directory, const std::string& docName)
 {
-    return (Directory == "/" ? "/" : Directory + "/") + DocName + ".log";
+    return (directory == "/" ? "/" : directory + "/") + docName + ".log";
 }
 
-int DialMessages::Load(const std::string& directory, const std::string& docName)
+}  // namespace
+
+int DialMessages::Load(const std::string& directory, const std::string& docName, TLogReport& report)
 {
-    Directory = directory;
-    DocName = docName;
     std::string log;
-    const int read = TFileWatcher::ReadFile(LogPath(), kMaxLogBytes, log);
-    Current = read < 0 ? TLogReport() : ReadTexLog(log, directory, docName);
+    const int read = TFileWatcher::ReadFile(LogPath(directory, docName), kMaxLogBytes, log);
+    report = read < 0 ? TLogReport() : ReadTexLog(log, directory, docName);
     return read;
 }
 
-void DialMessages::Fill(int read)
+void DialMessages::Fill(const std::string& directory, const std::string& docName, TLogReport report,
+                        int read)
 {
+    // The rows and the messages they open change together.
+    Directory = directory;
+    DocName = docName;
+    Current = std::move(report);
     List.SetTitle(std::string(texts::MessagesTitle) + DocName + ".tex");
     std::vector<std::string> lines;
     for (const TLogMessage& message : Current.Messages)
@@ -95,8 +102,8 @@ void DialMessages::Fill(int read)
 
 void DialMessages::WatchBuild(const std::string& directory, const std::string& docName)
 {
-    Directory = directory;
-    DocName = docName;
+    BuildDirectory = directory;
+    BuildDocName = docName;
     Watcher.Watch(directory, docName + ".log", [this] { LogChanged(); });
 }
 
@@ -105,21 +112,25 @@ void DialMessages::LogChanged()
     // While TeX writes the log in place, every write is a change: the whole
     // log is read only once its last line is there.
     std::string tail;
-    if (TFileWatcher::ReadTail(LogPath(), kTailBytes, tail) != 0 || !EndsTexLog(tail)) return;
-    const std::string directory = Directory;
-    const std::string docName = DocName;
-    const int read = Load(directory, docName);
+    if (TFileWatcher::ReadTail(LogPath(BuildDirectory, BuildDocName), kTailBytes, tail) != 0 ||
+        !EndsTexLog(tail))
+        return;
+    TLogReport report;
+    const int read = Load(BuildDirectory, BuildDocName, report);
     // TeX is still writing it: its last line is not there yet. A log cut at
     // kMaxLogBytes cannot show its end: it is taken as it is.
-    if (read < 0 || (read == 0 && !Current.Complete)) return;
+    if (read < 0 || (read == 0 && !report.Complete)) return;
     Watcher.Stop();
-    Fill(read);
-    if (!Current.Messages.empty()) List.ShowWithoutFocus();
+    const bool messages = !report.Messages.empty();
+    Fill(BuildDirectory, BuildDocName, std::move(report), read);
+    if (messages) List.ShowWithoutFocus();
 }
 
 void DialMessages::ShowLog(const std::string& directory, const std::string& docName)
 {
-    Fill(Load(directory, docName));
+    TLogReport report;
+    const int read = Load(directory, docName, report);
+    Fill(directory, docName, std::move(report), read);
     List.ShowAndActivate();
 }
 

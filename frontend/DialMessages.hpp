@@ -42,10 +42,12 @@ public:
     bool Watching() const { return Watcher.Watching(); }
 
 private:
-    // Reads the log: 0, 1 when cut at kMaxLogBytes, -1 when it cannot be read.
-    int Load(const std::string& directory, const std::string& docName);
-    std::string LogPath() const;
-    void Fill(int read);
+    // Reads the log into report: 0, 1 when cut at kMaxLogBytes, -1 when it
+    // cannot be read.
+    static int Load(const std::string& directory, const std::string& docName, TLogReport& report);
+    // Shows the report (read as Load returned) in the window.
+    void Fill(const std::string& directory, const std::string& docName, TLogReport report,
+              int read);
     void LogChanged();
 
     TDialog* Owner;
@@ -53,6 +55,10 @@ private:
     DosWinExec& Runner;
     TListWindow List;
     TFileWatcher Watcher;
+    // The build watched.
+    std::string BuildDirectory;
+    std::string BuildDocName;
+    // The log the window shows.
     std::string Directory;
     std::string DocName;
     TLogReport Current;

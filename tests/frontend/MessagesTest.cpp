@@ -178,6 +178,31 @@ TEST_F(Messages, EachBuildReplacesTheListAndOnlyMessagesShowTheWindow)
     EXPECT_TRUE(S.Boxes.empty());
 }
 
+TEST_F(Messages, AnotherDocumentShownMeanwhileLeavesTheBuildWatched)
+{
+    Start();
+    ASSERT_TRUE(Visit({MenuControl::Latex}));
+    Press(MainControl::Composer);
+    ASSERT_TRUE(Main->GetMessages().Watching());
+    // Ctrl+M on another document of the directory while foo is composed.
+    TexRun run;
+    run.Line = "\\input{./bar}";
+    ComposeForLog(Doc, {{"bar.tex", kArticle + "Bar.\n\\end{document}\n"}}, run, "bar");
+    qobject_cast<QLineEdit*>(Main->Control(MainControl::DocumentEdit))
+        ->setText(QString::fromStdString((Doc / "bar.tex").string()));
+    Main->Command(MainControl::Messages);
+    EXPECT_EQ(Heading(), "bar.tex : composé, 1 page");
+    ComposeHere(kWithMessages);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Main->GetMessages().Watching(); }, 20000));
+    EXPECT_EQ(Window().Window()->windowTitle().toStdString(), "Messages de composition — foo.tex");
+    EXPECT_EQ(Rows(), kWithMessagesLines);
+    // Its rows open foo's files.
+    List()->setCurrentRow(0);
+    Enter(List());
+    ASSERT_EQ(S.Execs.size(), 2u);
+    EXPECT_EQ(S.Execs[1].Line, "vim +2 sub/part.tex");
+}
+
 TEST_F(Messages, TheArabicToolsLogNamesTheDocumentForItsWorkFile)
 {
     Start();
