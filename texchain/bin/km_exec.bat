@@ -22,6 +22,7 @@ km_init "$0"
 # Waits for Enter at the end, whatever the outcome, when a user is there.
 km_pause() {
     _status=$?
+    km_cleanup
     if [ -t 0 ] && [ -z "${KOLMEX_NO_PAUSE:-}" ]; then
         printf '%s\n' "--- $km_prog finished (status $_status). Press Enter to close this window."
         read -r _answer || true
@@ -29,6 +30,10 @@ km_pause() {
     exit "$_status"
 }
 trap km_pause EXIT
+# A signal ends the script through its EXIT trap.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 [ "$#" -ge 1 ] || km_die "usage: $km_prog LETTERS PROGRAM [ARGUMENT...]"
 
@@ -64,6 +69,18 @@ compose() {
     [ "$#" -ge 1 ] || km_die "nothing to compose: no document name after the format"
     km_refuse_extra "$@"
     name=$(km_base_name "$1") || exit 1
+    # A UTF-8 document typed with Arabic letters goes through the Arabic
+    # filter first, as doarab.bat does, under the front-end's work name.
+    if [ -f "./$name.tex" ] && km_has_arabic_script "./$name.tex"; then
+        km_say "$name.tex holds Arabic script: filtering it with tavrelin before TeX (as doarab.bat)"
+        if [ "$xet" = 1 ]; then KOLMEX_LETTERS=${language}x; else KOLMEX_LETTERS=${language}t; fi
+        if [ -n "$format" ]; then
+            km_run "$km_here/doarab.bat" "$format" xxxxxxx "$name"
+        else
+            km_run "$km_here/doarab.bat" xxxxxxx "$name"
+        fi
+        return
+    fi
     km_compose "$language" "$xet" "$format" "$name"
 }
 
