@@ -261,6 +261,10 @@ km_build() {
     _kb_env_BIBINPUTS=.:$_kb_src:${BIBINPUTS:-}
     _kb_env_BSTINPUTS=.:$_kb_src:${BSTINPUTS:-}
     _kb_env_INDEXSTYLE=.:$_kb_src:${INDEXSTYLE:-}
+    # Fonts beside the document (TFM, virtual and Type 1 files).
+    _kb_env_TFMFONTS=.:$_kb_src:${TFMFONTS:-}
+    _kb_env_VFFONTS=.:$_kb_src:${VFFONTS:-}
+    _kb_env_T1FONTS=.:$_kb_src:${T1FONTS:-}
 
     # The record of the last good build: TeX's command and the checksums of
     # what it read.
@@ -356,16 +360,20 @@ km_build() {
         printf '==> %s.tex did not settle after %s TeX runs: references or labels still change; %s may show them wrong\n' \
             "$_kb_job" "$_kb_runs" "$_kb_made"
     fi
+    # A DVI file without its PDF (dvipdfmx lacks a font's outlines, say)
+    # is still a good build: pelkar, dvitype and xdvi read the DVI file.
+    [ "$_kb_pdf" -eq 1 ] || [ ! -f "$_kb_work/$_kb_job.dvi" ] ||
+        km_say "no $_kb_job.pdf: dvipdfmx could not make it from $_kb_job.dvi (see its messages above)"
     [ -z "$_kb_private" ] || rm -rf -- "$_kb_private"
-    [ "$_kb_pdf" -eq 1 ] || [ ! -f "$_kb_work/$_kb_job.dvi" ] || return 1
     return 0
 }
 
 # km_build_env COMMAND...: runs COMMAND with the build's search paths.
 km_build_env() (
     TEXINPUTS=$_kb_env_TEXINPUTS BIBINPUTS=$_kb_env_BIBINPUTS BSTINPUTS=$_kb_env_BSTINPUTS
-    INDEXSTYLE=$_kb_env_INDEXSTYLE
-    export TEXINPUTS BIBINPUTS BSTINPUTS INDEXSTYLE
+    INDEXSTYLE=$_kb_env_INDEXSTYLE TFMFONTS=$_kb_env_TFMFONTS VFFONTS=$_kb_env_VFFONTS
+    T1FONTS=$_kb_env_T1FONTS
+    export TEXINPUTS BIBINPUTS BSTINPUTS INDEXSTYLE TFMFONTS VFFONTS T1FONTS
     "$@"
 )
 
@@ -379,16 +387,20 @@ km_publish_results() {
         [ -f "$_kr_f" ] && [ ! -L "$_kr_f" ] || continue
         _kr_n=${_kr_f##*/}
         case $_kr_n in
-            "$_kr_job.log" | "$_kr_job.tex" | "$_kb_srcname.tex" | .km-*) continue ;;
+            # missfont.log: the font maker's own record, not the document's.
+            "$_kr_job.log" | "$_kr_job.tex" | "$_kb_srcname.tex" | .km-* | missfont.log) continue ;;
         esac
-        [ "$_kr_which" = all ] || [ ! -e "./$_kr_n" ] || continue
+        # Only what is missing: a link planted under a result's name is
+        # replaced too.
+        [ "$_kr_which" = all ] || [ ! -f "./$_kr_n" ] || [ -L "./$_kr_n" ] || continue
         if [ "$_kr_n" = "$_kr_job.synctex.gz" ]; then
             km_publish_synctex "$_kr_work" "$_kr_src" "$_kr_doc" "$_kr_job" "$_kb_srcname"
         else
             km_publish "$_kr_work" "$_kr_n" "./$_kr_n"
         fi
     done
-    if [ -f "$_kr_work/$_kr_job.log" ] && { [ "$_kr_which" = all ] || [ ! -e "./$_kr_job.log" ]; }; then
+    if [ -f "$_kr_work/$_kr_job.log" ] &&
+        { [ "$_kr_which" = all ] || [ ! -f "./$_kr_job.log" ] || [ -L "./$_kr_job.log" ]; }; then
         km_publish "$_kr_work" "$_kr_job.log" "./$_kr_job.log"
     fi
 }
