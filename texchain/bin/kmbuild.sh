@@ -76,6 +76,8 @@ km_build_dir() {
         [ "$(stat -c %u -- "$_kb_d")" = "$(id -u)" ] || return 1
     done
     chmod 0700 -- "$_kb_cache/kolmex" "$_kb_top" "$_kb_top/$_kb_key" 2>/dev/null || return 1
+    # Which document the directory belongs to, for whoever looks inside.
+    printf '%s/%s.tex\n' "$(pwd -P)" "$1" > "$_kb_top/$_kb_key/document" || return 1
     printf '%s\n' "$_kb_top/$_kb_key"
 }
 
@@ -242,6 +244,18 @@ km_build() {
     _kb_work=$_kb_dir/work
     _kb_src=$_kb_dir/src
     mkdir -p -- "$_kb_work" || km_die "cannot create $_kb_work"
+    # The record of the last good build: TeX's command and the checksums of
+    # what it read.
+    _kb_settings=$(printf 'engine %s\nformat %s\nline %s\nshell %s\n' "$_kb_tex" "$_kb_fmt" "$_kb_line" "${KOLMEX_SHELL_ESCAPE:-off}")
+    # Files written by another engine, format or language (the French
+    # language's babel commands in N.aux, say) would stop this one: a build
+    # with other settings than the last one starts from nothing.
+    if [ "$(cat "$_kb_dir/settings" 2>/dev/null)" != "$_kb_settings" ]; then
+        rm -rf -- "$_kb_work" "$_kb_dir/bibkey" "$_kb_dir/idxsum"
+        mkdir -- "$_kb_work" || km_die "cannot create $_kb_work"
+        printf '%s\n' "$_kb_settings" > "$_kb_dir/settings"
+    fi
+
     km_mirror "$_kb_doc" "$_kb_src" "$_kb_job"
     # The text TeX reads, under its own name in the build directory: a link
     # to the document, or a copy of the filtered text.
@@ -266,9 +280,6 @@ km_build() {
     _kb_env_VFFONTS=.:$_kb_src:${VFFONTS:-}
     _kb_env_T1FONTS=.:$_kb_src:${T1FONTS:-}
 
-    # The record of the last good build: TeX's command and the checksums of
-    # what it read.
-    _kb_settings=$(printf 'engine %s\nformat %s\nline %s\nshell %s\n' "$_kb_tex" "$_kb_fmt" "$_kb_line" "${KOLMEX_SHELL_ESCAPE:-off}")
     _kb_record=$_kb_dir/record
     if [ -f "$_kb_record" ] && [ -f "$_kb_work/$_kb_job.dvi" ] &&
         [ "$(sed -n '1,/^--$/p' "$_kb_record")" = "$(printf '%s\n--' "$_kb_settings")" ] &&
@@ -279,7 +290,6 @@ km_build() {
         return 0
     fi
     rm -f -- "$_kb_record"
-
     set -- "$_kb_tex" -fmt="$_kb_fmt" -jobname="$_kb_job" -recorder
     case ${_kb_tex##*/} in
         tex) ;;   # Knuth's TeX writes no SyncTeX data.
