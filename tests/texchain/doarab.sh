@@ -201,6 +201,39 @@ cp "$KM_SAMPLES/arabe.tex" "$u/"
 run_in "$u" env KOLMEX_BIN_DIR="$s" KM_RECORD="$T/record" "$KM_BIN/km_exec.bat" bt doarab.bat '&latex' xxxxxxx arabe
 [ "$(cat "$T/record")" = '' ] || fail "doarab.bat passed $(cat "$T/record") for the Latin-1 sample"
 
+# Composer (km_exec.bat with tex or tex--xet) on a UTF-8 document typed with
+# Arabic letters filters it first, as doarab.bat does; any other document
+# goes to TeX as it is. The stand-in tavrelin records its arguments.
+while read -r want program text; do
+    [ -n "$want" ] || continue
+    printf "$text" > "$u/doc.tex"
+    rm -f "$T/record" "$u/xxxxxxx.tex"
+    run_in "$u" env KOLMEX_BIN_DIR="$s" KM_RECORD="$T/record" "$KM_BIN/km_exec.bat" ft "$program" '&plain' doc
+    what="km_exec.bat ft $program on $text"
+    case $want in
+        filtered)
+            expect_rc 0 "$what"
+            expect_output "holds Arabic script" "$what"
+            [ "$(cat "$T/record" 2>/dev/null)" = '[-utf8]' ] || fail "$what: tavrelin was not run with -utf8"
+            expect_file "$u/xxxxxxx.tex" "$what"
+            expect_grep "(./xxxxxxx.tex" "$u/doc.log" "$what" ;;
+        direct)
+            expect_no_output "holds Arabic script" "$what"
+            expect_no_file "$T/record" "$what"
+            expect_no_file "$u/xxxxxxx.tex" "$what"
+            expect_grep "(./doc.tex" "$u/doc.log" "$what" ;;
+    esac
+done <<'EOF_CASES'
+filtered tex      alef \330\247 in a line\n\\bye\n
+filtered tex--xet kaf \331\203 and yeh \331\212\n\\bye\n
+filtered tex      Persian peh \331\276\n\\bye\n
+filtered tex      Arabic-Indic digit \331\244\n\\bye\n
+direct   tex      caf\303\251 only\n\\bye\n
+direct   tex      plain ASCII\n\\bye\n
+direct   tex      Latin-1 \330\247 then \377\n\\bye\n
+direct   tex      Hebrew alef \327\220\n\\bye\n
+EOF_CASES
+
 # With the real tavrelin (one that reads UTF-8): the filtered text of a
 # UTF-8 document is the UTF-8 form of the filtered text of the same
 # document in Latin-1.

@@ -208,7 +208,8 @@ km_make_pdf() {
     km_new_temp "$2"
     _kp_status=0
     # -E: embed every font, even those whose licence flags ask not to be.
-    km_run "$_kp_dvipdfmx" -q -E -o "$_km_temp" "$1" || _kp_status=$?
+    km_show "$_kp_dvipdfmx" -q -E -o "$2" "$1"
+    "$_kp_dvipdfmx" -q -E -o "$_km_temp" "$1" || _kp_status=$?
     if [ "$_kp_status" -ne 0 ] || [ ! -s "$_km_temp" ]; then
         rm -f -- "$_km_temp"
         _km_temp=
