@@ -390,8 +390,9 @@ km_build_env() (
 
 # km_publish_results WORK SRC DOCDIR JOB WHICH: puts the build's files into
 # the document's directory (WHICH "all"), or only those missing there
-# ("missing"), each through a new file renamed into place; N.log last, once,
-# so that whoever watches the directory sees one complete log per build.
+# ("missing"), each through a new file renamed into place; N.log last and
+# always, once, so that whoever watches the directory sees one complete log
+# per build.
 km_publish_results() {
     _kr_work=$1 _kr_src=$2 _kr_doc=$3 _kr_job=$4 _kr_which=$5
     for _kr_f in "$_kr_work"/* "$_kr_work"/.[!.]* "$_kr_work"/..?*; do
@@ -410,8 +411,7 @@ km_publish_results() {
             km_publish "$_kr_work" "$_kr_n" "./$_kr_n"
         fi
     done
-    if [ -f "$_kr_work/$_kr_job.log" ] &&
-        { [ "$_kr_which" = all ] || [ ! -f "./$_kr_job.log" ] || [ -L "./$_kr_job.log" ]; }; then
+    if [ -f "$_kr_work/$_kr_job.log" ]; then
         km_publish "$_kr_work" "$_kr_job.log" "./$_kr_job.log"
     fi
 }
