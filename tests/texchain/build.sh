@@ -62,8 +62,12 @@ gzip -d -c "$d/article.synctex.gz" | grep -q "^Input:[0-9]*:$d/\(\./\)\{0,1\}art
 
 # Nothing changed: no TeX run, and the terminal says so.
 cp "$d/article.pdf" "$T/article.pdf.first"
+log_inode=$(stat -c %i "$d/article.log")
 run_in "$d" "$KM_BIN/km_exec.bat" ft tex '&latex' article
 expect_rc 0 "the second build"
+# Still one new, complete N.log per build, for whoever watches the directory.
+[ "$(stat -c %i "$d/article.log")" != "$log_inode" ] || fail "the second build put no new article.log"
+expect_grep "Output written on article.dvi" "$d/article.log" "the second build"
 expect_output "article.tex is up to date" "the second build"
 [ "$(runs_in_output)" -eq 0 ] || fail "the second build ran TeX"
 cmp -s "$d/article.pdf" "$T/article.pdf.first" || fail "the second build changed article.pdf"
