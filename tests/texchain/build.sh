@@ -107,6 +107,26 @@ expect_output "article.tex composed in" "the article with Arabic"
 run_in "$a" "$KM_BIN/km_exec.bat" ft doarab.bat '&latex' xxxxxxx article
 expect_output "article.tex is up to date" "the article with Arabic, again"
 
+# A UTF-8 document typed in Arabic script: one Composer filters it and
+# builds it like the rest (with a tavrelin that reads Arabic script).
+printf '\331\203\330\252\330\247\330\250\n' > "$T/script.in"
+if "$KM_PROGRAMS/tavrelin" -utf8 < "$T/script.in" 2>/dev/null | grep -q '\\arab'; then
+    s=$T/script
+    mkdir "$s"
+    cp "$KM_SAMPLES/article.bib" "$s/"
+    sed "s/^\\\\section{Le r\\\\'esultat}/&\\n$(cat "$T/script.in") \\\\cite{knuth-texbook}/" \
+        "$KM_SAMPLES/article.tex" > "$s/article.tex"
+    grep -q "$(cat "$T/script.in")" "$s/article.tex" || fail "the Arabic script was not added to the article"
+    run_in "$s" "$KM_BIN/km_exec.bat" ft tex '&latex' article
+    expect_rc 0 "Composer on the article typed with Arabic script"
+    expect_output "holds Arabic script" "Composer on the article typed with Arabic script"
+    expect_grep '\arab{k1tAb0} \cite{knuth-texbook}' "$s/xxxxxxx.tex" "Composer on the article typed with Arabic script"
+    expect_article_pdf "$s/article.pdf" "the article typed with Arabic script"
+    grep -q 'Nazli' "$T/fonts" || fail "the article typed with Arabic script: no Arabic font in article.pdf"
+else
+    note "SKIPPED: this tavrelin does not read Arabic script with -utf8; Composer's filtering is checked with a stand-in (doarab.sh)"
+fi
+
 # A plain TeX document with its own bibliography and index: BibTeX and
 # MakeIndex run, and TeX again to read what they wrote.
 p=$T/plain
