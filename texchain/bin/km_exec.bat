@@ -11,7 +11,10 @@
 #            format-generation script (plain.bat, latex.bat, plainxet.bat,
 #            latexxet.bat, or any other .bat beside this script or in its
 #            gen_frm directory);
-# run in the document's directory. The letters reach the tools in the
+# run in the document's directory. Composing is a complete build of the
+# document (TeX as often as needed, BibTeX, MakeIndex, then NAME.pdf: see
+# kmbuild.sh); a UTF-8 document that holds Arabic script is filtered with
+# tavrelin first, through doarab.bat. The letters reach the tools in the
 # environment as KOLMEX_LETTERS. When standard input is a terminal (the
 # work-bench's terminal window), the script waits for Enter before it ends,
 # so that TeX's messages can be read.

@@ -290,7 +290,8 @@ km_build() {
         [ -z "$_kb_private" ] || rm -rf -- "$_kb_private"
         return 0
     fi
-    rm -f -- "$_kb_record"
+    # The last build's PDF file never passes for this build's.
+    rm -f -- "$_kb_record" "$_kb_work/$_kb_job.pdf"
     set -- "$_kb_tex" -fmt="$_kb_fmt" -jobname="$_kb_job" -recorder
     case ${_kb_tex##*/} in
         tex) ;;   # Knuth's TeX writes no SyncTeX data.
@@ -355,7 +356,6 @@ km_build() {
     fi
     _kb_pdf=0
     if [ -f "$_kb_work/$_kb_job.dvi" ]; then
-        rm -f -- "$_kb_work/$_kb_job.pdf"
         (cd -- "$_kb_work" && km_build_env km_make_pdf "./$_kb_job.dvi" "./$_kb_job.pdf") && _kb_pdf=1
     fi
     km_publish_results "$_kb_work" "$_kb_src" "$_kb_doc" "$_kb_job" all

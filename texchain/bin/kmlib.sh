@@ -103,19 +103,6 @@ km_interactive() {
     [ -t 0 ]
 }
 
-# Lets TeX find the suite's own macros (kolmexar.tex) after the document's
-# directory and before TeX Live's own trees.
-km_setup_texinputs() {
-    if [ -d "$km_tex_dir" ]; then
-        if [ -n "${TEXINPUTS:-}" ]; then
-            TEXINPUTS=$TEXINPUTS:$km_tex_dir:
-        else
-            TEXINPUTS=.:$km_tex_dir:
-        fi
-        export TEXINPUTS
-    fi
-}
-
 # km_base_name NAME: the document's base name; a final ".tex" is dropped
 # when NAME.tex does not exist but NAME does (a name typed with its
 # extension). Refuses empty names, names with a directory and names with a
