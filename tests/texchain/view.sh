@@ -99,9 +99,12 @@ view
 expect_failure "no viewer at all"
 [ "$(head -n 1 "$T/record" 2>/dev/null)" = zenity ] || fail "no viewer at all: no window"
 expect_grep "Aucun visualiseur" "$T/record" "no viewer at all"
-viewers xmessage
-view
-expect_grep "Aucun visualiseur" "$T/record" "no viewer at all, xmessage"
+for window in xmessage kdialog notify-send xterm; do
+    viewers "$window"
+    view
+    [ "$(head -n 1 "$T/record" 2>/dev/null)" = "$window" ] || fail "no viewer at all: no window from $window"
+    expect_grep "Aucun visualiseur" "$T/record" "no viewer at all, $window"
+done
 
 # The PDF file follows the DVI file: made when missing, remade when older,
 # left when newer.
