@@ -33,7 +33,7 @@ km_max_tex_runs=5
 # are never taken from the document's directory as input.
 km_result_exts='aux toc lof lot idx ind ilg bbl blg dvi log pdf synctex.gz synctex fls out fdb_latexmk brf nav snm vrb'
 
-# km_sum FILE...: one SHA-256 line per file ("-" lines for missing ones are
+# km_sum FILE...: one SHA-256 line per file that exists (missing files are
 # left out).
 km_sum() {
     for _ks_f in "$@"; do
