@@ -157,6 +157,17 @@ pdftotext "$p/plain.pdf" "$T/text"
 expect_grep "Cited: Donald E. Knuth" "$T/text" "the plain TeX document's bibliography"
 expect_grep "Entry: plainentry, 1" "$T/text" "the plain TeX document's index"
 
+# No private cache (neither XDG_CACHE_HOME nor HOME): a build directory for
+# this build alone, removed at its end.
+o=$T/nocache
+mkdir "$o" "$T/tmp"
+cp "$KM_SAMPLES/article.tex" "$KM_SAMPLES/article.bib" "$o/"
+run_in "$o" env -u HOME -u XDG_CACHE_HOME TMPDIR="$T/tmp" "$KM_BIN/km_exec.bat" ft tex '&latex' article
+expect_rc 0 "a build without a cache directory"
+expect_output "this build starts from nothing" "a build without a cache directory"
+expect_article_pdf "$o/article.pdf" "a build without a cache directory"
+expect_listing "$T/tmp"
+
 # A TeX error ends the build at that run: no BibTeX, MakeIndex or rerun,
 # no PDF file, and the log tells where.
 e=$T/error
