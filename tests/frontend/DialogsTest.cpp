@@ -140,9 +140,10 @@ TEST(ToolButtons, NoLettersYetMeansNoToolStarts)
 
 TEST(CleanUps, DeleteExactlyTheListedFilesInOrder)
 {
-    const Lines partial{"FOO.log", "FOO.aux", "FOO.toc", "FOO.lof", "FOO.lot", "FOO.idx"};
+    const Lines partial{"FOO.log", "FOO.aux", "FOO.toc", "FOO.lof", "FOO.lot",
+                        "FOO.idx", "FOO.blg", "FOO.ilg", "FOO.fls", "xxxxxxx.tex"};
     Lines complete = partial;
-    complete.insert(complete.end(), {"FOO.dvi", "FOO.ind"});
+    complete.insert(complete.end(), {"FOO.dvi", "FOO.ind", "FOO.bbl", "FOO.synctex.gz", "FOO.pdf"});
     for (const auto& [button, expected] : {std::pair{ToolControl::NettoyagePartiel, partial},
                                            std::pair{ToolControl::NettoyageComplet, complete}}) {
         RecordingServices services;

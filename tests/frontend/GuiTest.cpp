@@ -313,10 +313,12 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
     const fs::path genFrm = Root / "gen_frm";
     fs::create_directories(genFrm);
     std::ofstream(genFrm / "latex.bat") << "";
-    const char* listed[] = {"foo.log", "foo.aux", "foo.toc", "foo.lof",
-                            "foo.lot", "foo.idx", "foo.dvi", "foo.ind"};
+    const char* listed[] = {"foo.log", "foo.aux", "foo.toc", "foo.lof", "foo.lot",
+                            "foo.idx", "foo.blg", "foo.ilg", "foo.fls", "xxxxxxx.tex",
+                            "foo.dvi", "foo.ind", "foo.bbl", "foo.pdf", "foo.synctex.gz"};
     for (const char* name : listed) std::ofstream(Doc / name) << name;
     std::ofstream(Doc / "other.log") << "x";
+    std::ofstream(Doc / "foo.tex.pdf") << "x";
     fs::create_directory(Doc / "foo.toc.d");
     fs::remove(Doc / "foo.lot");
     fs::create_directory(Doc / "foo.lot");  // a directory named like a listed file
@@ -364,13 +366,14 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
         }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         visit({press(MenuControl::Outils), press(ToolControl::NettoyagePartiel)});
-        for (const char* gone : {"foo.log", "foo.aux", "foo.toc", "foo.lof", "foo.idx"})
+        for (const char* gone : {"foo.log", "foo.aux", "foo.toc", "foo.lof", "foo.idx", "foo.blg",
+                                 "foo.ilg", "foo.fls", "xxxxxxx.tex"})
             EXPECT_FALSE(fs::exists(Doc / gone)) << gone;
-        EXPECT_TRUE(fs::exists(Doc / "foo.dvi"));
-        EXPECT_TRUE(fs::exists(Doc / "foo.ind"));
+        for (const char* kept : {"foo.dvi", "foo.ind", "foo.bbl", "foo.pdf", "foo.synctex.gz"})
+            EXPECT_TRUE(fs::exists(Doc / kept)) << kept;
         visit({press(MenuControl::Outils), press(ToolControl::NettoyageComplet)});
-        EXPECT_FALSE(fs::exists(Doc / "foo.dvi"));
-        EXPECT_FALSE(fs::exists(Doc / "foo.ind"));
+        for (const char* gone : {"foo.dvi", "foo.ind", "foo.bbl", "foo.pdf", "foo.synctex.gz"})
+            EXPECT_FALSE(fs::exists(Doc / gone)) << gone;
         // IniTex: "Fichier ..." starts in the installed gen_frm, then "OK".
         visit({press(MenuControl::IniTex), press(InitControl::Fichier),
                [&](QWidget* modal) {
@@ -395,6 +398,7 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
     // the directories stay.
     EXPECT_TRUE(fs::exists(Doc / "foo.tex"));
     EXPECT_TRUE(fs::exists(Doc / "other.log"));
+    EXPECT_TRUE(fs::exists(Doc / "foo.tex.pdf"));
     EXPECT_TRUE(fs::is_directory(Doc / "foo.lot"));
     EXPECT_TRUE(fs::is_directory(Doc / "foo.toc.d"));
     std::string path;

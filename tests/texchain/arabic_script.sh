@@ -305,7 +305,7 @@ compose ft '&latex' lbold
 dvi_glyphs "$d/lbold.dvi" > "$T/lbold.glyphs"
 [ "$(awk '$2 ~ /^nazlib@/ && $3 == 149' "$T/lbold.glyphs" | wc -l)" -ge 3 ] ||
     fail "bold: \\section, \\textbf and \\bf do not set kaf in nazlib"
-expect_grep "\\arab {k1itAb0}" "$d/xxxxxxx.toc" "\\section{\\arab{...}} in the table of contents"
+expect_grep "\\arab {k1itAb0}" "$d/lbold.toc" "\\section{\\arab{...}} in the table of contents"
 expect_no_grep "??" "$d/lbold.log" "references in a passage"
 printf '%s\n' "Plain ${A}\\bf kitAb${A} ${A}kitAb${A}" '\bye' > "$d/pbold.tex"
 compose bt '&plain' pbold

@@ -52,7 +52,10 @@ expect_rc 0 "first start"
 expect_file "$settings" "first start"
 expect_grep "KOLMEX=$home/.local/share/kolmex" "$settings" "first start"
 expect_grep "EDITEUR=mousepad" "$settings" "first start"
-expect_grep "VISION=xdvi" "$settings" "first start"
+# VISION stays out of the file (commented): the default then follows the
+# installation (here no kolmex-view beside the launcher: xdvi is found).
+expect_grep "#VISION=" "$settings" "first start"
+grep -q '^VISION=' "$settings" && fail "first start: the settings file sets VISION"
 expect_grep "KOLMEX=[$home/.local/share/kolmex]" "$T/record" "first start"
 expect_grep "EDITEUR=[mousepad]" "$T/record" "first start"
 expect_grep "VISION=[xdvi]" "$T/record" "first start"
@@ -122,5 +125,42 @@ rm "$b/kolmex"
 launch
 expect_failure "no kolmex beside the launcher"
 expect_output "no kolmex beside" "no kolmex beside the launcher"
+
+# Installed in a prefix: the default VISION is the suite's kolmex-view; the
+# PDF viewer and the shell escape of the settings reach the scripts, and
+# the environment wins.
+p=$T/prefix
+mkdir -p "$p/bin" "$p/share/kolmex/bin"
+cp "$KM_PROGRAMS/kolmex-start" "$p/bin/"
+cp "$KM_BIN/kolmex-view" "$p/share/kolmex/bin/"
+cat > "$p/bin/kolmex" <<'EOF'
+#!/bin/sh
+{
+    printf 'VISION=[%s]\n' "${VISION-unset}"
+    printf 'KOLMEX_PDF_VIEWER=[%s]\n' "${KOLMEX_PDF_VIEWER-unset}"
+    printf 'KOLMEX_SHELL_ESCAPE=[%s]\n' "${KOLMEX_SHELL_ESCAPE-unset}"
+} > "$KM_RECORD"
+EOF
+chmod +x "$p/bin/kolmex"
+# start_installed VAR=VALUE...: the launcher of the prefix, with these.
+start_installed() {
+    rc=0
+    env -i PATH="$sys" HOME="$home" KM_RECORD="$KM_RECORD" "$@" "$p/bin/kolmex-start" >"$out" 2>&1 || rc=$?
+}
+rm -f "$settings"
+start_installed
+expect_rc 0 "installed in a prefix"
+expect_grep "VISION=[$(cd "$p/share/kolmex/bin" && pwd -P)/kolmex-view]" "$T/record" "the default VISION"
+expect_grep "KOLMEX_PDF_VIEWER=[unset]" "$T/record" "no PDF viewer in the settings"
+expect_grep "KOLMEX_SHELL_ESCAPE=[unset]" "$T/record" "no shell escape in the settings"
+expect_grep "#KOLMEX_PDF_VIEWER=" "$settings" "the settings file names the PDF viewer's setting"
+expect_grep "#KOLMEX_SHELL_ESCAPE=" "$settings" "the settings file names the shell escape's setting"
+printf '%s\n' 'KOLMEX_PDF_VIEWER=zathura --fork' 'KOLMEX_SHELL_ESCAPE=restricted' >> "$settings"
+start_installed
+expect_grep "KOLMEX_PDF_VIEWER=[zathura --fork]" "$T/record" "the PDF viewer of the settings"
+expect_grep "KOLMEX_SHELL_ESCAPE=[restricted]" "$T/record" "the shell escape of the settings"
+start_installed KOLMEX_SHELL_ESCAPE= VISION=xdvi
+expect_grep "KOLMEX_SHELL_ESCAPE=[]" "$T/record" "the shell escape set in the environment"
+expect_grep "VISION=[xdvi]" "$T/record" "a VISION of the user's"
 
 finish

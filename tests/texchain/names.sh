@@ -36,7 +36,7 @@ for name in "-n'a\$(date>pwned)\`date>pwned2\`;x*" "é;\$-&(x)\$" "a.b'c"; do
 
     run_in "$d/w" "$KM_BIN/km_exec.bat" bt tex '&plain' "$name"
     expect_rc 0 "$what: plain TeX"
-    expect_listing "$d/w" "$name.tex" "$name.dvi" "$name.log"
+    expect_listing "$d/w" "$name.tex" "$name.dvi" "$name.log" "$name.fls" "$name.pdf"
     expect_grep "Hostile names compose too." "$d/w/$name.tex" "$what: the document is unchanged"
 
     run_in "$d/w" "$KM_BIN/km_exec.bat" fx tex--xet '&plain' "$name"
@@ -49,7 +49,8 @@ for name in "-n'a\$(date>pwned)\`date>pwned2\`;x*" "é;\$-&(x)\$" "a.b'c"; do
     cp "$d/w/$name.dvi" "$T/before.dvi"
     run_in "$d/w" "$KM_BIN/km_exec.bat" bt dvicopy.bat "$name"
     expect_rc 0 "$what: dvicopy.bat"
-    expect_listing "$d/w" "$name.tex" "$name.dvi" "$name.log" "$name.typ"
+    expect_listing "$d/w" "$name.tex" "$name.dvi" "$name.log" "$name.typ" "$name.fls" \
+        "$name.pdf" "$name.synctex.gz"
     # The copy is a DVI file of the same page (dvicopy rewrites the comment).
     run_in "$d/w" dvitype "./$name.dvi"
     expect_output "beginning of page 1" "$what: the DVI file written by dvicopy"
@@ -69,7 +70,8 @@ for name in "-n'a\$(date>pwned)\`date>pwned2\`;x*" "é;\$-&(x)\$" "a.b'c"; do
     expect_rc 0 "$what: makeindx.exe"
     expect_grep '\item alpha' "$d/w/$name.ind" "$what: makeindx.exe"
     expect_listing "$d/w" "$name.tex" "$name.dvi" "$name.log" "$name.aux" \
-        "$name.idx" "$name.bbl" "$name.blg" "$name.ind" "$name.ilg" kmrefs.bib
+        "$name.idx" "$name.bbl" "$name.blg" "$name.ind" "$name.ilg" kmrefs.bib \
+        "$name.fls" "$name.pdf" "$name.synctex.gz"
 
     check_no_injection "$what"
     rm -rf "$d/w"

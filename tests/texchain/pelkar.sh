@@ -54,8 +54,11 @@ check_conversions() {
     expect_grep "kmlocalfont" "$d/far.msg" "$1: a font beside the document"
     expect_no_grep "can't be opened" "$d/far.msg" "$1: the fonts of far.dvi"
     expect_grep "ords" "$d/far.doc" "$1: the text of far.doc"
+    # far.tex has no PDF file: its font beside the document is a TFM file
+    # without outlines.
     expect_listing "$d" lettre.tex notice.tex lettre.aux lettre.dvi lettre.log lettre.doc lettre.msg \
-        notice.dvi notice.log notice.doc notice.msg far.tex far.dvi far.log far.doc far.msg kmlocalfont.tfm
+        notice.dvi notice.log notice.doc notice.msg far.tex far.dvi far.log far.doc far.msg kmlocalfont.tfm \
+        lettre.fls lettre.pdf lettre.synctex.gz notice.fls notice.pdf far.fls
     rm -f "$d"/*.doc "$d"/*.msg
 }
 
@@ -113,7 +116,7 @@ for name in $names; do
     run_in "$h" "$KM_BIN/km_exec.bat" bt pelkar.bat "$name"
     expect_rc 0 "pelkar.bat $name"
     expect_grep "Twelve" "$h/$name.doc" "pelkar.bat $name"
-    expect_listing "$h" "$name.tex" "$name.dvi" "$name.log" "$name.doc" "$name.msg"
+    expect_listing "$h" "$name.tex" "$name.dvi" "$name.log" "$name.doc" "$name.msg" "$name.fls" "$name.pdf"
     rm -f "$h/$name".*
 done
 [ -z "$(find "$T" -name 'pwned*' -print)" ] || fail "a command hidden in a name ran"
@@ -160,7 +163,7 @@ for target in "$T/outside" "$l/doc.tex" "$T/nowhere" "$T/a-directory"; do
     expect_unchanged "$l/doc.tex" "$T/doc.tex.copy" "$what"
     expect_no_file "$T/nowhere" "$what"
     [ -z "$(ls -A "$T/a-directory")" ] || fail "$what: something was written into the directory"
-    expect_listing "$l" doc.tex doc.dvi doc.log doc.doc doc.msg
+    expect_listing "$l" doc.tex doc.dvi doc.log doc.doc doc.msg doc.fls doc.pdf
     rm -f "$l/doc.doc" "$l/doc.msg"
 done
 
@@ -194,7 +197,7 @@ for fontvars in "" "TeXfonts=$mine" "TEXFONTS=$mine:" "TeXfonts=$mine TEXFONTS=$
             sed 's/^/   | /' "$T/trace"
         fi
         expect_grep "kmgonefont" "$g/gone.msg" "$what: pelkar reports the missing font"
-        expect_listing "$g" gone.tex gone.dvi gone.log gone.doc gone.msg
+        expect_listing "$g" gone.tex gone.dvi gone.log gone.fls gone.doc gone.msg
     done
 done
 

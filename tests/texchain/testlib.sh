@@ -22,6 +22,9 @@ TEXMFHOME=$T/texmf-home
 TEXMFVAR=$T/texmf-var
 TEXMFCONFIG=$T/texmf-config
 export TEXMFHOME TEXMFVAR TEXMFCONFIG
+# The scripts keep their build directories in the user's cache: the test's own.
+XDG_CACHE_HOME=$T/cache
+export XDG_CACHE_HOME
 unset TEXINPUTS TeXfonts TeXroot KOLMEX_LETTERS KOLMEX_BIN_DIR 2>/dev/null || true
 
 km_failures=0

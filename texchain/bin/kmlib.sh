@@ -103,19 +103,6 @@ km_interactive() {
     [ -t 0 ]
 }
 
-# Lets TeX find the suite's own macros (kolmexar.tex) after the document's
-# directory and before TeX Live's own trees.
-km_setup_texinputs() {
-    if [ -d "$km_tex_dir" ]; then
-        if [ -n "${TEXINPUTS:-}" ]; then
-            TEXINPUTS=$TEXINPUTS:$km_tex_dir:
-        else
-            TEXINPUTS=.:$km_tex_dir:
-        fi
-        export TEXINPUTS
-    fi
-}
-
 # km_base_name NAME: the document's base name; a final ".tex" is dropped
 # when NAME.tex does not exist but NAME does (a name typed with its
 # extension). Refuses empty names, names with a directory and names with a
@@ -318,17 +305,44 @@ km_latex_french='\PassOptionsToPackage{french}{babel}\AddToHook{begindocument/be
 # format holds TeX Live's patterns) and French spacing.
 km_plain_french='\ifcsname lang@french\endcsname\uselanguage{french}\fi\frenchspacing '
 
-# km_compose LANGUAGE XET FORMAT NAME [PRELOAD]
+# km_is_utf8_text FILE: true when FILE holds a byte from 0x80 up and is
+# valid UTF-8 throughout. GNU grep in a UTF-8 locale matches "." only on
+# whole valid characters; when that locale is missing (a probe with an
+# invalid byte then matches), iconv checks instead.
+km_is_utf8_text() {
+    [ -n "$(LC_ALL=C tr -d '\000-\177' < "$1" | head -c 1)" ] || return 1
+    if printf '\377\n' | LC_ALL=C.UTF-8 grep -q -a -x '.*' 2>/dev/null; then
+        iconv -f UTF-8 -t UTF-8 < "$1" > /dev/null 2>&1
+    else
+        ! LC_ALL=C.UTF-8 grep -q -a -v -x '.*' < "$1"
+    fi
+}
+
+# km_has_arabic_script FILE: true when FILE is UTF-8 text (see above) that
+# holds a character of the Arabic block (U+0600 to U+06FF, the letters,
+# vowels and signs tavrelin reads in Arabic script), which TeX cannot set
+# without the filter.
+km_has_arabic_script() {
+    LC_ALL=C grep -q -a -e "$(printf '[\330-\333][\200-\277]')" < "$1" &&
+        km_is_utf8_text "$1"
+}
+
+# km_compose LANGUAGE XET FORMAT NAME [PRELOAD SOURCE-NAME SOURCE-FILE]
 #   LANGUAGE b (Babel: the document as it is) or f (French, see above);
 #   XET 1 for TeX--XeT (e-TeX's \TeXXeTstate=1), 0 for TeX;
 #   FORMAT &plain, &latex or empty (plain TeX, as TeX's own default);
-#   NAME the document's base name (NAME.tex in the current directory);
-#   PRELOAD a macro file read before the document (the job is then named
-#   NAME explicitly).
-# Runs TeX in DVI mode; non-stop mode when no one can answer. Returns TeX's
-# exit status.
+#   NAME the document's base name (NAME.tex in the current directory), the
+#   job name of every TeX run;
+#   PRELOAD a macro file read before the text; SOURCE-NAME the name under
+#   which TeX reads the text (./SOURCE-NAME.tex) and SOURCE-FILE the file
+#   holding it (the filtered text of the Arabic route). Without them TeX
+#   reads NAME.tex itself.
+# Builds the document completely in DVI mode, then its PDF (km_build in
+# kmbuild.sh); non-stop mode when no one can answer. Returns 0 after a
+# build without a TeX error.
 km_compose() {
     _kc_lang=$1 _kc_xet=$2 _kc_name=$4 _kc_preload=${5:-}
+    _kc_source=${6:-$4} _kc_source_file=${7:-}
     _kc_format=$(printf '%s' "$3" | tr 'A-Z' 'a-z')
     _kc_format=${_kc_format#^}    # the NT form ^&latex
     case $_kc_format in
@@ -352,23 +366,20 @@ km_compose() {
             fi
             [ "$_kc_lang" = f ] && _kc_pre=$_kc_pre$km_plain_french
             [ -n "$_kc_preload" ] && _kc_pre="$_kc_pre\\input $_kc_preload "
-            _kc_line="$_kc_pre\\input ./$_kc_name "
+            _kc_line="$_kc_pre\\input ./$_kc_source "
             ;;
         '&latex')
             _kc_tex=latex _kc_fmt=latex
             if [ "$_kc_xet" = 1 ] && km_format_file pdftex latexxet; then _kc_fmt=latexxet; fi
             [ "$_kc_lang" = f ] && _kc_pre=$_kc_pre$km_latex_french
             [ -n "$_kc_preload" ] && _kc_pre="$_kc_pre\\input $_kc_preload "
-            _kc_line="$_kc_pre\\input{./$_kc_name}"
+            _kc_line="$_kc_pre\\input{./$_kc_source}"
             ;;
     esac
 
     _kc_prog=$(km_need_program "$_kc_tex") || exit 1
-    km_setup_texinputs
-    set -- "$_kc_prog" -fmt="$_kc_fmt"
-    km_interactive || set -- "$@" -interaction=nonstopmode
-    [ -n "$_kc_preload" ] && set -- "$@" -jobname="$_kc_name"
-    km_run "$@" "$_kc_line"
+    . "$km_here/kmbuild.sh"
+    km_build "$_kc_prog" "$_kc_fmt" "$_kc_line" "$_kc_name" "$_kc_source" "$_kc_source_file"
 }
 
 # km_make_format TEX-PROGRAM ENGINE NAME PROGNAME INI XET [OPTION...]
