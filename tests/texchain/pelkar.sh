@@ -201,6 +201,20 @@ for fontvars in "" "TeXfonts=$mine" "TEXFONTS=$mine:" "TeXfonts=$mine TEXFONTS=$
     done
 done
 
+# dvitype.bat and dvicopy.bat read the same font names from the DVI file:
+# no font generation either.
+for tool in dvitype.bat dvicopy.bat; do
+    what="$tool with MKTEXTFM=1"
+    rm -f "$T/trace" "$g/missfont.log"
+    run_in "$g" env MKTEXTFM=1 "MKTEXTFM_${tool%.bat}=1" KM_TRACE="$T/trace" \
+        PATH="$T/gen-tools:$PATH" "$KM_BIN/km_exec.bat" bt "$tool" gone
+    if [ -s "$T/trace" ]; then
+        fail "$what: font generation started:"
+        sed 's/^/   | /' "$T/trace"
+    fi
+    expect_no_file "$g/missfont.log" "$what"
+done
+
 # No DVI file: a clear message, nothing written.
 run_in "$d" "$KM_BIN/km_exec.bat" bt pelkar.bat missing
 expect_failure "pelkar.bat without a DVI file"

@@ -94,6 +94,19 @@ km_find_program() {
 
 # km_need_program NAME: like km_find_program, but ends the script with a
 # clear message when NAME is nowhere.
+# km_no_font_generation PROG COMMAND...: runs COMMAND (the program PROG, as
+# kpathsea names it) with kpathsea's TFM generation (mktextfm, then
+# METAFONT) off, whatever MKTEXTFM says in the caller's environment, also in
+# its per-program forms MKTEXTFM.PROG and MKTEXTFM_PROG, which kpathsea reads
+# first. The tool scripts read font names from a DVI file, which anyone may
+# have written; nothing is generated for them, so kpathsea leaves no
+# missfont.log either.
+km_no_font_generation() {
+    _ng_prog=$1
+    shift
+    env -u "MKTEXTFM.$_ng_prog" -u "MKTEXTFM_$_ng_prog" MKTEXTFM=0 "$@"
+}
+
 km_need_program() {
     km_find_program "$1" || km_die "cannot find the program $1 (looked in KOLMEX_BIN_DIR, ${km_bin_dir:-the suite bin directory} and the absolute directories of PATH)"
 }

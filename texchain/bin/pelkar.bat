@@ -54,26 +54,14 @@ esac
 ln -s -- "$(pwd -P)/$name.dvi" "$work/$short.dvi"
 
 # The font names come from the DVI file: no font is ever generated for
-# them. kpathsea's TFM generation (mktextfm, then METAFONT) stays off for
-# every program this script runs, whatever MKTEXTFM says in the caller's
-# environment, also in its per-program forms MKTEXTFM.PROG and
-# MKTEXTFM_PROG, which kpathsea reads first. Nothing is generated, so
-# kpathsea leaves no missfont.log either.
+# them (km_no_font_generation), for pelkar either.
 MKTEXTFM=0
 export MKTEXTFM
-
-# no_generation PROG COMMAND...: runs COMMAND (the program PROG, as kpathsea
-# names it) without the per-program forms of MKTEXTFM.
-no_generation() {
-    _ng_prog=$1
-    shift
-    env -u "MKTEXTFM.$_ng_prog" -u "MKTEXTFM_$_ng_prog" MKTEXTFM=0 "$@"
-}
 
 # The fonts of the document, from the font definitions dvitype lists.
 fonts=
 if dvitype=$(km_find_program dvitype); then
-    fonts=$(no_generation dvitype "$dvitype" -output-level=0 "./$name.dvi" 2>/dev/null |
+    fonts=$(km_no_font_generation dvitype "$dvitype" -output-level=0 "./$name.dvi" 2>/dev/null |
             sed -n 's/^Font -*[0-9][0-9]*: \([^ ]*\).*/\1/p' |
             sed 's/---.*//' | sort -u) || true
 else
@@ -100,7 +88,7 @@ else
     kpsewhich=$(km_find_program kpsewhich) || kpsewhich=
     for font in $fonts; do
         tfm=
-        [ -n "$kpsewhich" ] && tfm=$(no_generation kpsewhich "$kpsewhich" -no-mktex=tfm -must-exist -- "$font.tfm" 2>/dev/null) || true
+        [ -n "$kpsewhich" ] && tfm=$(km_no_font_generation kpsewhich "$kpsewhich" -no-mktex=tfm -must-exist -- "$font.tfm" 2>/dev/null) || true
         if [ -z "$tfm" ]; then
             missing="$missing $font"
             continue
