@@ -1,25 +1,29 @@
 #!/bin/sh
 # Times eolconv's three conversions on 256 MiB of text against the floor of
-# any safe in-place rewrite of the same file, measured in the same run: a
-# user-space copy of the file into a new file (dd bs=64K), renamed over the
-# original with mv. Each round times, on fresh copies of the same input:
+# any safe and durable in-place rewrite of the same file, measured in the
+# same run: a user-space copy of the file into a new file whose data is then
+# put on the disk (dd bs=64K conv=fdatasync), renamed over the original with
+# mv, and the directory synced (sync .), the same syncs eolconv makes. Each
+# round times, on fresh copies of the same input:
 #
-#   eolconv -u on CR LF text      against  dd + mv of that text
-#   eolconv -d on LF text         against  dd + mv of that text
-#   eolconv -m on LF text         against  dd + mv of that text
+#   eolconv -u on CR LF text   against  dd conv=fdatasync + mv + sync .
+#   eolconv -d on LF text      against  the same
+#   eolconv -m on LF text      against  the same
 #
-# the two of a pair one right after the other, each after a sync so that
-# neither pays for the other's dirty pages. The script prints the median
-# times, for each conversion the median of its rounds' ratios (a pair's two
-# runs see the same load of the machine, so their ratio is steadier than
-# either time), and eolconv's peak resident memory.
+# and, to show what the syncs cost, the same copy without them (dd + mv).
+# The runs of a round go one right after the other, each after a sync so
+# that none pays for another's dirty pages. The script prints the median
+# times, for each conversion the median of its rounds' ratios to the synced
+# floor (the target; a round's runs see the same load of the machine, so
+# their ratio is steadier than either time) and to the copy without syncs,
+# and eolconv's peak resident memory.
 #
 # Usage: bench/eolconv_bench.sh [path/to/eolconv]
 #   default program: build/release/eolconv/eolconv (cmake --preset release)
 #   EOLCONV_BENCH_MIB    size of each input in MiB (default 256)
 #   EOLCONV_BENCH_ROUNDS rounds (default 7)
 #   TMPDIR               where the files are made (the file system measured)
-# Targets: each ratio <= 1.2; peak RSS <= 8 MiB.
+# Targets: each ratio to the synced floor <= 1.2; peak RSS <= 8 MiB.
 set -eu
 
 cd "$(dirname -- "$0")/.."
@@ -57,26 +61,36 @@ seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 median() { printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 peak=0
-# Times one conversion and its floor on fresh copies of the input; appends
-# the times to the lists named conv_<tag> and floor_<tag>.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
+# Times one conversion, its floor and the copy without syncs on fresh copies
+# of the input; appends the times to the lists named conv_<tag>, floor_<tag>
+# and plain_<tag>, and the ratios to ratio_<tag> and plainratio_<tag>.
 measure() {  # $1 tag, $2 option, $3 input
     cp "$3" conv.txt
     cp "$3" floor.txt
+    cp "$3" plain.txt
     sync
     t0=$(now)
     /usr/bin/time -o rss -f %M "$prog" "$2" conv.txt
     t1=$(now)
     sync
     t2=$(now)
-    dd if=floor.txt of=floor.new bs=64K status=none && mv floor.new floor.txt
+    dd if=floor.txt of=floor.new bs=64K conv=fdatasync status=none && mv floor.new floor.txt &&
+        sync .
     t3=$(now)
+    sync
+    t4=$(now)
+    dd if=plain.txt of=plain.new bs=64K status=none && mv plain.new plain.txt
+    t5=$(now)
     eval "conv_$1=\"\${conv_$1:-} $((t1 - t0))\""
     eval "floor_$1=\"\${floor_$1:-} $((t3 - t2))\""
-    eval "ratio_$1=\"\${ratio_$1:-} $(awk -v a=$((t1 - t0)) -v b=$((t3 - t2)) 'BEGIN { printf "%.4f", a / b }')\""
+    eval "plain_$1=\"\${plain_$1:-} $((t5 - t4))\""
+    eval "ratio_$1=\"\${ratio_$1:-} $(ratio $((t1 - t0)) $((t3 - t2)))\""
+    eval "plainratio_$1=\"\${plainratio_$1:-} $(ratio $((t1 - t0)) $((t5 - t4)))\""
     kib=$(tail -n 1 rss)
     [ "$kib" -gt "$peak" ] && peak=$kib
     cmp -s conv.txt "$3" && { echo "eolconv_bench: eolconv $2 changed nothing" >&2; exit 1; }
-    rm -f conv.txt floor.txt
+    rm -f conv.txt floor.txt plain.txt
 }
 
 r=0
@@ -91,10 +105,15 @@ status=0
 report() {  # $1 tag, $2 description
     eval "c=\$(median \"\$conv_$1\")"
     eval "f=\$(median \"\$floor_$1\")"
+    eval "p=\$(median \"\$plain_$1\")"
     eval "ratio=\$(median \"\$ratio_$1\")"
+    eval "plainratio=\$(median \"\$plainratio_$1\")"
     ratio=$(awk -v r="$ratio" 'BEGIN { printf "%.2f", r }')
-    printf '%-24s %s s   dd + mv: %s s   ratio %s (target <= 1.2)\n' \
+    plainratio=$(awk -v r="$plainratio" 'BEGIN { printf "%.2f", r }')
+    printf '%-24s %s s   synced floor: %s s   ratio %s (target <= 1.2)\n' \
         "$2" "$(seconds "$c")" "$(seconds "$f")" "$ratio"
+    printf '%-24s %-7s   without syncs (dd + mv): %s s   ratio %s\n' \
+        "" "" "$(seconds "$p")" "$plainratio"
     awk -v r="$ratio" 'BEGIN { exit !(r > 1.2) }' && status=1
     return 0
 }

@@ -47,7 +47,9 @@ install(FILES "${PROJECT_SOURCE_DIR}/CHANGELOG.md" DESTINATION ${CMAKE_INSTALL_D
 # set of setup/, one package a line, "#" starting a comment. Packages that
 # the package only recommends are left out of Depends.
 set(km_run_set "${PROJECT_SOURCE_DIR}/setup/packages-run.txt")
-set(km_recommends xterm)
+# PDF viewers for Voir/Imp (kolmex-view opens the first one found) and the
+# EC fonts in Type 1, which dvipdfmx embeds as outlines instead of bitmaps.
+set(km_recommends xterm "zathura | evince | okular | mupdf" cm-super-minimal)
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   "${km_run_set}")
 file(STRINGS "${km_run_set}" km_run_lines)

@@ -1,11 +1,17 @@
-// The DOS file services the converter relies on, on a POSIX host: finding
-// the user's file under its DOS name, the existence test, opening the input,
-// creating the temporary file exclusively with the input's metadata, and the
-// replacement.
+// The DOS file services the converter relies on, on a POSIX host: the
+// directory of the file, opened once, and everything done inside it through
+// that descriptor: finding the user's file under its DOS name, the existence
+// test, opening the input, creating the temporary file exclusively with the
+// input's metadata, the check that the input is still what was opened, and
+// the replacement, made durable.
+//
+// Working relative to one descriptor means that a directory renamed or
+// swapped for another (or for a link) while a file is converted cannot make
+// the temporary file, the check and the rename land in different places.
 //
 // DOS names are case-insensitive and short; host names are neither. A DOS
-// program that opens "readme.txt" gets README.TXT; find_host_name gives the
-// host name that DOS would have opened.
+// program that opens "readme.txt" gets README.TXT; Directory::find gives the
+// host name that DOS would have opened when the name as typed is not there.
 #pragma once
 
 #include "eolconv.hpp"
@@ -19,25 +25,6 @@
 #include <sys/types.h>
 
 namespace eolconv::dos_files {
-
-// True when a directory entry of that path exists, whatever it is; a
-// dangling symbolic link counts.
-bool entry_exists(const std::string& path);
-
-// The host path of the file that a normalised name stands for in directory
-// (a prefix ending in "/", or "" for the current directory), tried in this
-// order: directory + typed, when that is a regular file; directory + the
-// normalised name, when an entry of that path exists; directory + the one
-// entry of the directory whose own normalised form equals the normalised
-// name. `ambiguous` is set when several entries share that form; when
-// nothing matches, directory + the normalised name is returned (and fails to
-// open).
-struct HostName {
-    std::string path;
-    bool ambiguous = false;
-};
-HostName find_host_name(std::string_view directory, std::string_view typed,
-                        const DosName& normalised);
 
 // An open file descriptor, closed when the object goes.
 class FileHandle {
@@ -53,18 +40,97 @@ public:
     int get() const { return fd_; }
     // Closes now; returns false when close reports an error.
     bool close();
+    // Gives the descriptor up without closing it; the caller owns it then.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;
 };
 
+// The host name of the file that a name stands for in a directory, and how
+// it was found.
+struct HostName {
+    enum class Rule {
+        as_typed,   // an entry of the name as typed exists: it is the file
+        dos_name,   // found by the DOS rules: the normalised name, or the one
+                    // entry of that normalised form
+        not_found,  // nothing: `name` is the normalised name, which fails to open
+        ambiguous,  // several entries share the normalised form: refused
+    };
+    std::string name;
+    Rule rule = Rule::not_found;
+};
+
+// What tells one state of a file from another: the file itself (device and
+// inode), its size, and its modification and change times.
+struct FileState {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    struct timespec modified;
+    struct timespec changed;
+
+    static FileState of(const struct stat& status);
+    bool operator==(const FileState& other) const;
+};
+
+class InputFile;
+class TempFile;
+
+// The directory of the file being converted, opened once.
+class Directory {
+public:
+    // Opens path ("" for the current directory) as given, following links
+    // in it like any path. A directory the user may search and write but not
+    // read is opened for its descriptor only: its entries cannot then be
+    // listed, so the DOS rules find only the normalised name there. Returns
+    // nothing when it is not a directory or cannot be opened.
+    static std::optional<Directory> open(std::string_view path);
+
+    int fd() const { return handle_.get(); }
+
+    // True when an entry of that name exists, whatever it is; a dangling
+    // symbolic link counts.
+    bool has_entry(const std::string& name) const;
+
+    // The host name of the file that typed (a name without "/") stands for,
+    // tried in this order: typed, when an entry of that name exists (even
+    // one that is not a regular file: the DOS rules never pick a different
+    // file then); the normalised name, when an entry of that name exists;
+    // the one entry whose own normalised form equals it.
+    HostName find(std::string_view typed, const DosName& normalised) const;
+
+    // The state of the entry name now, without following a link; nothing
+    // when there is no such entry.
+    std::optional<FileState> state_of(const std::string& name) const;
+
+    // Removes the entry name; returns false when it cannot.
+    bool remove(const std::string& name) const;
+
+    // Gives the entry from the name to, replacing what to names in one
+    // atomic step; returns false (and changes nothing) when it cannot.
+    bool replace(const std::string& from, const std::string& to) const;
+
+    // Makes the directory's entries durable (fsync). A file system that
+    // cannot sync a directory on its own is synced whole. Returns false when
+    // the system reports an error.
+    bool sync() const;
+
+private:
+    Directory(FileHandle handle, bool readable) : handle_(std::move(handle)), readable_(readable) {}
+
+    FileHandle handle_;
+    bool readable_;
+};
+
 // The input file, read in binary mode.
 class InputFile final : public ByteSource {
 public:
-    // Opens path for reading. Returns nothing when it cannot be opened or is
-    // not a regular file (a directory, a device, a FIFO, a symbolic link:
-    // converting in place replaces the name, not what a link points to).
-    static std::optional<InputFile> open(const std::string& path);
+    // Opens the entry name of directory for reading. Returns nothing when it
+    // cannot be opened or is not a regular file (a directory, a device, a
+    // FIFO, a symbolic link: converting in place replaces the name, not what
+    // a link points to).
+    static std::optional<InputFile> open(const Directory& directory, const std::string& name);
 
     std::size_t read(std::span<unsigned char> buffer) override;
 
@@ -75,6 +141,7 @@ public:
     // More than one name refers to the file: replacing it under one of them
     // would leave the others on the old text.
     bool has_other_links() const { return status_.st_nlink > 1; }
+    // The file's status when it was opened.
     const struct stat& status() const { return status_; }
     int fd() const { return handle_.get(); }
 
@@ -93,10 +160,10 @@ private:
 // The temporary file, written in binary mode.
 class TempFile final : public ByteSink {
 public:
-    // Creates path exclusively with permission bits 0600: never follows a
-    // link, never truncates an existing file. Returns nothing when the file
-    // cannot be created.
-    static std::optional<TempFile> create(const std::string& path);
+    // Creates the entry temp_file_name of directory exclusively with
+    // permission bits 0600: never follows a link, never truncates an
+    // existing file. Returns nothing when the file cannot be created.
+    static std::optional<TempFile> create(const Directory& directory);
 
     // Gives the file the metadata of like, in this order: the owner and
     // group where the host allows (best effort), the permission bits without
@@ -112,7 +179,15 @@ public:
     // a write to the file would drop it like the set-user-ID bit.
     bool keep_metadata(const InputFile& like);
 
+    // Writes all of bytes or throws WriteError. Every writeback_step bytes
+    // it starts putting them on the disk without waiting for it; errors of
+    // that surface in sync.
     void write(std::span<const unsigned char> bytes) override;
+
+    // Puts the written data on the disk (fdatasync), so that the file cannot
+    // come back empty after a crash once it bears the input's name. Throws
+    // WriteError when the system reports an error.
+    void sync();
 
     // Closes the file; throws WriteError when the data may not all be on
     // the file (a delayed write error reported by close).
@@ -121,14 +196,14 @@ public:
 private:
     explicit TempFile(FileHandle handle) : handle_(std::move(handle)) {}
 
+    // How much written text sets the system to putting it on the disk, so
+    // that sync finds little left to do (measured on 256 MiB: the whole
+    // conversion took 0.115 s with it, 0.132 s without, 2 to 32 MiB alike).
+    static constexpr off_t writeback_step = off_t{8} << 20;
+
     FileHandle handle_;
+    off_t written_ = 0;  // bytes written so far
+    off_t started_ = 0;  // how many of them are on their way to the disk
 };
-
-// Removes path; returns false when it cannot.
-bool remove_file(const std::string& path);
-
-// Gives the file at from the name to, replacing what to names in one atomic
-// step; returns false (and changes nothing) when it cannot.
-bool replace_file(const std::string& from, const std::string& to);
 
 }  // namespace eolconv::dos_files

@@ -39,18 +39,16 @@ bool FileHandle::close()
     return result == 0 || errno == EINTR;
 }
 
-bool entry_exists(const std::string& path)
+FileState FileState::of(const struct stat& status)
 {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
+    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 }
 
 namespace {
 
-bool is_regular_file(const std::string& path)
+bool same_time(const struct timespec& a, const struct timespec& b)
 {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 struct DirectoryCloser {
@@ -59,44 +57,116 @@ struct DirectoryCloser {
 
 }  // namespace
 
-HostName find_host_name(std::string_view directory, std::string_view typed,
-                        const DosName& normalised)
+bool FileState::operator==(const FileState& other) const
 {
-    const std::string prefix(directory);
-    if (std::string as_typed = prefix + std::string(typed); is_regular_file(as_typed)) {
-        return {std::move(as_typed)};
+    return device == other.device && inode == other.inode && size == other.size &&
+           same_time(modified, other.modified) && same_time(changed, other.changed);
+}
+
+std::optional<Directory> Directory::open(std::string_view path)
+{
+    const std::string name = path.empty() ? std::string(".") : std::string(path);
+    FileHandle handle(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC));
+    if (handle.get() >= 0) {
+        return Directory(std::move(handle), true);
     }
-    const std::string normal_path = prefix + normalised.data();
-    if (entry_exists(normal_path)) {
-        return {normal_path};
+    if (errno != EACCES) {
+        return std::nullopt;
     }
-    // Entry names never hold "/", so a normalised name with one cannot match.
-    if (std::string_view(normalised.data()).find('/') != std::string_view::npos) {
-        return {normal_path};
+    // Search and write permission are all that creating, renaming and
+    // removing entries need.
+    FileHandle search_only(::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (search_only.get() < 0) {
+        return std::nullopt;
     }
-    std::unique_ptr<DIR, DirectoryCloser> dir(::opendir(prefix.empty() ? "." : prefix.c_str()));
+    return Directory(std::move(search_only), false);
+}
+
+bool Directory::has_entry(const std::string& name) const
+{
+    struct stat status {};
+    return !name.empty() && ::fstatat(fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::optional<FileState> Directory::state_of(const std::string& name) const
+{
+    struct stat status {};
+    if (name.empty() || ::fstatat(fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    return FileState::of(status);
+}
+
+HostName Directory::find(std::string_view typed, const DosName& normalised) const
+{
+    if (std::string as_typed(typed); has_entry(as_typed)) {
+        return {std::move(as_typed), HostName::Rule::as_typed};
+    }
+    const std::string normal_name = normalised.data();
+    if (has_entry(normal_name)) {
+        return {normal_name, HostName::Rule::dos_name};
+    }
+    HostName found{normal_name, HostName::Rule::not_found};
+    if (!readable_) {
+        return found;
+    }
+    // A descriptor of its own, so that listing moves no offset of fd().
+    FileHandle listing(::openat(fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listing.get() < 0) {
+        return found;
+    }
+    std::unique_ptr<DIR, DirectoryCloser> dir(::fdopendir(listing.get()));
     if (dir == nullptr) {
-        return {normal_path};
+        return found;
     }
-    HostName found{normal_path};
-    int matches = 0;
+    static_cast<void>(listing.release());  // closed with dir
     while (const dirent* entry = ::readdir(dir.get())) {
         DosName entry_form{};
         if (normalise_dos_name(entry_form, entry->d_name) && entry_form == normalised) {
-            found.path = prefix + entry->d_name;
-            ++matches;
+            if (found.rule == HostName::Rule::dos_name) {
+                return {normal_name, HostName::Rule::ambiguous};
+            }
+            found = {entry->d_name, HostName::Rule::dos_name};
         }
     }
-    found.ambiguous = matches > 1;
     return found;
 }
 
-std::optional<InputFile> InputFile::open(const std::string& path)
+bool Directory::remove(const std::string& name) const
 {
+    return ::unlinkat(fd(), name.c_str(), 0) == 0;
+}
+
+bool Directory::replace(const std::string& from, const std::string& to) const
+{
+    return ::renameat(fd(), from.c_str(), fd(), to.c_str()) == 0;
+}
+
+bool Directory::sync() const
+{
+    if (readable_) {
+        if (::fsync(fd()) == 0) {
+            return true;
+        }
+        // EINVAL: this file system syncs no directory on its own.
+        if (errno != EINVAL) {
+            return false;
+        }
+    }
+    // A descriptor opened for search only cannot be synced: sync all.
+    ::sync();
+    return true;
+}
+
+std::optional<InputFile> InputFile::open(const Directory& directory, const std::string& name)
+{
+    if (name.empty()) {
+        return std::nullopt;
+    }
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
     // below like any file that is not regular.
-    FileHandle handle(
-        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileHandle handle(::openat(directory.fd(), name.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (handle.get() < 0 || ::fstat(handle.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
@@ -121,10 +191,11 @@ std::size_t InputFile::read(std::span<unsigned char> buffer)
     }
 }
 
-std::optional<TempFile> TempFile::create(const std::string& path)
+std::optional<TempFile> TempFile::create(const Directory& directory)
 {
-    FileHandle handle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             S_IRUSR | S_IWUSR));
+    FileHandle handle(::openat(directory.fd(), temp_file_name,
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               S_IRUSR | S_IWUSR));
     if (handle.get() < 0) {
         return std::nullopt;
     }
@@ -264,6 +335,24 @@ void TempFile::write(std::span<const unsigned char> bytes)
             throw WriteError(EIO);
         }
         bytes = bytes.subspan(static_cast<std::size_t>(count));
+        written_ += static_cast<off_t>(count);
+    }
+#if defined(SYNC_FILE_RANGE_WRITE)
+    if (written_ - started_ >= writeback_step) {
+        // Only a hint: what it cannot start, sync does.
+        static_cast<void>(
+            ::sync_file_range(handle_.get(), started_, written_ - started_, SYNC_FILE_RANGE_WRITE));
+        started_ = written_;
+    }
+#endif
+}
+
+void TempFile::sync()
+{
+    while (::fdatasync(handle_.get()) != 0) {
+        if (errno != EINTR) {
+            throw WriteError(errno);
+        }
     }
 }
 
@@ -272,13 +361,6 @@ void TempFile::close()
     if (!handle_.close()) {
         throw WriteError(errno);
     }
-}
-
-bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
-bool replace_file(const std::string& from, const std::string& to)
-{
-    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace eolconv::dos_files

@@ -3,6 +3,7 @@
 #include "dos_files.hpp"
 #include "eolconv.hpp"
 #include "signals.hpp"
+#include "stage_hook.hpp"
 
 #include "suite_version.hpp"
 
@@ -60,19 +61,33 @@ void print_version()
     throw RunStop{exit_refused};
 }
 
+void say(std::string_view message) { std::fwrite(message.data(), 1, message.size(), stdout); }
+
 // Prints the message of a file that is not converted; returns false, that
 // file's outcome.
 bool not_converted(std::string_view message)
 {
-    std::fwrite(message.data(), 1, message.size(), stdout);
+    say(message);
     return false;
+}
+
+// The name a message gives the file found as host in directory: its DOS
+// name when that is its host name up to case (on DOS, the same name), else
+// its host name, as the DOS name of a long name may be another file's.
+std::string shown_name(const std::string& directory, const std::string& host, const DosName& name)
+{
+    DosName host_form{};
+    const bool dos_form = normalise_dos_name(host_form, host) && host_form == name &&
+                          host.size() == std::string_view(name.data()).size();
+    return directory + (dos_form ? std::string(name.data()) : host);
 }
 
 // Converts the file that argument names, with every check in turn, into the
 // temporary file of its directory, and replaces it with that. Prints the
 // message of a refusal or failure; returns true when the file was converted.
 // A name with a "/" is a host path: its directory is used as given and the
-// DOS rules apply to its last component.
+// DOS rules apply to its last component. The directory is opened once, and
+// everything after that is done inside it through its descriptor.
 bool convert_file(std::string_view argument, Conversion convert, const std::string& program)
 {
     const PathParts parts = split_path(argument);
@@ -80,42 +95,53 @@ bool convert_file(std::string_view argument, Conversion convert, const std::stri
     if (!make_dos_name(name, parts.name)) {
         return false;
     }
-    const std::string directory(parts.directory);
-    const std::string shown = directory + name.data();
-    const std::string temp_path = directory + temp_file_name;
+    const std::string directory_part(parts.directory);
+    const std::string temp_shown = directory_part + temp_file_name;
+    const auto cannot_open = [](const std::string& shown) {
+        return not_converted(shown + " does not exist or can't open " + shown + ".\n");
+    };
 
     if (std::string_view(name.data()) == temp_file_name) {
         return not_converted("File name must be something else than " +
                              std::string(temp_file_name) + ".\n");
     }
-    if (dos_files::entry_exists(temp_path)) {
-        return not_converted("Delete " + temp_path + " and run " + program + " again.\n");
+    const std::optional<dos_files::Directory> directory =
+        dos_files::Directory::open(parts.directory);
+    if (!directory) {
+        return cannot_open(directory_part + name.data());
+    }
+    if (directory->has_entry(temp_file_name)) {
+        return not_converted("Delete " + temp_shown + " and run " + program + " again.\n");
     }
 
-    const dos_files::HostName host = dos_files::find_host_name(parts.directory, parts.name, name);
+    const dos_files::HostName host = directory->find(parts.name, name);
+    const std::string shown = shown_name(directory_part, host.name, name);
     std::optional<dos_files::InputFile> input;
-    if (!host.ambiguous) {
-        input = dos_files::InputFile::open(host.path);
+    if (host.rule != dos_files::HostName::Rule::ambiguous) {
+        input = dos_files::InputFile::open(*directory, host.name);
     }
     if (!input) {
-        return not_converted(shown + " does not exist or can't open " + shown + ".\n");
+        return cannot_open(shown);
     }
     if (input->has_other_links()) {
         return not_converted(shown + " has more than one hard link: converting it would separate "
                                      "them. Operation aborted.\n");
     }
+    run_stage_hook(ConversionStage::input_opened);
 
+    // Declared after the directory, so that the temporary file is removed
+    // while its descriptor is still open.
     TempFileGuard guard;
     std::optional<dos_files::TempFile> temp;
     {
         const SignalHold hold;
-        temp = dos_files::TempFile::create(temp_path);
+        temp = dos_files::TempFile::create(*directory);
         if (temp) {
-            guard.arm(temp_path);
+            guard.arm(directory->fd());
         }
     }
     if (!temp) {
-        return not_converted("Can't create the temp file " + temp_path + ".\n");
+        return not_converted("Can't create the temp file " + temp_shown + ".\n");
     }
     if (!temp->keep_metadata(*input)) {
         return not_converted("Can't keep the ACL and extended attributes of " + shown +
@@ -123,7 +149,7 @@ bool convert_file(std::string_view argument, Conversion convert, const std::stri
     }
 
     const std::string write_failed =
-        "Can't write the temp file " + temp_path + ". Operation aborted.\n";
+        "Can't write the temp file " + temp_shown + ". Operation aborted.\n";
     try {
         convert(*input, *temp);
     } catch (const ReadError&) {
@@ -133,6 +159,7 @@ bool convert_file(std::string_view argument, Conversion convert, const std::stri
     }
     input->close();
     try {
+        temp->sync();
         temp->close();
     } catch (const WriteError&) {
         return not_converted(write_failed);
@@ -141,14 +168,32 @@ bool convert_file(std::string_view argument, Conversion convert, const std::stri
     if (input->read_only()) {
         return not_converted(shown + " is a read-only or/and system file. Operation aborted.\n");
     }
+    run_stage_hook(ConversionStage::temp_written);
     {
         const SignalHold hold;
-        if (dos_files::replace_file(temp_path, host.path)) {
-            guard.release();
-            return true;
+        // A line appended meanwhile, or a new file saved under the name,
+        // would be lost by the rename: the file is left as it now is.
+        if (directory->state_of(host.name) != dos_files::FileState::of(input->status())) {
+            return not_converted(shown +
+                                 " changed while it was being converted. Operation aborted.\n");
         }
+        if (!directory->replace(temp_file_name, host.name)) {
+            return not_converted("Can't rename " + temp_shown + " to " + shown +
+                                 ". Operation aborted.\n");
+        }
+        guard.release();
     }
-    return not_converted("Can't rename " + temp_path + " to " + shown + ". Operation aborted.\n");
+    if (host.rule != dos_files::HostName::Rule::as_typed) {
+        say(directory_part + std::string(parts.name) + " does not exist: converted " +
+            directory_part + host.name + " instead.\n");
+    }
+    // The new entry must reach the disk too, or a crash may bring back the
+    // old one.
+    if (!directory->sync()) {
+        return not_converted("Can't sync the directory of " + shown +
+                             " to the disk: the conversion may not survive a crash.\n");
+    }
+    return true;
 }
 
 // The whole run; returns the exit status, or throws RunStop after the usage

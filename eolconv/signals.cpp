@@ -1,11 +1,12 @@
 // The signal actions of a run and the temporary file they remove.
 #include "signals.hpp"
 
-#include <array>
-#include <climits>
-#include <csignal>
-#include <cstring>
+#include "eolconv.hpp"
 
+#include <array>
+#include <csignal>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace eolconv {
@@ -14,15 +15,14 @@ namespace {
 
 constexpr std::array<int, 3> ending_signals{SIGINT, SIGTERM, SIGHUP};
 
-// What the handler removes: the path of the temporary file while one
-// exists, as a NUL-terminated copy that needs no allocation to read.
-std::array<char, PATH_MAX> pending_path{};
-volatile std::sig_atomic_t pending = 0;
+// What the handler removes: the temporary file in the directory of this
+// descriptor, while one exists (-1 otherwise).
+volatile std::sig_atomic_t pending_directory = -1;
 
 extern "C" void end_by_signal(int signal_number)
 {
-    if (pending != 0) {
-        ::unlink(pending_path.data());
+    if (const int directory = pending_directory; directory >= 0) {
+        ::unlinkat(directory, temp_file_name, 0);
     }
     // The action is back to the default (SA_RESETHAND) and the signal is not
     // held during the handler (SA_NODEFER): raising it again ends the
@@ -78,25 +78,21 @@ TempFileGuard::~TempFileGuard()
 {
     if (armed_) {
         const SignalHold hold;
-        ::unlink(path_.c_str());
+        ::unlinkat(directory_fd_, temp_file_name, 0);
         release();
     }
 }
 
-void TempFileGuard::arm(const std::string& path)
+void TempFileGuard::arm(int directory_fd)
 {
-    if (path.size() >= pending_path.size()) {
-        return;
-    }
-    path_ = path;
-    std::memcpy(pending_path.data(), path.c_str(), path.size() + 1);
-    pending = 1;
+    directory_fd_ = directory_fd;
+    pending_directory = directory_fd;
     armed_ = true;
 }
 
 void TempFileGuard::release()
 {
-    pending = 0;
+    pending_directory = -1;
     armed_ = false;
 }
 

@@ -4,8 +4,6 @@
 // with EFBIG like any write error instead of ending the process.
 #pragma once
 
-#include <string>
-
 #include <signal.h>
 
 namespace eolconv {
@@ -30,9 +28,11 @@ private:
     bool held_;
 };
 
-// The temporary file of the conversion in progress: removed when the guard
-// goes, unless it was released, and when one of the three signals ends the
-// process. One guard is armed at a time.
+// The temporary file of the conversion in progress, the entry
+// temp_file_name of a directory descriptor: removed when the guard goes,
+// unless it was released, and when one of the three signals ends the
+// process. One guard is armed at a time, and the descriptor stays open while
+// it is armed.
 class TempFileGuard {
 public:
     TempFileGuard() = default;
@@ -40,16 +40,16 @@ public:
     TempFileGuard(const TempFileGuard&) = delete;
     TempFileGuard& operator=(const TempFileGuard&) = delete;
 
-    // Records that path now exists and belongs to this run. Called under a
-    // SignalHold, right after the file was created. A path too long to
-    // record cannot have been created, so it is never recorded.
-    void arm(const std::string& path);
+    // Records that the temporary file now exists in directory_fd and
+    // belongs to this run. Called under a SignalHold, right after the file
+    // was created.
+    void arm(int directory_fd);
     // The file no longer bears the temporary name (it was renamed): nothing
     // to remove. Called under a SignalHold, right after the rename.
     void release();
 
 private:
-    std::string path_;
+    int directory_fd_ = -1;
     bool armed_ = false;
 };
 

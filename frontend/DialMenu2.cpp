@@ -68,10 +68,20 @@ void DialMenu2::DeleteDocumentFiles(std::string_view extension)
     file.Delete();
 }
 
+void DialMenu2::DeleteFixedFile(std::string_view name)
+{
+    // Only a document's clean-up removes the filter's output.
+    if (DocNameRef.empty()) return;
+    fichier file;
+    file.SetName(std::string(name));
+    file.Delete();
+}
+
 void DialMenu2::CmNettoyagePartiel()
 {
     CloseWindow(IDOK);
     for (std::string_view extension : kPartialExtensions) DeleteDocumentFiles(extension);
+    for (std::string_view name : kPartialFixedNames) DeleteFixedFile(name);
 }
 
 void DialMenu2::CmNettoyageComplet()

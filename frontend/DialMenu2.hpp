@@ -14,11 +14,14 @@ class DosWinExec;
 
 class DialMenu2 : public TDialog {
 public:
-    // Extensions removed by the partial clean-up, in this order; the complete
-    // clean-up removes them, then kCompleteExtensions.
-    static constexpr std::array<std::string_view, 6> kPartialExtensions{".log", ".aux", ".toc",
-                                                                        ".lof", ".lot", ".idx"};
-    static constexpr std::array<std::string_view, 2> kCompleteExtensions{".dvi", ".ind"};
+    // Extensions removed by the partial clean-up, in this order, then the
+    // Arabic filter's output under its fixed name; the complete clean-up
+    // removes them, then kCompleteExtensions.
+    static constexpr std::array<std::string_view, 9> kPartialExtensions{
+        ".log", ".aux", ".toc", ".lof", ".lot", ".idx", ".blg", ".ilg", ".fls"};
+    static constexpr std::array<std::string_view, 1> kPartialFixedNames{"xxxxxxx.tex"};
+    static constexpr std::array<std::string_view, 5> kCompleteExtensions{".dvi", ".ind", ".bbl",
+                                                                         ".synctex.gz", ".pdf"};
 
     DialMenu2(TDialog* owner, const std::string& docName, std::int16_t formatCopy,
               DosWinExec& runner);
@@ -38,6 +41,7 @@ private:
     // Tells the user to choose a format first; true when one was needed.
     bool NeedsLetters();
     void DeleteDocumentFiles(std::string_view extension);
+    void DeleteFixedFile(std::string_view name);
 
     std::int16_t FormatCopy;
     const std::string& DocNameRef;

@@ -1,6 +1,7 @@
 #include "DialPri.hpp"
 
 #include "DialMenu.hpp"
+#include "DialMessages.hpp"
 #include "DialogTemplates.hpp"
 #include "Formats.hpp"
 #include "Messages.hpp"
@@ -46,6 +47,7 @@ DialPri::DialPri(std::optional<std::string> document)
         {MainControl::Configurer, &DialPri::CmConfigurer},
         {MainControl::Quitter, &DialPri::CmQuitter},
         {MainControl::VoirLog, &DialPri::CmVoirLog},
+        {MainControl::Messages, &DialPri::CmMessages},
     });
 
     EditorCommand = GetEnvironment("EDITEUR");
@@ -61,6 +63,11 @@ DialPri::DialPri(std::optional<std::string> document)
     // root and cannot be opened for writing by the user.
     Runner.SetNT(TFile::IsPresent(GetWindowsDirectory() + texts::CmdExe) ? 1 : 0);
     Runner.SetOwner(this);
+    // A build writes the document's log where it runs: the current directory.
+    Runner.SetOnStarted([this](std::string_view program) {
+        if (program == "tex" || program == "tex--xet" || program == "doarab.bat")
+            GetMessages().WatchBuild(GetCurrentDirectory(), DocName);
+    });
 
     // Without KOLMEX there is no history; a relative KOLMEX is taken from the
     // directory of the start, so the history does not follow the documents.
@@ -84,6 +91,12 @@ DialPri::DialPri(std::optional<std::string> document)
 
 DialPri::~DialPri() { SaveHistory(); }
 
+DialMessages& DialPri::GetMessages()
+{
+    if (!Messages) Messages = std::make_unique<DialMessages>(this, EditorCommand, Runner);
+    return *Messages;
+}
+
 void DialPri::SaveHistory()
 {
     if (HistoryEnabled) History.SaveRecord(DocPath, FormatCode, LanguageCode);
@@ -95,6 +108,7 @@ void DialPri::Message(const char* text, const char* caption) { ShowMessage(this,
 
 void DialPri::SetupWindow()
 {
+    for (const TKey& key : kKeys) SetKey(key.Id, key.Key);
     DocumentEdit.Clear();
     FormatEdit.Clear();
     if (HistoryLoaded) RestoreFromHistory();
@@ -237,3 +251,9 @@ void DialPri::CmConfigurer()
 }
 
 void DialPri::CmQuitter() { CloseWindow(IDOK); }
+
+void DialPri::CmMessages()
+{
+    if (ResolveDocument() != 0) return;
+    GetMessages().ShowLog(GetCurrentDirectory(), DocName);
+}

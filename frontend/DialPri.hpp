@@ -3,17 +3,37 @@
 // format and language, the editor and viewer commands, the command runner and
 // the history file. Every user action starts from one of its buttons.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "DialogTemplates.hpp"
 #include "DosWinExec.hpp"
 #include "myfichier.hpp"
 #include "platform/TDialog.hpp"
 #include "platform/TEdit.hpp"
 
+class DialMessages;
+
 class DialPri : public TDialog {
 public:
+    struct TKey {
+        int Id;
+        const char* Key;
+    };
+    // The keys of the main dialog's commands; each button's tooltip names its key.
+    static constexpr std::array<TKey, 7> kKeys{{
+        {MainControl::Fichier, "Ctrl+O"},
+        {MainControl::Editer, "Ctrl+E"},
+        {MainControl::Composer, "F6"},
+        {MainControl::VoirImp, "F7"},
+        {MainControl::VoirLog, "Ctrl+L"},
+        {MainControl::Messages, "Ctrl+M"},
+        {MainControl::Quitter, "Ctrl+Q"},
+    }};
+
     // The start-up steps: environment, NT detection, history. A document, when
     // given, fills the Document field at set-up, after the history.
     explicit DialPri(std::optional<std::string> document = std::nullopt);
@@ -34,6 +54,8 @@ public:
     void CmConfigurer();
     void CmQuitter();
     void CmVoirLog();
+    // Shows the messages window with the document's log as it is now.
+    void CmMessages();
 
     std::int16_t GetFormatCode() const { return FormatCode; }
     std::int16_t GetLanguageCode() const { return LanguageCode; }
@@ -42,6 +64,8 @@ public:
     const std::string& GetFormatArg() const { return FormatArg; }
     const DosWinExec& GetRunner() const { return Runner; }
     const std::string& GetHistoryName() const { return History.GetName(); }
+    // The messages window (created when first needed).
+    DialMessages& GetMessages();
 
 private:
     void RestoreFromHistory();
@@ -68,4 +92,5 @@ private:
     bool HistoryLoaded = false;
     // The document named on the command line.
     std::optional<std::string> InitialDocument;
+    std::unique_ptr<DialMessages> Messages;
 };

@@ -37,7 +37,7 @@ constexpr std::array kMenuControls{
     TControlTemplate{MenuControl::Outils, K::Button, "Outils ...", 12, 133, 48, 10, Push},
 };
 
-// Template 3: the main dialog. The bottom row is outside the tab order.
+// Template 3: the main dialog. Every button and field is a tab stop.
 constexpr std::array kMainControls{
     TControlTemplate{MainControl::Ok, K::Button, "OK", 10, 7, 17, 12, bs::DefPushButton | Tab},
     TControlTemplate{kNoControlId, K::Static, "Document", 37, 8, 33, 9, 0},
@@ -52,12 +52,16 @@ constexpr std::array kMainControls{
                      es::ReadOnly | es::AutoHScroll | Tab},
     TControlTemplate{MainControl::VoirLog, K::Button, "Voir Log", 267, 24, 33, 13,
                      bs::UserButton | Tab},
-    TControlTemplate{MainControl::Fichier, K::Button, "Fichier ...", 9, 46, 48, 18, bs::UserButton},
-    TControlTemplate{MainControl::Editer, K::Button, "Editer", 70, 46, 48, 18, bs::UserButton},
-    TControlTemplate{MainControl::Composer, K::Button, "Composer", 130, 46, 48, 18, bs::UserButton},
-    TControlTemplate{MainControl::VoirImp, K::Button, "Voir/Imp", 191, 46, 48, 18, bs::UserButton},
+    TControlTemplate{MainControl::Fichier, K::Button, "Fichier ...", 9, 46, 48, 18,
+                     bs::UserButton | Tab},
+    TControlTemplate{MainControl::Editer, K::Button, "Editer", 70, 46, 48, 18,
+                     bs::UserButton | Tab},
+    TControlTemplate{MainControl::Composer, K::Button, "Composer", 130, 46, 48, 18,
+                     bs::UserButton | Tab},
+    TControlTemplate{MainControl::VoirImp, K::Button, "Voir/Imp", 191, 46, 48, 18,
+                     bs::UserButton | Tab},
     TControlTemplate{MainControl::Configurer, K::Button, "Configurer ...", 252, 46, 48, 18,
-                     bs::UserButton},
+                     bs::UserButton | Tab},
 };
 
 // Template 5: the tools dialog.

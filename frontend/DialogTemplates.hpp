@@ -54,6 +54,8 @@ enum Id : int {
     LanguageEdit = 109,
     VoirLog = 110,
     Ok = 111,
+    // The messages window: a key, no control.
+    Messages = 112,
 };
 }  // namespace MainControl
 

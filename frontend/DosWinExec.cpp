@@ -81,6 +81,9 @@ int DosWinExec::Exec(std::int16_t form, std::string_view program, std::string_vi
         return 0;
     }
     const int result = WinExec(line, SW_SHOW);
-    if (result < winexec::FirstStarted) ReportFailure(Owner, line.Text, FailureReason(result));
+    if (result < winexec::FirstStarted)
+        ReportFailure(Owner, line.Text, FailureReason(result));
+    else if (form == kBatch && OnStarted)
+        OnStarted(program);
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ public:
     void SetLetters(std::string_view language, std::string_view engine);
     // The dialog that owns the message boxes of a failed start (null: none).
     void SetOwner(TDialog* owner) { Owner = owner; }
+    // Told of every batch-form line that started, with its program as the
+    // caller gave it ("tex", "doarab.bat"), after WinExec returned.
+    void SetOnStarted(std::function<void(std::string_view program)> onStarted)
+    {
+        OnStarted = std::move(onStarted);
+    }
     // WinExec's result; a line longer than kLineSize - 1 characters, or a batch
     // line before any letters were set, is not started (result 0). When a
     // line is not started, a message box names the program and says why; what
@@ -46,4 +53,5 @@ private:
     std::int16_t IsNT = 0;
     bool LettersSet = false;
     TDialog* Owner = nullptr;
+    std::function<void(std::string_view)> OnStarted;
 };

@@ -40,6 +40,10 @@ inline constexpr char DocumentFilter[] =
     "fichiers tex (*.tex) | *.tex|fichiers dvi (*.dvi) | *.dvi|tous fichiers (*.*)|*.*|";
 inline constexpr char BatchFilter[] = "fichiers bat (*.bat) | *.bat|tous fichiers (*.*)|*.*|";
 inline constexpr char FormatScriptDirectory[] = "c:\\tex\\texmf\\gen_frm";
+// The messages window.
+inline constexpr char MessagesTitle[] = "Messages de composition — ";
+inline constexpr char NoLog[] = "pas de journal ";
+inline constexpr char LogCut[] = " (journal trop long, lu en partie)";
 }  // namespace texts
 
 // Texts of the front-end live in fields of 255 characters with their

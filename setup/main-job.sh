@@ -7,11 +7,13 @@
 # the same road runs without the GUI, through the same scripts the
 # work-bench starts: compose, convert with pelkar, filter the Arabic sample
 # with tavrelin, clean up. Each step says what it runs and shows what it
-# produced. Either way the Arabic sample is composed through doarab.bat
-# into Arabic script (kolmexar, with TeX Live's FarsiWeb font Nazli), and
-# its DVI file is kept in a directory of its own, named at the end, for a
-# DVI viewer (xdvi, or dvipng for a picture). Set KOLMEX_MAIN_JOB_NO_GUI=1
-# for the road without the GUI even when a display is there.
+# produced. Either way the LaTeX article sample is built completely with
+# one Composer (table of contents, BibTeX bibliography, MakeIndex index)
+# and the Arabic sample through doarab.bat into Arabic script (kolmexar,
+# with TeX Live's FarsiWeb font Nazli); their PDF files (and the Arabic
+# sample's DVI file) are kept in a directory of their own, named at the
+# end. Set KOLMEX_MAIN_JOB_NO_GUI=1 for the road without the GUI even when
+# a display is there.
 #
 # Usage: setup/main-job.sh PREFIX
 set -eu
@@ -25,6 +27,9 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 cd "$work"
+# The builds' private directories go with the demonstration's.
+XDG_CACHE_HOME=$work/cache
+export XDG_CACHE_HOME
 
 step() {
     printf '\n==> %s\n' "$*"
@@ -42,24 +47,42 @@ echo "before:"; od -An -c SAMPLE.TXT
 "$prefix/bin/eolconv" -u SAMPLE.TXT
 echo "after eolconv -u SAMPLE.TXT:"; od -An -c SAMPLE.TXT
 
-# The Arabic sample composed in Arabic script, kept after the job: a
-# directory of its own (mktemp), which the job never removes.
+# The samples' PDF files (and the Arabic sample's DVI file), kept after
+# the job: a directory of its own (mktemp), which the job never removes.
 kept=
-keep_arabic_sample() {
-    kept=$(mktemp -d "${TMPDIR:-/tmp}/kolmex-arabic.XXXXXX")
-    cp -- "$1/arabe.tex" "$1/arabe.dvi" "$kept/"
+keep_samples() {
+    kept=$(mktemp -d "${TMPDIR:-/tmp}/kolmex-samples.XXXXXX")
+    cp -- "$1/article.pdf" "$1/arabe.tex" "$1/arabe.dvi" "$1/arabe.pdf" "$kept/"
 }
-show_arabic_sample() {
-    step "The Arabic sample, composed in Arabic script: $kept/arabe.dvi"
-    echo "    (kept after this job; view it with: xdvi $kept/arabe.dvi"
-    echo "     or make a picture: dvipng -D 120 -T tight $kept/arabe.dvi)"
+show_samples() {
+    step "The samples' PDF files, kept after this job in $kept:"
+    echo "    $kept/article.pdf   the LaTeX article: table of contents, bibliography, index"
+    echo "    $kept/arabe.pdf     the Arabic sample, composed in Arabic script"
+    echo "    (view them with any PDF viewer, or: $share/bin/kolmex-view $kept/arabe.dvi)"
+}
+
+# build_samples: the article in one Composer, the Arabic sample through
+# doarab.bat; shows what the article's PDF holds.
+build_samples() {
+    step "Composer on the article sample, LaTeX and French: km_exec.bat ft tex &latex article"
+    echo "    (one build: TeX as often as needed, BibTeX, MakeIndex, then article.pdf)"
+    "$scripts/km_exec.bat" ft tex '&latex' article </dev/null
+    echo "produced:"; ls -l article.*
+    if command -v pdftotext >/dev/null 2>&1; then
+        echo "the text of article.pdf (pdftotext):"
+        pdftotext -layout article.pdf article.txt && show_file article.txt
+        rm -f article.txt
+    fi
+    step "Outils > tavrelin: km_exec.bat ft doarab.bat &latex xxxxxxx arabe"
+    "$scripts/km_exec.bat" ft doarab.bat '&latex' xxxxxxx arabe </dev/null
 }
 
 # The ready directories: the documents, and KOLMEX's history directory.
 docs=$work/documents
 history=$work/kolmex
 mkdir "$docs" "$history"
-cp "$share/samples/lettre.tex" "$share/samples/notice.tex" "$share/samples/arabe.tex" "$docs/"
+cp "$share/samples/lettre.tex" "$share/samples/notice.tex" "$share/samples/arabe.tex" \
+    "$share/samples/article.tex" "$share/samples/article.bib" "$docs/"
 
 # write_history PATH FORMAT LANGUAGE: kolmex.his, the 259-byte record: the
 # document's path, NUL-padded to 255 bytes, then the format and language
@@ -77,13 +100,14 @@ write_history() {
 if { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; } &&
    [ -z "${KOLMEX_MAIN_JOB_NO_GUI:-}" ] && [ -x "$prefix/bin/kolmex" ]; then
     write_history "$docs/lettre.tex" 2 0
-    step "Outils > tavrelin, before the work-bench opens: km_exec.bat ft doarab.bat &latex xxxxxxx arabe"
-    (cd "$docs" && KOLMEX_NO_PAUSE=1 "$scripts/km_exec.bat" ft doarab.bat '&latex' xxxxxxx arabe </dev/null)
-    keep_arabic_sample "$docs"
-    show_arabic_sample
+    echo
+    echo "Before the work-bench opens:"
+    (cd "$docs" && KOLMEX_NO_PAUSE=1 && export KOLMEX_NO_PAUSE && build_samples)
+    keep_samples "$docs"
+    show_samples
     step "kolmex: opening the work-bench on $docs/lettre.tex (LaTeX, French)"
     echo "    KOLMEX=$history (the history file is ready there)"
-    echo "    Try: Composer, Voir/Imp, Voir Log; Configurer ... > Outils ... > pelkar,"
+    echo "    Try: Composer, Voir/Imp (the PDF), Voir Log; Configurer ... > Outils ... > pelkar,"
     echo "    then tavrelin on $docs/arabe.tex, then Nettoyage Comp. Close the window to end."
     # The launcher gives EDITEUR and VISION defaults where they are unset;
     # its settings file stays in the demonstration's directory.
@@ -118,9 +142,9 @@ head -n 88 lettre.doc > first-page.tmp
 show_file first-page.tmp
 rm -f first-page.tmp
 
-step "Outils > tavrelin: km_exec.bat ft doarab.bat &latex xxxxxxx arabe"
-"$scripts/km_exec.bat" ft doarab.bat '&latex' xxxxxxx arabe </dev/null
-echo "the filtered text xxxxxxx.tex (arabe.tex is left as it was):"
+build_samples
+echo "the filtered text xxxxxxx.tex (arabe.tex is left as it was), composed under"
+echo "the job name arabe:"
 show_file xxxxxxx.tex
 echo "produced:"; ls -l arabe.* xxxxxxx.*
 
@@ -132,16 +156,17 @@ head -n 88 arabe.doc > first-page.tmp
 show_file first-page.tmp
 rm -f first-page.tmp
 
-step "Nettoyage Comp. on lettre: deleting lettre.log .aux .toc .lof .lot .idx .dvi .ind"
-for ext in log aux toc lof lot idx dvi ind; do
-    if [ -f "lettre.$ext" ]; then
-        echo "    rm lettre.$ext"
-        rm -f "lettre.$ext"
+step "Nettoyage Comp. on lettre: deleting lettre.log .aux .toc .lof .lot .idx .blg .ilg .fls, xxxxxxx.tex, lettre.dvi .ind .bbl .synctex.gz .pdf"
+for file in lettre.log lettre.aux lettre.toc lettre.lof lettre.lot lettre.idx lettre.blg lettre.ilg \
+    lettre.fls xxxxxxx.tex lettre.dvi lettre.ind lettre.bbl lettre.synctex.gz lettre.pdf; do
+    if [ -f "$file" ] || [ -L "$file" ]; then
+        echo "    rm $file"
+        rm -f "$file"
     fi
 done
 echo "left of lettre:"; ls -l lettre.*
 
-keep_arabic_sample "$docs"
-show_arabic_sample
+keep_samples "$docs"
+show_samples
 
 step "done: the road ran in $docs (removed now)"

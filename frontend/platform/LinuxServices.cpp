@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "TApplication.hpp"
@@ -56,9 +58,14 @@ int ResultOfErrno(int error)
 
 // Starts the program argv[0] with these arguments, detached: a short-lived
 // intermediate process starts it and ends, so no zombie is left and the
-// program outlives kolmex. The arguments are bytes, passed as they are.
-// Returns 0 when the program is running, else the errno of the failure.
-int SpawnDetached(const std::vector<std::string>& words, bool nullInput)
+// program outlives kolmex. The arguments are bytes, passed as they are. With
+// an opened directory, the program is the file execName in it, started
+// relative to that descriptor (a link there is refused); the descriptor stays
+// open in the program, since a script's interpreter reads the script through
+// it (/dev/fd/N/name). Returns 0 when the program is running, else the errno
+// of the failure.
+int SpawnDetached(const std::vector<std::string>& words, bool nullInput, int execDirectory = -1,
+                  const char* execName = nullptr)
 {
     // Everything the children need is ready before fork: after it, only
     // async-signal-safe calls.
@@ -90,7 +97,13 @@ int SpawnDetached(const std::vector<std::string>& words, bool nullInput)
                     ::close(null);
                 }
             }
-            ::execv(argv[0], argv.data());
+            if (execDirectory >= 0) {
+                ::fcntl(execDirectory, F_SETFD, 0);
+                ::syscall(SYS_execveat, execDirectory, execName, argv.data(), environ,
+                          AT_SYMLINK_NOFOLLOW);
+            } else {
+                ::execv(argv[0], argv.data());
+            }
         }
         // The exec failed (in the program) or the fork did (here): say why.
         const int error = errno;
@@ -185,6 +198,32 @@ std::string AbsoluteFromCurrent(const std::string& native)
     return current == "/" ? "/" + native : current.string() + "/" + native;
 }
 
+bool OwnedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+
+// A directory of the trust rule: above is true for the directories above the
+// one that is trusted, which may be writable by others when they are sticky.
+bool DirectoryObeysRule(const struct stat& st, bool above)
+{
+    if (!S_ISDIR(st.st_mode) || !OwnedByUserOrRoot(st)) return false;
+    if ((st.st_mode & kOthersWrite) == 0) return true;
+    return above && (st.st_mode & S_ISVTX) != 0;
+}
+
+// The path with links resolved, or empty.
+std::string Resolved(const std::string& path)
+{
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+std::string Joined(const std::string& directory, const std::string& name)
+{
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
 }  // namespace
 
 LinuxServices::TOptions LinuxServices::DefaultOptions()
@@ -263,20 +302,107 @@ std::vector<LinuxServices::TWord> LinuxServices::SplitWords(std::string_view lin
     return words;
 }
 
-std::string LinuxServices::FindProgram(const std::string& word) const
+LinuxServices::TDirectory& LinuxServices::TDirectory::operator=(TDirectory&& other) noexcept
+{
+    if (this != &other) {
+        if (Fd >= 0) ::close(Fd);
+        Fd = other.Fd;
+        other.Fd = -1;
+    }
+    return *this;
+}
+
+LinuxServices::TDirectory::~TDirectory()
+{
+    if (Fd >= 0) ::close(Fd);
+}
+
+LinuxServices::TDirectory LinuxServices::OpenTrustedDirectory(const std::string& path,
+                                                              std::string& resolved)
+{
+    resolved = path.empty() ? std::string() : Resolved(path);
+    if (resolved.empty() || resolved.front() != '/') return {};
+    std::vector<std::string> parts;
+    for (std::size_t at = 1; at < resolved.size();) {
+        const std::size_t slash = std::min(resolved.find('/', at), resolved.size());
+        if (slash > at) parts.push_back(resolved.substr(at, slash - at));
+        at = slash + 1;
+    }
+    TDirectory directory(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!directory.IsOpen() || ::fstat(directory.Get(), &st) != 0 ||
+        !DirectoryObeysRule(st, !parts.empty()))
+        return {};
+    // Each component is opened in the one above it, without following a link
+    // (a link put there since the path was resolved is refused), and checked
+    // as the object it now is.
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        TDirectory next(::openat(directory.Get(), parts[k].c_str(),
+                                 O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.IsOpen() || ::fstat(next.Get(), &st) != 0 ||
+            !DirectoryObeysRule(st, k + 1 < parts.size()))
+            return {};
+        directory = std::move(next);
+    }
+    return directory;
+}
+
+std::optional<LinuxServices::TProgram> LinuxServices::TrustedProgram(const std::string& directory,
+                                                                     const std::string& name)
+{
+    std::string resolved;
+    TDirectory opened = OpenTrustedDirectory(directory, resolved);
+    if (!opened.IsOpen()) return std::nullopt;
+    struct stat st {};
+    if (::fstatat(opened.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    std::string file = name;
+    if (S_ISLNK(st.st_mode)) {
+        // The link's target, in a directory that obeys the same rule.
+        const std::string target = Resolved(Joined(resolved, name));
+        const std::size_t slash = target.rfind('/');
+        if (target.empty() || slash == std::string::npos) return std::nullopt;
+        file = target.substr(slash + 1);
+        opened = OpenTrustedDirectory(slash == 0 ? "/" : target.substr(0, slash), resolved);
+        if (!opened.IsOpen() ||
+            ::fstatat(opened.Get(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode) || !OwnedByUserOrRoot(st) || (st.st_mode & kOthersWrite) != 0 ||
+        (st.st_mode & kAnyExecuteBit) == 0)
+        return std::nullopt;
+    return TProgram{Joined(resolved, file), std::move(opened), file};
+}
+
+bool LinuxServices::DirectoryTrusted(std::string_view path)
+{
+    std::string resolved;
+    return OpenTrustedDirectory(NativePath(path), resolved).IsOpen();
+}
+
+std::optional<LinuxServices::TProgram> LinuxServices::LocateProgram(const std::string& word) const
 {
     if (word.find('/') != std::string::npos) {
         const std::string path = AbsoluteFromCurrent(word);
-        return IsExecutableFile(path) ? path : std::string();
+        if (!IsExecutableFile(path)) return std::nullopt;
+        return TProgram{path, {}, {}};
     }
-    // A KOLMEX directory that others may write could hold a planted program.
-    const bool kolmexTrusted = IsTrustedDirectory(Options.KolmexDirectory);
-    for (const std::string* dir : {&Options.KolmexDirectory, &Options.ScriptDirectory}) {
-        if (dir->empty() || (dir == &Options.KolmexDirectory && !kolmexTrusted)) continue;
-        const std::string candidate = *dir + "/" + word;
-        if (IsExecutableFile(candidate)) return candidate;
+    // A KOLMEX directory that others may change could hold a planted program.
+    if (!Options.KolmexDirectory.empty()) {
+        if (auto program = TrustedProgram(Options.KolmexDirectory, word)) return program;
     }
-    return FindInPath(word);
+    if (!Options.ScriptDirectory.empty()) {
+        const std::string candidate = Options.ScriptDirectory + "/" + word;
+        if (IsExecutableFile(candidate)) return TProgram{candidate, {}, {}};
+    }
+    std::string path = FindInPath(word);
+    if (path.empty()) return std::nullopt;
+    return TProgram{std::move(path), {}, {}};
+}
+
+std::string LinuxServices::FindProgram(const std::string& word) const
+{
+    const auto program = LocateProgram(word);
+    return program ? program->Path : std::string();
 }
 
 bool LinuxServices::HasRealDisplay()
@@ -306,12 +432,13 @@ int LinuxServices::WinExec(const TCommandLine& line, int)
 {
     const std::vector<TWord> words = SplitWords(line.Text);
     if (words.empty()) return winexec::FileNotFound;
-    const std::string program = FindProgram(words.front().Text);
-    if (program.empty()) return winexec::FileNotFound;
+    const std::optional<TProgram> program = LocateProgram(words.front().Text);
+    if (!program) return winexec::FileNotFound;
 
     const bool console = EndsWithBat(words.front().Text);
-    std::vector<std::string> command{program};
-    if (console) command = ConsoleCommand(program);
+    std::vector<std::string> command{program->Path};
+    if (console) command = ConsoleCommand(program->Path);
+    const bool direct = command.front() == program->Path;
     for (std::size_t k = 1; k < words.size(); ++k) {
         const TWord& word = words[k];
         // A document's name must not become an option of the editor or viewer.
@@ -320,8 +447,14 @@ int LinuxServices::WinExec(const TCommandLine& line, int)
         else
             command.push_back(word.Text);
     }
-    // Without a terminal, TeX's questions must not wait for an answer.
-    const int error = SpawnDetached(command, console && command.front() == program);
+    if (BeforeStart) BeforeStart();
+    // Without a terminal, TeX's questions must not wait for an answer. A
+    // program of the KOLMEX directory starts from the directory it was
+    // checked in; one in a terminal window by its checked, resolved path.
+    const bool relative = direct && program->Directory.IsOpen();
+    const int error =
+        SpawnDetached(command, console && direct, relative ? program->Directory.Get() : -1,
+                      relative ? program->Name.c_str() : nullptr);
     return error == 0 ? winexec::Started : ResultOfErrno(error);
 }
 

@@ -9,8 +9,12 @@
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <algorithm>
+#include <string>
 
 #include "TDialogUnits.hpp"
+#include "TScreen.hpp"
 
 namespace {
 
@@ -40,10 +44,21 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        if (!Child) KeepOnScreen(this);
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (Child && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                      event->key() == Qt::Key_Escape)) {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (Child && (enter || event->key() == Qt::Key_Escape)) {
+            // Enter presses the focused button; elsewhere it does nothing.
+            auto* button = qobject_cast<QPushButton*>(focusWidget());
+            if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                button != nullptr && button->parentWidget() == this)
+                button->click();
             event->accept();
             return;
         }
@@ -73,11 +88,60 @@ TDialogUnits UnitsOf(const QFont& font)
     return TDialogUnits((width / 26 + 1) / 2, metrics.height());
 }
 
+// The controls of a template in reading order: rows from top to bottom,
+// a row being the controls that overlap the height of its topmost one, each
+// row from left to right.
+std::vector<const TControlTemplate*> ReadingOrder(std::span<const TControlTemplate> controls)
+{
+    std::vector<const TControlTemplate*> order;
+    for (const TControlTemplate& c : controls) order.push_back(&c);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto* a, const auto* b) { return a->Y < b->Y; });
+    std::vector<const TControlTemplate*> sorted;
+    std::size_t row = 0;
+    while (row < order.size()) {
+        const int bottom = order[row]->Y + order[row]->Cy;
+        std::size_t end = row + 1;
+        while (end < order.size() && order[end]->Y < bottom) ++end;
+        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(row),
+                         order.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](const auto* a, const auto* b) { return a->X < b->X; });
+        sorted.insert(sorted.end(), order.begin() + static_cast<std::ptrdiff_t>(row),
+                      order.begin() + static_cast<std::ptrdiff_t>(end));
+        row = end;
+    }
+    return sorted;
+}
+
+// A field keeps its own keys (Ctrl+E, the end of the line in a line edit),
+// except those that the dialog gives to its buttons.
+class TDialogKeys : public QObject {
+public:
+    std::vector<QKeySequence> Keys;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QKeySequence pressed(key->keyCombination());
+            for (const QKeySequence& own : Keys) {
+                if (own == pressed) {
+                    event->ignore();
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 struct TDialog::Impl {
     QPointer<QDialog> Window;
     bool Child = false;
+    TDialogKeys Keys;
 };
 
 TDialog::TDialog(TDialog* parent, const TDialogTemplate& dialogTemplate)
@@ -146,6 +210,17 @@ void TDialog::Render(QWidget* window, bool child)
         if (c.Id != -1) widget->setObjectName(QString::number(c.Id));
         widget->setGeometry(rect(c.X, c.Y, c.Cx, c.Cy));
     }
+    // Tab and Shift+Tab follow the reading order.
+    QWidget* previous = nullptr;
+    for (const TControlTemplate* c : ReadingOrder(Template.Controls)) {
+        if (c->Id == kNoControlId) continue;
+        QWidget* widget =
+            window->findChild<QWidget*>(QString::number(c->Id), Qt::FindDirectChildrenOnly);
+        if (widget == nullptr || (widget->focusPolicy() & Qt::TabFocus) == 0) continue;
+        widget->installEventFilter(&I->Keys);
+        if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
     // Group boxes are drawn behind the controls they frame.
     for (QGroupBox* box : window->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
         box->lower();
@@ -191,6 +266,20 @@ void TDialog::CloseWindow(int result)
     }
     I->Window->hide();
     if (OnClosed) OnClosed();
+}
+
+void TDialog::SetKey(int id, std::string_view key)
+{
+    if (I->Window.isNull()) return;
+    const QKeySequence sequence(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+    auto* shortcut = new QShortcut(sequence, I->Window.data());
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, I->Window.data(),
+                     [this, id] { Command(id); });
+    I->Keys.Keys.push_back(sequence);
+    if (QWidget* control = Control(id))
+        control->setToolTip(QStringLiteral("Raccourci : ") +
+                            sequence.toString(QKeySequence::NativeText));
 }
 
 void TDialog::Command(int id)

@@ -4,11 +4,16 @@
 // command table gives for that control id. A dialog runs either modally
 // (Execute, ended by CloseWindow or by closing it through its system menu,
 // which gives IDCANCEL and runs nothing) or as the child window of a frame
-// (Create), where Enter and Esc do nothing.
+// (Create), where Enter presses only the focused button and Esc does
+// nothing. Tab and Shift+Tab visit the controls that are tab stops in
+// reading order (left to right, top to bottom); Space or Enter presses the
+// focused button. A dialog of its own opens inside the screen's available
+// area.
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +40,10 @@ public:
     void CloseWindow(int result = IDOK);
     // What a press of the button with this id does: runs its handler, if any.
     void Command(int id);
+    // Gives a key (such as "Ctrl+O" or "F6") to the command with this id,
+    // while the dialog's window is active; the control with this id, if
+    // any, names the key in its tooltip. Call once the window exists.
+    void SetKey(int id, std::string_view key);
     // The end of the desktop session was announced.
     virtual void SessionEnding() {}
 

@@ -8,10 +8,17 @@
 #include <QWidget>
 
 #include "TDialog.hpp"
+#include "TScreen.hpp"
 
 namespace {
 class TFrameWidget : public QWidget {
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        KeepOnScreen(this);
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         event->accept();

@@ -2,7 +2,8 @@
 // The main frame window: a title, a position in screen pixels and a dialog as
 // its client. The client becomes a child window with a thin border and the
 // frame is sized to fit it. The frame closes itself when its client's window
-// goes away, and closing the frame ends the application.
+// goes away, and closing the frame ends the application. Where its position
+// would put it outside the screen's available area, it opens inside it.
 
 #include <memory>
 #include <string_view>

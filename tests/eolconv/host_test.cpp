@@ -54,6 +54,7 @@ TEST_F(Eolconv, HostPathsWithDirectories)
         std::string typed;               // the argument; "@" stands for the test's directory
         std::string converted;           // the one file that changes, or ""
         std::string out;                 // "@" as in typed
+        int status = 1;
     };
     const PathCase cases[] = {
         {"the whole name, not its first 8 characters",
@@ -61,7 +62,8 @@ TEST_F(Eolconv, HostPathsWithDirectories)
          "",
          "a/b/notes.txt",
          "a/b/notes.txt",
-         ""},
+         "",
+         0},
         {"notes.txt missing: note.txt is not taken for it",
          {"a/b/note.txt"},
          "",
@@ -73,19 +75,22 @@ TEST_F(Eolconv, HostPathsWithDirectories)
          "work",
          "../drafts/file.txt",
          "drafts/file.txt",
-         ""},
+         "",
+         0},
         {"an absolute path, looked up by its DOS name",
          {"sub/LongFileName.Text"},
          "elsewhere",
          "@/sub/LONGFILE.TEX",
          "sub/LongFileName.Text",
-         ""},
+         "@/sub/LONGFILE.TEX does not exist: converted @/sub/LongFileName.Text instead.\n",
+         0},
         {"upper case in the last component only",
          {"Docs/README.TXT"},
          "",
          "Docs/readme.txt",
          "Docs/README.TXT",
-         ""},
+         "Docs/readme.txt does not exist: converted Docs/README.TXT instead.\n",
+         0},
         {"the message names the directory as typed",
          {"Docs/other.txt"},
          "",
@@ -97,13 +102,15 @@ TEST_F(Eolconv, HostPathsWithDirectories)
          "",
          "v1.2/Notes.Text",
          "v1.2/Notes.Text",
-         ""},
+         "",
+         0},
         {"a long last component, as DOS would open it",
          {"a/b/abcdefgh.txt"},
          "",
          "a/b/abcdefghijk.txt",
          "a/b/abcdefgh.txt",
-         ""},
+         "a/b/abcdefghijk.txt does not exist: converted a/b/abcdefgh.txt instead.\n",
+         0},
         {"a dot name in a directory",
          {"dir.d/.profile"},
          "",
@@ -147,7 +154,7 @@ TEST_F(Eolconv, HostPathsWithDirectories)
         }
         const ChildResult result = eolconv({"-u", fill(c.typed)}, job);
         EXPECT_EQ(result.out, fill(c.out));
-        EXPECT_EQ(result.exit_code, c.out.empty() ? 0 : 1);
+        EXPECT_EQ(result.exit_code, c.status);
         for (const auto& f : c.files) {
             EXPECT_EQ(eolconv_test::show(read(f)),
                       eolconv_test::show(f == c.converted ? mixed_unix : mixed))
@@ -405,9 +412,14 @@ TEST_F(Eolconv, AnAclIsNotKeptUnderAnotherGroup)
         GTEST_SKIP() << "this file system refuses ACLs: NOT tested here";
     }
     const auto acl_before = attribute(path("shared/acl.txt"), "system.posix_acl_access");
+    // The other user runs a copy in the test's directory, which that user may
+    // enter: the build tree may lie where no other user can (a 0700 home).
+    const fs::path copy = path("eolconv");
+    fs::copy_file(program, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     ChildJob job;
     job.program = "setpriv";
-    job.args = {"--reuid=65534", "--regid=65534", "--clear-groups", program, "-u",
+    job.args = {"--reuid=65534", "--regid=65534", "--clear-groups", copy.string(), "-u",
                 "acl.txt",       "plain.txt"};
     job.cwd = path("shared");
     const ChildResult result = run_child(job);
@@ -419,6 +431,40 @@ TEST_F(Eolconv, AnAclIsNotKeptUnderAnotherGroup)
     EXPECT_EQ(read("shared/plain.txt"), mixed_unix);
     EXPECT_EQ(mode_of(path("shared/plain.txt")), 0600u);
     EXPECT_FALSE(exists("shared/" + temp));
+}
+
+TEST_F(Eolconv, ADirectoryThatCannotBeListedStillHasItsFilesConverted)
+{
+    // Writing and searching a directory is all a conversion in it needs; a
+    // user who may not read it cannot list it, so only the name as typed and
+    // the normalised name can be found there.
+    if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "needs root and setpriv to run as another user: NOT tested here";
+    }
+    fs::permissions(dir(), fs::perms::owner_all | fs::perms::others_exec);
+    write("unlisted/Text.Txt", mixed);
+    write("unlisted/other.txt", mixed);
+    write("unlisted/Upper.Txt", mixed);
+    for (const char* f :
+         {"unlisted", "unlisted/Text.Txt", "unlisted/other.txt", "unlisted/Upper.Txt"}) {
+        ASSERT_EQ(::chown(path(f).c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(path("unlisted"), fs::perms::owner_write | fs::perms::owner_exec);
+    ChildJob job;
+    job.program = "setpriv";
+    job.args = {"--reuid=65534",     "--regid=65534",      "--clear-groups",    program, "-u",
+                "unlisted/Text.Txt", "unlisted/OTHER.TXT", "unlisted/UPPER.TXT"};
+    job.cwd = dir();
+    const ChildResult result = run_child(job);
+    EXPECT_EQ(result.out, "unlisted/OTHER.TXT does not exist: converted unlisted/other.txt "
+                          "instead.\n"
+                          "unlisted/upper.txt does not exist or can't open unlisted/upper.txt.\n");
+    EXPECT_EQ(result.exit_code, 1);
+    fs::permissions(path("unlisted"), fs::perms::owner_all);
+    EXPECT_EQ(read("unlisted/Text.Txt"), mixed_unix) << "the name as typed";
+    EXPECT_EQ(read("unlisted/other.txt"), mixed_unix) << "the normalised name";
+    EXPECT_EQ(read("unlisted/Upper.Txt"), mixed) << "found only by listing";
+    EXPECT_FALSE(exists("unlisted/" + temp));
 }
 
 TEST_F(Eolconv, AFileWithSeveralHardLinksIsRefused)

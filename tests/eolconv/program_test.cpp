@@ -107,13 +107,110 @@ TEST_F(Eolconv, FindsTheFileUnderItsDosName)
             write(f, "x\r\n");
         }
         const ChildResult result = eolconv({"-u", c.typed});
-        EXPECT_EQ(result.out, "");
+        // Found by the DOS rules, not as typed: the run says which file.
+        EXPECT_EQ(result.out, c.converted == c.typed ? ""
+                                                     : c.typed + " does not exist: converted " +
+                                                           c.converted + " instead.\n");
         EXPECT_EQ(result.exit_code, 0);
         for (const auto& f : c.files) {
             EXPECT_EQ(read(f), f == c.converted ? "x\n" : "x\r\n") << f;
             fs::remove(path(f));
         }
         EXPECT_TRUE(fs::is_empty(dir())) << "the file keeps its host name";
+    }
+}
+
+// The name as typed is the file whenever an entry of that name exists; the
+// DOS form of a long name (chapter10.txt is chapter1.txt on DOS) is taken
+// only when it does not, and the run then says which file it converted.
+TEST_F(Eolconv, TheNameAsTypedComesBeforeItsDosForm)
+{
+    struct NameCase {
+        std::string name;
+        std::vector<std::pair<std::string, mode_t>> files;  // all hold `mixed`
+        std::string typed;
+        std::string converted;  // the one file that changes, or ""
+        std::string out;
+        int status;
+        std::vector<std::string> directories = {};
+        std::vector<std::pair<std::string, std::string>> links = {};  // name, target
+    };
+    const NameCase cases[] = {
+        {"a long name beside its DOS form",
+         {{"chapter10.txt", 0644}, {"chapter1.txt", 0644}},
+         "chapter10.txt",
+         "chapter10.txt",
+         "",
+         0},
+        {"a second extension beside the name without it",
+         {{"notes.txt.orig", 0644}, {"notes.txt", 0644}},
+         "notes.txt.orig",
+         "notes.txt.orig",
+         "",
+         0},
+        {"a long name that is a link: refused, its DOS form untouched",
+         {{"chapter1.txt", 0644}, {"target.txt", 0644}},
+         "chapter10.txt",
+         "",
+         "chapter10.txt does not exist or can't open chapter10.txt.\n",
+         1,
+         {},
+         {{"chapter10.txt", "target.txt"}}},
+        {"a long name that is a directory: refused, its DOS form untouched",
+         {{"chapter1.txt", 0644}},
+         "chapter10.txt",
+         "",
+         "chapter10.txt does not exist or can't open chapter10.txt.\n",
+         1,
+         {"chapter10.txt"}},
+        {"a read-only long name: the message names it, not its DOS form",
+         {{"chapter10.txt", 0444}, {"chapter1.txt", 0644}},
+         "chapter10.txt",
+         "",
+         "chapter10.txt is a read-only or/and system file. Operation aborted.\n",
+         1},
+        {"a missing long name: its DOS form is converted, and said",
+         {{"chapter1.txt", 0644}},
+         "chapter10.txt",
+         "chapter1.txt",
+         "chapter10.txt does not exist: converted chapter1.txt instead.\n",
+         0},
+        {"a missing second extension: the DOS form is converted, and said",
+         {{"notes.txt", 0644}},
+         "notes.txt.orig",
+         "notes.txt",
+         "notes.txt.orig does not exist: converted notes.txt instead.\n",
+         0},
+        {"a missing name in upper case: the one entry of its DOS form, said",
+         {{"Notes.Txt", 0644}},
+         "NOTES.TXT",
+         "Notes.Txt",
+         "NOTES.TXT does not exist: converted Notes.Txt instead.\n",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [file, mode] : c.files) {
+            write(file, mixed, mode);
+        }
+        for (const auto& d : c.directories) {
+            fs::create_directory(path(d));
+        }
+        for (const auto& [link, target] : c.links) {
+            fs::create_symlink(target, path(link));
+        }
+        const ChildResult result = eolconv({"-u", c.typed});
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.exit_code, c.status);
+        for (const auto& [file, mode] : c.files) {
+            EXPECT_EQ(eolconv_test::show(read(file)),
+                      eolconv_test::show(file == c.converted ? mixed_unix : mixed))
+                << file;
+        }
+        EXPECT_FALSE(exists(eolconv::temp_file_name));
+        for (const auto& entry : fs::directory_iterator(dir())) {
+            fs::remove_all(entry.path());
+        }
     }
 }
 
@@ -377,12 +474,12 @@ TEST_F(Eolconv, TemporaryFileCannotBeCreatedWithNoDescriptorLeft)
         GTEST_SKIP() << "the sanitizer runtime needs spare descriptors of its own, so the "
                         "open-files limit case runs in the plain builds only";
     }
-    // Standard input, output and error take descriptors 0 to 2 and the input
-    // file takes 3, so with a limit of four open files the temporary file
-    // cannot be created, for root too.
+    // Standard input, output and error take descriptors 0 to 2, the file's
+    // directory 3 and the input file 4, so with a limit of five open files
+    // the temporary file cannot be created, for root too.
     write("text.txt", mixed);
     ChildJob job;
-    job.open_files_limit = 4;
+    job.open_files_limit = 5;
     // Descriptors the test itself inherited (from ctest, say) would count
     // against the limit too.
     job.before_exec = [] { ::close_range(3, ~0U, 0); };

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 
 #include "DialInit.hpp"
@@ -139,9 +140,10 @@ TEST(ToolButtons, NoLettersYetMeansNoToolStarts)
 
 TEST(CleanUps, DeleteExactlyTheListedFilesInOrder)
 {
-    const Lines partial{"FOO.log", "FOO.aux", "FOO.toc", "FOO.lof", "FOO.lot", "FOO.idx"};
+    const Lines partial{"FOO.log", "FOO.aux", "FOO.toc", "FOO.lof", "FOO.lot",
+                        "FOO.idx", "FOO.blg", "FOO.ilg", "FOO.fls", "xxxxxxx.tex"};
     Lines complete = partial;
-    complete.insert(complete.end(), {"FOO.dvi", "FOO.ind"});
+    complete.insert(complete.end(), {"FOO.dvi", "FOO.ind", "FOO.bbl", "FOO.synctex.gz", "FOO.pdf"});
     for (const auto& [button, expected] : {std::pair{ToolControl::NettoyagePartiel, partial},
                                            std::pair{ToolControl::NettoyageComplet, complete}}) {
         RecordingServices services;
@@ -285,6 +287,33 @@ TEST_F(Configurer, TwoVisitsSetFormatThenLanguageAndTheFieldsFollow)
     ASSERT_EQ(Services.Execs.size(), 1u);
     EXPECT_EQ(Services.Execs[0].Line, "km_exec.bat fx tex--xet &latex FOO");
     EXPECT_EQ(Services.Execs[0].Directory, "C:\\TEX");
+}
+
+TEST_F(Configurer, EnterOrSpacePressesTheFocusedButtonOfTheDialog)
+{
+    for (const auto& [button, key] : {std::pair{MenuControl::Latex, Qt::Key_Return},
+                                      std::pair{MenuControl::French, Qt::Key_Space}}) {
+        GuiDriver driver;
+        driver.OnModal(QStringLiteral("Configurer"), [button, key](QWidget* modal) {
+            auto* target = modal->findChild<QPushButton*>(QString::number(button));
+            target->setFocus();
+            QTest::keyClick(target, key);
+        });
+        driver.Then([this] {
+            qobject_cast<QPushButton*>(Main->Control(MainControl::Configurer))->click();
+            return true;
+        });
+        ASSERT_TRUE(driver.Run([&] {
+            QEventLoop loop;
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            loop.exec();
+        }));
+        EXPECT_TRUE(driver.ModalActionsDone());
+    }
+    EXPECT_EQ(Main->GetFormatCode(), 2);
+    EXPECT_EQ(Main->GetLanguageCode(), 0);
+    EXPECT_EQ(Text(MainControl::FormatEdit), "latex");
+    EXPECT_EQ(Text(MainControl::LanguageEdit), "French");
 }
 
 TEST_F(Configurer, MissingDirectoryOpensNoDialog)

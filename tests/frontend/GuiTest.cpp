@@ -12,17 +12,22 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 
+#include "DialMessages.hpp"
 #include "DialPri.hpp"
 #include "DialogTemplates.hpp"
 #include "GuiDriver.hpp"
 #include "Recorder.hpp"
 #include "TMyApp.hpp"
+#include "TexRun.hpp"
 #include "child_process.hpp"
 #include "myfichier.hpp"
 #include "platform/LinuxServices.hpp"
@@ -308,10 +313,12 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
     const fs::path genFrm = Root / "gen_frm";
     fs::create_directories(genFrm);
     std::ofstream(genFrm / "latex.bat") << "";
-    const char* listed[] = {"foo.log", "foo.aux", "foo.toc", "foo.lof",
-                            "foo.lot", "foo.idx", "foo.dvi", "foo.ind"};
+    const char* listed[] = {"foo.log", "foo.aux", "foo.toc", "foo.lof", "foo.lot",
+                            "foo.idx", "foo.blg", "foo.ilg", "foo.fls", "xxxxxxx.tex",
+                            "foo.dvi", "foo.ind", "foo.bbl", "foo.pdf", "foo.synctex.gz"};
     for (const char* name : listed) std::ofstream(Doc / name) << name;
     std::ofstream(Doc / "other.log") << "x";
+    std::ofstream(Doc / "foo.tex.pdf") << "x";
     fs::create_directory(Doc / "foo.toc.d");
     fs::remove(Doc / "foo.lot");
     fs::create_directory(Doc / "foo.lot");  // a directory named like a listed file
@@ -359,13 +366,14 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
         }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         visit({press(MenuControl::Outils), press(ToolControl::NettoyagePartiel)});
-        for (const char* gone : {"foo.log", "foo.aux", "foo.toc", "foo.lof", "foo.idx"})
+        for (const char* gone : {"foo.log", "foo.aux", "foo.toc", "foo.lof", "foo.idx", "foo.blg",
+                                 "foo.ilg", "foo.fls", "xxxxxxx.tex"})
             EXPECT_FALSE(fs::exists(Doc / gone)) << gone;
-        EXPECT_TRUE(fs::exists(Doc / "foo.dvi"));
-        EXPECT_TRUE(fs::exists(Doc / "foo.ind"));
+        for (const char* kept : {"foo.dvi", "foo.ind", "foo.bbl", "foo.pdf", "foo.synctex.gz"})
+            EXPECT_TRUE(fs::exists(Doc / kept)) << kept;
         visit({press(MenuControl::Outils), press(ToolControl::NettoyageComplet)});
-        EXPECT_FALSE(fs::exists(Doc / "foo.dvi"));
-        EXPECT_FALSE(fs::exists(Doc / "foo.ind"));
+        for (const char* gone : {"foo.dvi", "foo.ind", "foo.bbl", "foo.pdf", "foo.synctex.gz"})
+            EXPECT_FALSE(fs::exists(Doc / gone)) << gone;
         // IniTex: "Fichier ..." starts in the installed gen_frm, then "OK".
         visit({press(MenuControl::IniTex), press(InitControl::Fichier),
                [&](QWidget* modal) {
@@ -390,6 +398,7 @@ TEST_F(Gui, ConfigurerOutilsCleanUpsAndInitialisationWorkForReal)
     // the directories stay.
     EXPECT_TRUE(fs::exists(Doc / "foo.tex"));
     EXPECT_TRUE(fs::exists(Doc / "other.log"));
+    EXPECT_TRUE(fs::exists(Doc / "foo.tex.pdf"));
     EXPECT_TRUE(fs::is_directory(Doc / "foo.lot"));
     EXPECT_TRUE(fs::is_directory(Doc / "foo.toc.d"));
     std::string path;
@@ -896,6 +905,195 @@ TEST_F(Gui, TheCleanUpsLeaveAFifoNamedLikeAListedFile)
     EXPECT_TRUE(fs::is_fifo(Doc / "foo.aux"));
     EXPECT_TRUE(fs::is_fifo(Doc / "foo.ind"));
     EXPECT_TRUE(fs::exists(Doc / "foo.tex"));
+}
+
+TEST_F(Gui, TheMainDialogsKeysTabOrderAndSpaceOrEnterOnTheFocusedButton)
+{
+    WriteHistory((Doc / "foo.tex").string(), 2, 0);
+    GuiDriver driver;
+    Words forward, backward;
+    auto focused = [] { return QApplication::focusWidget()->objectName().toStdString(); };
+    driver.Then([&] { return Shown() && QApplication::activeWindow() == Frame(); });
+    driver.Then([&] {
+        for (const DialPri::TKey& key : DialPri::kKeys) {
+            if (QWidget* control = Main().Control(key.Id)) {
+                EXPECT_EQ(control->toolTip().toStdString(), std::string("Raccourci : ") + key.Key)
+                    << key.Id;
+            }
+        }
+        Main().Control(MainControl::Ok)->setFocus();
+        for (int k = 0; k < 11; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward.push_back(focused());
+        }
+        for (int k = 0; k < 11; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backward.push_back(focused());
+        }
+        // Space or Enter presses the focused button.
+        Main().Control(MainControl::Editer)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(Take("editeur").Arguments, Words{"foo.tex"});
+        Main().Control(MainControl::VoirImp)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(Take("vision").Arguments, Words{"foo.dvi"});
+        // The keys work while the user types in the Document field, Ctrl+E
+        // (the end of the line in a field) included.
+        QWidget* edit = Edit(MainControl::DocumentEdit);
+        edit->setFocus();
+        const struct {
+            Qt::Key Key;
+            Qt::KeyboardModifiers Modifiers;
+            const char* Script;
+            Words Arguments;
+        } keys[] = {
+            {Qt::Key_E, Qt::ControlModifier, "editeur", {"foo.tex"}},
+            {Qt::Key_F6, Qt::NoModifier, "km_exec.bat", {"ft", "tex", "&latex", "foo"}},
+            {Qt::Key_F7, Qt::NoModifier, "vision", {"foo.dvi"}},
+            {Qt::Key_L, Qt::ControlModifier, "editeur", {"foo.log"}},
+        };
+        for (const auto& key : keys) {
+            QTest::keyClick(edit, key.Key, key.Modifiers);
+            EXPECT_EQ(Take(key.Script).Arguments, key.Arguments) << key.Script;
+        }
+        // Ctrl+O opens the file dialog.
+        driver.OnModal([](QWidget* modal) { modal->close(); });
+        QTest::keyClick(edit, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_TRUE(driver.ModalActionsDone());
+        return true;
+    });
+    driver.Then([&] {
+        // Ctrl+M shows the messages window and gives it the focus.
+        if (QApplication::activeWindow() != Frame()) {
+            Frame()->activateWindow();
+            return false;
+        }
+        QTest::keyClick(Edit(MainControl::DocumentEdit), Qt::Key_M, Qt::ControlModifier);
+        EXPECT_TRUE(Main().GetMessages().Window().IsVisible());
+        return true;
+    });
+    driver.Then([&] {
+        if (QApplication::activeWindow() != Main().GetMessages().Window().Window()) return false;
+        Frame()->activateWindow();
+        return true;
+    });
+    driver.Then([&] {
+        if (QApplication::activeWindow() != Frame()) return false;
+        QTest::keyClick(Edit(MainControl::DocumentEdit), Qt::Key_Q, Qt::ControlModifier);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver)) << driver.Left();
+    EXPECT_EQ(forward,
+              (Words{"106", "108", "107", "109", "110", "101", "102", "103", "104", "105", "111"}));
+    EXPECT_EQ(backward,
+              (Words{"105", "104", "103", "102", "101", "110", "109", "107", "108", "106", "111"}));
+    EXPECT_EQ(Result, 0);
+    EXPECT_TRUE(driver.Boxes.empty());
+}
+
+TEST_F(Gui, TheMessagesWindowLeavesTheFocusWhereItWasAndADoubleClickOpensTheEditorAtTheLine)
+{
+    WriteRecorder(Kolmex / "vim");
+    SetEnv("EDITEUR", "vim");
+    WriteHistory((Doc / "foo.tex").string(), 2, 0);
+    const std::map<std::string, std::string> files{
+        {"foo.tex", "\\documentclass{article}\n\\begin{document}\n\\input{sub/part}\n"
+                    "\\end{document}\n"},
+        {"sub/part.tex", "Part.\n\\undefinedinpart\n"}};
+    GuiDriver driver;
+    driver.Then([&] { return Shown() && QApplication::activeWindow() == Frame(); });
+    driver.Then([&] {
+        Edit(MainControl::DocumentEdit)->setFocus();
+        Press(MainControl::Composer);
+        EXPECT_EQ(Take("km_exec.bat").Arguments, (Words{"ft", "tex", "&latex", "foo"}));
+        // What the build does: TeX composes elsewhere, the log comes last.
+        const fs::path work = Root / "work";
+        fs::create_directories(work);
+        for (const auto& [name, text] : files) {
+            fs::create_directories((Doc / name).parent_path());
+            std::ofstream(Doc / name) << text;
+        }
+        TexRun run;
+        run.Line = "\\input{./foo}";
+        run.Environment["TEXINPUTS"] = ".:" + Doc.string() + ":";
+        fs::copy_file(Doc / "foo.tex", work / "foo.tex");
+        EXPECT_FALSE(ComposeForLog(work, {}, run, "foo").empty());
+        fs::rename(work / "foo.log", Doc / "foo.log");
+        return true;
+    });
+    driver.Then([&] {
+        TListWindow& window = Main().GetMessages().Window();
+        if (!window.IsVisible()) return false;
+        EXPECT_EQ(QApplication::activeWindow(), Frame());
+        EXPECT_EQ(QApplication::focusWidget(), Edit(MainControl::DocumentEdit));
+        auto* list = qobject_cast<QListWidget*>(window.List());
+        EXPECT_EQ(list->item(0)->text().toStdString(),
+                  "sub/part.tex:2: Undefined control sequence.");
+        // A double-click: a click, then the second press.
+        const QPoint row = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+        const Recorded r = Take("vim");
+        EXPECT_EQ(r.Directory, Doc.string());
+        EXPECT_EQ(r.Arguments, (Words{"+2", "sub/part.tex"}));
+        Press(MainControl::Quitter);
+        return true;
+    });
+    ASSERT_TRUE(RunKolmex(driver)) << driver.Left();
+    EXPECT_TRUE(driver.Boxes.empty());
+}
+
+// Where kolmex's windows open on a 1280 x 1024 screen (the child's lines).
+std::map<std::string, QRect> WindowsOnScreen(const fs::path& config, const char* scale)
+{
+    test_support::ChildJob job;
+    job.program = KOLMEX_SCREEN_CHILD;
+    job.env = {{"QT_QPA_PLATFORM", "offscreen:configfile=" + config.string()},
+               {"QT_SCALE_FACTOR", scale}};
+    job.unset = {"QT_QPA_PLATFORMTHEME"};
+    job.timeout = std::chrono::seconds(30);
+    const test_support::ChildResult r = test_support::run_child(job);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::map<std::string, QRect> windows;
+    std::istringstream lines(r.out);
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;
+    while (lines >> name >> x >> y >> w >> h) windows[name] = QRect(x, y, w, h);
+    return windows;
+}
+
+TEST(Screen, EveryWindowOpensInsideTheScreenAtScaleFactorTwo)
+{
+    test_support::TempDir tmp("kolmex-screen");
+    const Words names{"main", "Configurer", "Outils", "Initialialisation"};
+    for (const QSize screen : {QSize(1280, 1024), QSize(1280, 720)}) {
+        const fs::path config = tmp / ("screen" + std::to_string(screen.height()) + ".json");
+        std::ofstream(config) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": )"
+                              << screen.width() << R"(, "height": )" << screen.height()
+                              << R"(, "logicalDpi": 96, "logicalBaseDpi": 96}]})";
+        for (const int scale : {1, 2}) {
+            const std::string where = std::to_string(screen.width()) + "x" +
+                                      std::to_string(screen.height()) + " at scale " +
+                                      std::to_string(scale);
+            std::map<std::string, QRect> windows =
+                WindowsOnScreen(config, std::to_string(scale).c_str());
+            ASSERT_EQ(windows.size(), names.size() + 1) << where;
+            const QRect area = windows["screen"];
+            // The scale factor divides the screen's size for the program.
+            EXPECT_EQ(area, QRect(QPoint(0, 0), screen / scale)) << where;
+            for (const std::string& name : names)
+                EXPECT_TRUE(area.contains(windows[name])) << name << " on " << where;
+            const QRect main = windows["main"];
+            if (scale == 1) {
+                // Where it fits, the fixed position is kept.
+                EXPECT_EQ(main.topLeft(), QPoint(100, 50)) << where;
+            } else {
+                // At x = 100 it would not fit: it moves to the right edge.
+                EXPECT_GT(100 + main.width(), area.right() + 1) << where;
+                EXPECT_EQ(main.right(), area.right()) << where;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 // The Linux program loader on real processes: words without a shell, where
 // programs are found, console programs, and no zombies.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "Recorder.hpp"
 #include "platform/LinuxServices.hpp"
@@ -283,6 +290,253 @@ TEST_F(Loader, CleanUpsNeverDeleteFifosOrSockets)
     EXPECT_TRUE(fs::is_fifo(doc / "foo.log"));
     EXPECT_TRUE(fs::is_socket(doc / "foo.aux"));
     ::close(sock);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uid_t kOther = 65534;
+
+void WriteScript(const fs::path& file, const std::string& body, mode_t mode = 0755)
+{
+    std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(file.c_str(), mode);
+}
+
+// The trust rule on the directories above KOLMEX and on the program found
+// there: where it refuses, the program of the script directory is found.
+TEST_F(Loader, ProgramsOfKolmexFollowTheTrustRuleOnEveryDirectoryAndOnTheFile)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give directories to another user";
+    struct Case {
+        const char* What;
+        unsigned ParentMode;  // of Root/c, the directory above KOLMEX
+        uid_t ParentOwner;
+        const char* Program;  // how KOLMEX/prog is made, see below
+        unsigned ProgramMode;
+        uid_t ProgramOwner;
+        bool Trusted;
+    } cases[] = {
+        {"plain", 0755, 0, "file", 0755, 0, true},
+        {"owner-only program", 0755, 0, "file", 0700, 0, true},
+        {"parent anyone may write", 0777, 0, "file", 0755, 0, false},
+        {"parent the group may write", 0775, 0, "file", 0755, 0, false},
+        {"parent others may write", 0757, 0, "file", 0755, 0, false},
+        {"parent of another user", 0755, kOther, "file", 0755, 0, false},
+        {"sticky parent of root", 01777, 0, "file", 0755, 0, true},
+        {"sticky parent of another user", 01777, kOther, "file", 0755, 0, false},
+        {"program anyone may write", 0755, 0, "file", 0777, 0, false},
+        {"program the group may write", 0755, 0, "file", 0775, 0, false},
+        {"program of another user", 0755, 0, "file", 0755, kOther, false},
+        {"link to a trusted directory", 0755, 0, "link-trusted", 0755, 0, true},
+        {"link below a sticky directory", 0755, 0, "link-sticky-sub", 0755, 0, true},
+        {"link into a sticky directory", 0755, 0, "link-sticky", 0755, 0, false},
+        {"link into a directory anyone may write", 0755, 0, "link-open", 0755, 0, false},
+        {"link below a directory anyone may write", 0755, 0, "link-open-sub", 0755, 0, false},
+        {"link to a program anyone may write", 0755, 0, "link-trusted", 0777, 0, false},
+        {"dangling link", 0755, 0, "dangling", 0755, 0, false},
+        {"directory", 0755, 0, "directory", 0755, 0, false},
+        {"fifo", 0755, 0, "fifo", 0755, 0, false},
+    };
+    WriteRecorder(Root / "scripts" / "prog");
+    for (const Case& c : cases) {
+        const fs::path top = Root / "c";
+        const fs::path kolmex = top / "k";
+        fs::create_directories(kolmex);
+        for (const char* d : {"trusted", "open/sub", "sticky/sub"})
+            fs::create_directories(Root / d);
+        ::chmod((Root / "open").c_str(), 0777);
+        ::chmod((Root / "sticky").c_str(), 01777);
+        const std::string how = c.Program;
+        fs::path target;
+        if (how == "file") target = kolmex / "prog";
+        if (how == "link-trusted") target = Root / "trusted" / "prog";
+        if (how == "link-sticky-sub") target = Root / "sticky" / "sub" / "prog";
+        if (how == "link-sticky") target = Root / "sticky" / "prog";
+        if (how == "link-open") target = Root / "open" / "prog";
+        if (how == "link-open-sub") target = Root / "open" / "sub" / "prog";
+        if (!target.empty()) {
+            WriteRecorder(target);
+            ASSERT_EQ(::chown(target.c_str(), c.ProgramOwner, 0), 0);
+            ::chmod(target.c_str(), static_cast<mode_t>(c.ProgramMode));
+            if (how != "file") fs::create_symlink(target, kolmex / "prog");
+        }
+        if (how == "dangling") fs::create_symlink(Root / "nowhere", kolmex / "prog");
+        if (how == "directory") fs::create_directory(kolmex / "prog");
+        if (how == "fifo") {
+            ASSERT_EQ(::mkfifo((kolmex / "prog").c_str(), 0755), 0);
+        }
+        ASSERT_EQ(::chown(top.c_str(), c.ParentOwner, 0), 0);
+        ::chmod(top.c_str(), static_cast<mode_t>(c.ParentMode));
+
+        LinuxServices services({kolmex.string(), (Root / "scripts").string(), "", "/nowhere"});
+        const fs::path expected =
+            c.Trusted ? (target.empty() ? kolmex / "prog" : target) : Root / "scripts" / "prog";
+        EXPECT_EQ(services.FindProgram("prog"), expected.string()) << c.What;
+        fs::remove_all(top);
+        for (const char* d : {"trusted", "open", "sticky"}) fs::remove_all(Root / d);
+    }
+}
+
+// The same rule decides the start-up warning about KOLMEX and whether a
+// history link there is followed: every directory up to the root counts.
+TEST_F(Loader, KolmexIsTrustedOnlyWhenEveryDirectoryAboveItIs)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give directories to another user";
+    struct Case {
+        unsigned ParentMode, KolmexMode;
+        uid_t ParentOwner;
+        bool Trusted;
+    } cases[] = {
+        {0755, 0755, 0, true},       {0777, 0755, 0, false}, {0775, 0700, 0, false},
+        {0755, 0755, kOther, false}, {01777, 0755, 0, true}, {01777, 0755, kOther, false},
+        {0755, 01777, 0, false},     {0755, 0777, 0, false}, {0711, 0500, 0, true},
+    };
+    LinuxServices services = Make();
+    for (const Case& c : cases) {
+        const fs::path top = Root / "c";
+        fs::create_directories(top / "k");
+        ::chmod((top / "k").c_str(), static_cast<mode_t>(c.KolmexMode));
+        ASSERT_EQ(::chown(top.c_str(), c.ParentOwner, 0), 0);
+        ::chmod(top.c_str(), static_cast<mode_t>(c.ParentMode));
+        EXPECT_EQ(services.DirectoryTrusted((top / "k").string()), c.Trusted)
+            << std::oct << c.ParentMode << " " << c.KolmexMode << std::dec << " " << c.ParentOwner;
+        // A link to it is judged by what it leads to, wherever the link lies.
+        fs::create_symlink(top / "k", Root / "link");
+        EXPECT_EQ(services.DirectoryTrusted((Root / "link").string()), c.Trusted);
+        fs::remove(Root / "link");
+        fs::remove_all(top);
+    }
+    EXPECT_FALSE(services.DirectoryTrusted((Root / "missing").string()));
+    EXPECT_FALSE(services.DirectoryTrusted(""));
+}
+
+// What was checked is what runs: the KOLMEX directory put aside and another
+// one put in its place between the check and the start (by the user, here)
+// does not change which program starts.
+TEST_F(Loader, TheProgramCheckedInKolmexIsTheOneThatStarts)
+{
+    LinuxServices services = Make();
+    const fs::path kolmex = Root / "kolmex";
+    WriteRecorder(kolmex / "prog");
+    bool swapped = false;
+    services.SetBeforeStart([&] {
+        fs::rename(kolmex, Root / "kolmex-checked");
+        fs::create_directory(kolmex);
+        WriteRecorder(kolmex / "prog");
+        swapped = true;
+    });
+    ASSERT_GE(services.WinExec(Line("prog one", true, 5), 5), 32);
+    ASSERT_TRUE(swapped);
+    Recorded record;
+    ASSERT_TRUE(TakeRecord(Root / "kolmex-checked" / "prog", record));
+    EXPECT_EQ(record.Arguments, std::vector<std::string>{"one"});
+    EXPECT_FALSE(fs::exists(kolmex / "prog.out"));
+}
+
+volatile std::sig_atomic_t ExchangerStop = 0;
+
+void StopExchanger(int) { ExchangerStop = 1; }
+
+// Forks the other user, who exchanges a and b (renameat2 RENAME_EXCHANGE) in
+// a loop until SIGTERM or 60 s, then writes how many exchanges succeeded into
+// the pipe.
+pid_t StartExchanger(const fs::path& a, const fs::path& b, int report)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    std::signal(SIGTERM, StopExchanger);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kOther, kOther, kOther) != 0 ||
+        ::setresuid(kOther, kOther, kOther) != 0)
+        ::_exit(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    unsigned long done = 0;
+    const auto exchange = [&] {
+        return ::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(),
+                         RENAME_EXCHANGE) == 0;
+    };
+    while (ExchangerStop == 0 && std::chrono::steady_clock::now() < deadline) {
+        for (int k = 0; k < 256; ++k) {
+            if (exchange()) ++done;
+        }
+    }
+    if (done % 2 != 0 && exchange()) ++done;
+    const ssize_t ignored = ::write(report, &done, sizeof done);
+    (void)ignored;
+    ::_exit(0);
+}
+
+std::size_t LinesOf(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+}
+
+// The race: another user who may write to the directory above KOLMEX
+// exchanges KOLMEX with a directory of theirs in a loop while kolmex starts
+// km_exec.bat 120 times. Above KOLMEX a directory anyone may write: KOLMEX is
+// never trusted and the other user's script never runs. A sticky one: the
+// exchange is refused and the user's own script runs every time.
+TEST_F(Loader, AnotherUserExchangingKolmexNeverGetsTheirScriptRun)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user (nobody)";
+    // The other user reaches the directories below the test's own.
+    ::chmod(Root.c_str(), 0755);
+    constexpr std::size_t runs = 120;
+    struct Case {
+        unsigned ParentMode;
+        std::size_t Own;
+        bool Exchanged;
+    } cases[] = {{0777, 0, true}, {01777, runs, false}};
+    for (const Case& c : cases) {
+        const fs::path parent = Root / "par";
+        const fs::path marks = Root / "marks";
+        fs::create_directories(parent / "k");
+        fs::create_directories(parent / "theirs");
+        fs::create_directories(marks);
+        ::chmod(parent.c_str(), static_cast<mode_t>(c.ParentMode));
+        WriteScript(parent / "k" / "km_exec.bat", "echo own >> " + (marks / "own").string());
+        WriteScript(parent / "theirs" / "km_exec.bat",
+                    "echo planted >> " + (marks / "planted").string());
+        ASSERT_EQ(::chown((parent / "theirs").c_str(), kOther, kOther), 0);
+        ASSERT_EQ(::chown((parent / "theirs" / "km_exec.bat").c_str(), kOther, kOther), 0);
+        WriteScript(Root / "scripts" / "km_exec.bat",
+                    "echo suite >> " + (marks / "suite").string());
+        LinuxServices services(
+            {(parent / "k").string(), (Root / "scripts").string(), "", "/nowhere"});
+
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t attacker = StartExchanger(parent / "k", parent / "theirs", report[1]);
+        ASSERT_GT(attacker, 0);
+        ::close(report[1]);
+        for (std::size_t k = 0; k < runs; ++k)
+            EXPECT_GE(services.WinExec(Line("km_exec.bat ft tex &plain foo", false, 19), 5), 32);
+        ::kill(attacker, SIGTERM);
+        unsigned long exchanged = 0;
+        const bool reported = ::read(report[0], &exchanged, sizeof exchanged) ==
+                              static_cast<ssize_t>(sizeof exchanged);
+        ::close(report[0]);
+        int status = 0;
+        ::waitpid(attacker, &status, 0);
+        ASSERT_TRUE(reported) << "the other user's process did not run (status " << status << ")";
+        // Every started script has written its line (the starts are detached).
+        const auto total = [&] {
+            return LinesOf(marks / "own") + LinesOf(marks / "planted") + LinesOf(marks / "suite");
+        };
+        for (int k = 0; k < 3000 && total() < runs; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(total(), runs) << std::oct << c.ParentMode;
+        EXPECT_EQ(LinesOf(marks / "planted"), 0u) << std::oct << c.ParentMode;
+        EXPECT_EQ(LinesOf(marks / "own"), c.Own) << std::oct << c.ParentMode;
+        EXPECT_EQ(exchanged > 0, c.Exchanged)
+            << std::oct << c.ParentMode << std::dec << ": " << exchanged << " exchanges";
+        fs::remove_all(parent);
+        fs::remove_all(marks);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "platform/TCommandLine.hpp"
 #include "platform/WindowStyles.hpp"
@@ -23,6 +24,7 @@ RecordingServices::RecordingServices()
 
 std::string RecordingServices::Current() const
 {
+    if (!RealCurrent.empty()) return RealCurrent;
     return std::string(1, CurrentDrive) + ":" + CurrentDirectory.at(CurrentDrive);
 }
 
@@ -66,6 +68,15 @@ void RecordingServices::SelectDrive(int number)
 int RecordingServices::ChangeDirectory(std::string_view path)
 {
     int result = -1;
+    if (IsReal(path)) {
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error)) {
+            RealCurrent = std::string(path);
+            result = 0;
+        }
+        DirectoryCalls.emplace_back(std::string(path), result);
+        return result;
+    }
     std::string rest(path);
     char drive = CurrentDrive;
     if (rest.size() >= 2 && rest[1] == ':') {
@@ -77,6 +88,7 @@ int RecordingServices::ChangeDirectory(std::string_view path)
         const std::string directory = full.substr(2);
         if (directory == "\\" || Directories.count(full) != 0) {
             CurrentDirectory[drive] = directory;
+            RealCurrent.clear();
             result = 0;
         }
     }

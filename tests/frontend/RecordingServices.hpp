@@ -4,7 +4,9 @@
 // directory, command line (with the directory it would start in), message box
 // and file-open dialog, and answers the file-open dialog from a script.
 // Files whose names begin with "/" are real files; any other name is a DOS
-// file of the model (a set of names), and deleting one is recorded.
+// file of the model (a set of names), and deleting one is recorded. A change
+// to a real directory (a path beginning with "/" that exists) makes it the
+// current directory until the next change of directory.
 
 #include <deque>
 #include <map>
@@ -53,7 +55,9 @@ public:
     std::vector<TOpenSaveDialog::TData> FileOpenRequests;
     std::vector<std::string> DosDeleted;
 
-    std::string Current() const;  // e.g. C:\TEX
+    std::string Current() const;  // e.g. C:\TEX, or a real directory
+    // The real directory made current, empty when the current one is DOS's.
+    std::string RealCurrent;
 
     std::optional<std::string> GetEnvironment(std::string_view name) override;
     std::string GetWindowsDirectory() override { return WindowsDirectory; }

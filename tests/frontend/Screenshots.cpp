@@ -1,5 +1,6 @@
-// Renders the main window and the three dialogs under Qt's offscreen
-// platform into PNG files: kolmex_screenshots <output directory>.
+// Renders the main window, the three dialogs and the messages window (on
+// the log of a real latex run) under Qt's offscreen platform into PNG files:
+// kolmex_screenshots <output directory>.
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,10 +14,12 @@
 #include "DialInit.hpp"
 #include "DialMenu.hpp"
 #include "DialMenu2.hpp"
+#include "DialMessages.hpp"
 #include "DialPri.hpp"
 #include "DialogTemplates.hpp"
 #include "DosWinExec.hpp"
 #include "RecordingServices.hpp"
+#include "TexRun.hpp"
 #include "myfichier.hpp"
 #include "platform/TFrameWindow.hpp"
 #include "temp_dir.hpp"
@@ -77,6 +80,23 @@ int main(int argc, char** argv)
         qobject_cast<QLineEdit*>(init.Control(InitControl::ParamEdit))
             ->setText(QStringLiteral("/usr/share/kolmex/gen_frm/latex.bat"));
         ok &= Save(init.Window(), out / "kolmex-initialisation.png");
+    }
+    {
+        const std::filesystem::path doc = kolmex / "textes";
+        std::filesystem::create_directories(doc);
+        TexRun run;
+        run.Line = "\\input{./article}";
+        ComposeForLog(doc,
+                      {{"article.tex", "\\documentclass{article}\n\\begin{document}\n"
+                                       "\\section{Introduction}\\label{intro}\n"
+                                       "Voir la section~\\ref{intro} et \\cite{knuth84}.\n"
+                                       "\\input{chapitres/un}\n\\end{document}\n"},
+                       {"chapitres/un.tex", "Premier chapitre.\n\\hbox to 2cm{Une ligne bien "
+                                            "trop longue pour sa boite.}\n\\emphase{mot}\n"}},
+                      run, "article");
+        DialMessages messages(nullptr, std::string("vim"), runner);
+        messages.ShowLog(doc.string(), "article");
+        ok &= Save(messages.Window().Window(), out / "kolmex-messages.png");
     }
     return ok ? 0 : 1;
 }

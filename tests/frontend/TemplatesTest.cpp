@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QTest>
+#include <map>
+#include <vector>
 
 #include "DialogTemplates.hpp"
 #include "platform/TDialog.hpp"
@@ -85,6 +88,44 @@ TEST(Rendered, CaptionsAndTextsAreThoseOfTheProgram)
     init.Create(nullptr);
     EXPECT_EQ(qobject_cast<QGroupBox*>(init.Control(InitControl::ParamGroup))->title(),
               QStringLiteral("Paramètre"));
+}
+
+// Tab and Shift+Tab visit every control of each dialog in reading order:
+// rows from top to bottom, each from left to right.
+TEST(Rendered, TabAndShiftTabVisitEveryControlInReadingOrder)
+{
+    const std::map<TemplateId, std::vector<int>> orders{
+        {InitTemplate, {InitControl::ParamEdit, InitControl::Ok, InitControl::Fichier}},
+        {MenuTemplate,
+         {MenuControl::Plain, MenuControl::Latex, MenuControl::PlainXet, MenuControl::LatexXet,
+          MenuControl::Babel, MenuControl::French, MenuControl::IniTex, MenuControl::Outils}},
+        {MainTemplate,
+         {MainControl::Ok, MainControl::DocumentEdit, MainControl::Quitter, MainControl::FormatEdit,
+          MainControl::LanguageEdit, MainControl::VoirLog, MainControl::Fichier,
+          MainControl::Editer, MainControl::Composer, MainControl::VoirImp,
+          MainControl::Configurer}},
+        {ToolTemplate,
+         {ToolControl::Tavrelin, ToolControl::Pelkar, ToolControl::Dvicopy, ToolControl::Dvitype,
+          ToolControl::Makeindex, ToolControl::Bibtex, ToolControl::NettoyagePartiel,
+          ToolControl::NettoyageComplet}},
+    };
+    for (const auto& [id, order] : orders) {
+        TDialog dialog(nullptr, DialogTemplate(id));
+        dialog.Create(nullptr);
+        QWidget* window = dialog.Window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << id;
+        dialog.Control(order.back())->setFocus();
+        for (const int expected : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), dialog.Control(expected))
+                << id << " " << expected;
+        }
+        for (auto it = order.rbegin() + 1; it != order.rend(); ++it) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), dialog.Control(*it)) << id << " " << *it;
+        }
+    }
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ if [ -s "$KM_WORK_DIR/missing-depends" ]; then
     fail "Depends lacks the run-time packages $(tr '\n' ' ' < "$KM_WORK_DIR/missing-depends"): $depends"
 fi
 dep_names "$depends" | grep -qx texlive-binaries || fail "Depends lacks texlive-binaries: $depends"
-[ "$(field Recommends)" = xterm ] || fail "Recommends: '$(field Recommends)', expected xterm"
+want_recommends='xterm, zathura | evince | okular | mupdf, cm-super-minimal'
+[ "$(field Recommends)" = "$want_recommends" ] ||
+    fail "Recommends: '$(field Recommends)', expected '$want_recommends'"
 
 # The files, as dpkg-deb lists them ("./usr/bin/kolmex"; a link "x -> y").
 listing=$KM_WORK_DIR/listing
@@ -90,10 +92,12 @@ for script in "$KM_SOURCE_DIR"/texchain/bin/*.bat; do
     expect_program "/usr/share/kolmex/bin/$(basename -- "$script")"
 done
 expect_path /usr/share/kolmex/bin/kmlib.sh
+expect_path /usr/share/kolmex/bin/kmbuild.sh
+expect_program /usr/share/kolmex/bin/kolmex-view
 for script in "$KM_SOURCE_DIR"/texchain/gen_frm/*.bat; do
     expect_program "/usr/share/kolmex/gen_frm/$(basename -- "$script")"
 done
-for sample in "$KM_SOURCE_DIR"/texchain/samples/*.tex; do
+for sample in "$KM_SOURCE_DIR"/texchain/samples/*.tex "$KM_SOURCE_DIR"/texchain/samples/*.bib; do
     expect_path "/usr/share/kolmex/samples/$(basename -- "$sample")"
 done
 for macro in "$KM_SOURCE_DIR"/texchain/tex/*.tex "$KM_SOURCE_DIR"/texchain/tex/*.sty; do

@@ -178,9 +178,13 @@ TEST_F(Road, ComposeViewConvertFilterAndCleanUp)
         return true;
     });
     Tool(driver, ToolControl::Tavrelin);
+    bool filtered = false;
     driver.Then([&] {
-        return Composed(Docs / "arabe.dvi", Docs / "arabe.log") &&
-               !fs::exists(Docs / "xxxxxxx.dvi");
+        if (!Composed(Docs / "arabe.dvi", Docs / "arabe.log") || fs::exists(Docs / "xxxxxxx.dvi"))
+            return false;
+        // The filter's output, before Nettoyage Comp. removes it.
+        filtered = Holds(Docs / "xxxxxxx.tex", "\\arab{k1itAb0}");
+        return true;
     });
     // Nettoyage Comp. on the LaTeX document.
     driver.Then([&] {
@@ -201,16 +205,18 @@ TEST_F(Road, ComposeViewConvertFilterAndCleanUp)
     for (const char* word : {"bouton", "journal", "pelkar"})
         EXPECT_TRUE(Holds(Docs / "lettre.doc", word)) << "lettre.doc lacks " << word;
     // tavrelin: the letter codes were composed; the source is untouched.
-    EXPECT_TRUE(Holds(Docs / "xxxxxxx.tex", "\\arab{k1itAb0}"));
+    EXPECT_TRUE(filtered) << "xxxxxxx.tex did not hold the filtered sample";
     EXPECT_TRUE(Holds(Docs / "arabe.log", "kolmexar"));
     EXPECT_FALSE(Holds(Docs / "arabe.log", "\n! "))
         << "TeX reported an error on the filtered sample";
     EXPECT_EQ(ReadFile(Docs / "arabe.tex"), arabicSource);
     // Nettoyage Comp.: lettre.tex stays, nothing of the listed files does.
     EXPECT_TRUE(fs::exists(Docs / "lettre.tex"));
-    for (const char* ext : {".log", ".aux", ".toc", ".lof", ".lot", ".idx", ".dvi", ".ind"})
+    for (const char* ext : {".log", ".aux", ".toc", ".lof", ".lot", ".idx", ".blg", ".ilg", ".fls",
+                            ".dvi", ".ind", ".bbl", ".synctex.gz", ".pdf"})
         EXPECT_FALSE(fs::exists(Docs / ("lettre" + std::string(ext))))
             << "lettre" << ext << " is still there";
+    EXPECT_FALSE(fs::exists(Docs / "xxxxxxx.tex")) << "xxxxxxx.tex is still there";
     EXPECT_TRUE(fs::exists(Docs / "lettre.doc"));
     EXPECT_TRUE(fs::exists(Docs / "arabe.dvi"));
 }

@@ -361,7 +361,7 @@ dvi_glyphs "$d/lbold.dvi" > "$T/lbold.glyphs"
 cp "$d/lbold.dvi" "$T/lbold.dvi"
 [ "$(awk -v f="^$ARB@" '$2 ~ f && $3 == 149' "$T/lbold.glyphs" | wc -l)" -ge 3 ] ||
     fail "bold: \\section, \\textbf and \\bf do not set kaf in $ARB"
-expect_grep "\\arab {k1itAb0}" "$d/xxxxxxx.toc" "\\section{\\arab{...}} in the table of contents"
+expect_grep "\\arab {k1itAb0}" "$d/lbold.toc" "\\section{\\arab{...}} in the table of contents"
 expect_no_grep "??" "$d/lbold.log" "references in a passage"
 printf '%s\n' "Plain ${A}\\bf kitAb${A} ${A}kitAb${A}" '\bye' > "$d/pbold.tex"
 compose bt '&plain' pbold

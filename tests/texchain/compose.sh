@@ -46,11 +46,13 @@ while read -r letters program format doc fmt probe extra; do
     expect_grep "$(printf '%s' "$probe" | tr '_' ' ')" "$d/$doc.log" "$case"
     [ "$(log_format "$d/$doc.log")" = "$fmt" ] ||
         fail "$case: composed with the format $(log_format "$d/$doc.log"), expected $fmt"
-    if [ "$extra" = - ]; then
-        expect_listing "$d" "$doc.tex" "$doc.dvi" "$doc.log"
-    else
-        expect_listing "$d" "$doc.tex" "$doc.dvi" "$doc.log" "$doc.$extra"
-    fi
+    # The build's results: the DVI and PDF files, the log, TeX's list of
+    # the files it read, and SyncTeX's data from every engine that writes
+    # it (Knuth's TeX does not).
+    set -- "$doc.tex" "$doc.dvi" "$doc.log" "$doc.fls" "$doc.pdf"
+    [ "$fmt" = tex ] || set -- "$@" "$doc.synctex.gz"
+    [ "$extra" = - ] || set -- "$@" "$doc.$extra"
+    expect_listing "$d" "$@"
 done <<'EOF'
 bt tex      &plain probe_plain tex   KMPROBE_xet=none_french=absent_sf=3000_end -
 ft tex      &plain probe_plain etex  KMPROBE_xet=0_french=yes_sf=1000_end -

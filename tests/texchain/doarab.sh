@@ -16,7 +16,7 @@ cksum < "$d/arabe.tex" > "$T/arabe.sum"
 
 run_in "$d" "$KM_BIN/km_exec.bat" ft doarab.bat '&latex' xxxxxxx arabe
 expect_rc 0 "doarab.bat on arabe.tex"
-expect_listing "$d" arabe.tex arabe.dvi arabe.log xxxxxxx.tex xxxxxxx.aux
+expect_listing "$d" arabe.tex arabe.dvi arabe.log arabe.aux arabe.fls arabe.pdf arabe.synctex.gz xxxxxxx.tex
 cksum < "$d/arabe.tex" | cmp -s - "$T/arabe.sum" || fail "doarab.bat changed arabe.tex"
 for text in '\arab{k1itAb0}' '\arab{s1alAm0}' '\arabpar{' '\latin{Paris}' '\beginL12\endL{}' '\kesh{}'; do
     expect_grep "$text" "$d/xxxxxxx.tex" "the filtered text"
@@ -99,7 +99,7 @@ name="-a'b\$(date>pwned);c*"
 printf '%s\n' "Hostile ${A}kitAb${A}." '\bye' > "$h/$name.tex"
 run_in "$h" "$KM_BIN/km_exec.bat" bt doarab.bat '&plain' xxxxxxx "$name"
 expect_rc 0 "doarab.bat with a hostile name"
-expect_listing "$h" "$name.tex" "$name.dvi" "$name.log" xxxxxxx.tex
+expect_listing "$h" "$name.tex" "$name.dvi" "$name.log" "$name.fls" "$name.pdf" xxxxxxx.tex
 [ -z "$(find "$T" -name 'pwned*' -print)" ] || fail "a command hidden in a name ran"
 
 # Links planted as the work file or as the results: each is replaced by the
@@ -122,7 +122,7 @@ for link in "xxxxxxx.tex:arabe.tex" "xxxxxxx.tex:$T/outside" "xxxxxxx.tex:$T/now
         expect_regular "$l/$f" "$what"
     done
     expect_grep '\arab{k1itAb0}' "$l/xxxxxxx.tex" "$what"
-    expect_listing "$l" arabe.tex arabe.dvi arabe.log xxxxxxx.tex xxxxxxx.aux
+    expect_listing "$l" arabe.tex arabe.dvi arabe.log arabe.aux arabe.fls arabe.pdf arabe.synctex.gz xxxxxxx.tex
     rm -f "$l/xxxxxxx.tex" "$l/arabe.dvi" "$l/arabe.log"
 done
 
@@ -134,7 +134,7 @@ run_in "$l" "$KM_BIN/km_exec.bat" bt doarab.bat '&latex' xxxxxxx arabe
 expect_failure "a document that is a link to xxxxxxx.tex"
 expect_output "is the work file xxxxxxx.tex under another name" "a document that is a link to xxxxxxx.tex"
 expect_unchanged "$l/xxxxxxx.tex" "$KM_SAMPLES/arabe.tex" "a document that is a link to xxxxxxx.tex"
-rm -f "$l/arabe.tex" "$l/xxxxxxx.aux"
+rm -f "$l"/arabe.*
 mv "$l/xxxxxxx.tex" "$l/arabe.tex"
 
 # A work file that is neither a regular file nor a link: refused at once
@@ -200,6 +200,39 @@ EOF_CASES
 cp "$KM_SAMPLES/arabe.tex" "$u/"
 run_in "$u" env KOLMEX_BIN_DIR="$s" KM_RECORD="$T/record" "$KM_BIN/km_exec.bat" bt doarab.bat '&latex' xxxxxxx arabe
 [ "$(cat "$T/record")" = '' ] || fail "doarab.bat passed $(cat "$T/record") for the Latin-1 sample"
+
+# Composer (km_exec.bat with tex or tex--xet) on a UTF-8 document typed with
+# Arabic letters filters it first, as doarab.bat does; any other document
+# goes to TeX as it is. The stand-in tavrelin records its arguments.
+while read -r want program text; do
+    [ -n "$want" ] || continue
+    printf "$text" > "$u/doc.tex"
+    rm -f "$T/record" "$u/xxxxxxx.tex"
+    run_in "$u" env KOLMEX_BIN_DIR="$s" KM_RECORD="$T/record" "$KM_BIN/km_exec.bat" ft "$program" '&plain' doc
+    what="km_exec.bat ft $program on $text"
+    case $want in
+        filtered)
+            expect_rc 0 "$what"
+            expect_output "holds Arabic script" "$what"
+            [ "$(cat "$T/record" 2>/dev/null)" = '[-utf8]' ] || fail "$what: tavrelin was not run with -utf8"
+            expect_file "$u/xxxxxxx.tex" "$what"
+            expect_grep "(./xxxxxxx.tex" "$u/doc.log" "$what" ;;
+        direct)
+            expect_no_output "holds Arabic script" "$what"
+            expect_no_file "$T/record" "$what"
+            expect_no_file "$u/xxxxxxx.tex" "$what"
+            expect_grep "(./doc.tex" "$u/doc.log" "$what" ;;
+    esac
+done <<'EOF_CASES'
+filtered tex      alef \330\247 in a line\n\\bye\n
+filtered tex--xet kaf \331\203 and yeh \331\212\n\\bye\n
+filtered tex      Persian peh \331\276\n\\bye\n
+filtered tex      Arabic-Indic digit \331\244\n\\bye\n
+direct   tex      caf\303\251 only\n\\bye\n
+direct   tex      plain ASCII\n\\bye\n
+direct   tex      Latin-1 \330\247 then \377\n\\bye\n
+direct   tex      Hebrew alef \327\220\n\\bye\n
+EOF_CASES
 
 # With the real tavrelin (one that reads UTF-8): the filtered text of a
 # UTF-8 document is the UTF-8 form of the filtered text of the same

@@ -52,7 +52,10 @@ expect_rc 0 "first start"
 expect_file "$settings" "first start"
 expect_grep "KOLMEX=$home/.local/share/kolmex" "$settings" "first start"
 expect_grep "EDITEUR=mousepad" "$settings" "first start"
-expect_grep "VISION=xdvi" "$settings" "first start"
+# VISION stays out of the file (commented): the default then follows the
+# installation (here no kolmex-view beside the launcher: xdvi is found).
+expect_grep "#VISION=" "$settings" "first start"
+grep -q '^VISION=' "$settings" && fail "first start: the settings file sets VISION"
 expect_grep "KOLMEX=[$home/.local/share/kolmex]" "$T/record" "first start"
 expect_grep "EDITEUR=[mousepad]" "$T/record" "first start"
 expect_grep "VISION=[xdvi]" "$T/record" "first start"
@@ -77,6 +80,18 @@ launch KOLMEX=/elsewhere VISION=okular
 expect_grep "KOLMEX=[/elsewhere]" "$T/record" "KOLMEX set in the environment"
 expect_grep "VISION=[okular]" "$T/record" "VISION set in the environment"
 expect_grep "EDITEUR=[x-terminal-emulator -e vi]" "$T/record" "EDITEUR from the file"
+
+# A settings file written with CR LF line ends (a DOS editor's) reads as
+# one with LF ones: no CR in any value, the last line without its line end
+# too, and no directory whose name ends with a CR.
+printf '# comment\r\nKOLMEX=~/crlf\r\nEDITEUR=x-terminal-emulator -e vi\r\nVISION=evince\r' > "$settings"
+launch
+expect_rc 0 "CR LF settings"
+expect_grep "KOLMEX=[$home/crlf]" "$T/record" "CR LF settings: KOLMEX"
+expect_grep "EDITEUR=[x-terminal-emulator -e vi]" "$T/record" "CR LF settings: EDITEUR"
+expect_grep "VISION=[evince]" "$T/record" "CR LF settings: VISION"
+[ -d "$home/crlf" ] || fail "CR LF settings: the KOLMEX directory $home/crlf was not created"
+expect_no_file "$home/crlf$(printf '\r')" "CR LF settings: a directory named with a CR"
 
 # A file without a line for a variable: the default found on this machine.
 printf 'KOLMEX=%s\n' "$T/k" > "$settings"
@@ -110,5 +125,42 @@ rm "$b/kolmex"
 launch
 expect_failure "no kolmex beside the launcher"
 expect_output "no kolmex beside" "no kolmex beside the launcher"
+
+# Installed in a prefix: the default VISION is the suite's kolmex-view; the
+# PDF viewer and the shell escape of the settings reach the scripts, and
+# the environment wins.
+p=$T/prefix
+mkdir -p "$p/bin" "$p/share/kolmex/bin"
+cp "$KM_PROGRAMS/kolmex-start" "$p/bin/"
+cp "$KM_BIN/kolmex-view" "$p/share/kolmex/bin/"
+cat > "$p/bin/kolmex" <<'EOF'
+#!/bin/sh
+{
+    printf 'VISION=[%s]\n' "${VISION-unset}"
+    printf 'KOLMEX_PDF_VIEWER=[%s]\n' "${KOLMEX_PDF_VIEWER-unset}"
+    printf 'KOLMEX_SHELL_ESCAPE=[%s]\n' "${KOLMEX_SHELL_ESCAPE-unset}"
+} > "$KM_RECORD"
+EOF
+chmod +x "$p/bin/kolmex"
+# start_installed VAR=VALUE...: the launcher of the prefix, with these.
+start_installed() {
+    rc=0
+    env -i PATH="$sys" HOME="$home" KM_RECORD="$KM_RECORD" "$@" "$p/bin/kolmex-start" >"$out" 2>&1 || rc=$?
+}
+rm -f "$settings"
+start_installed
+expect_rc 0 "installed in a prefix"
+expect_grep "VISION=[$(cd "$p/share/kolmex/bin" && pwd -P)/kolmex-view]" "$T/record" "the default VISION"
+expect_grep "KOLMEX_PDF_VIEWER=[unset]" "$T/record" "no PDF viewer in the settings"
+expect_grep "KOLMEX_SHELL_ESCAPE=[unset]" "$T/record" "no shell escape in the settings"
+expect_grep "#KOLMEX_PDF_VIEWER=" "$settings" "the settings file names the PDF viewer's setting"
+expect_grep "#KOLMEX_SHELL_ESCAPE=" "$settings" "the settings file names the shell escape's setting"
+printf '%s\n' 'KOLMEX_PDF_VIEWER=zathura --fork' 'KOLMEX_SHELL_ESCAPE=restricted' >> "$settings"
+start_installed
+expect_grep "KOLMEX_PDF_VIEWER=[zathura --fork]" "$T/record" "the PDF viewer of the settings"
+expect_grep "KOLMEX_SHELL_ESCAPE=[restricted]" "$T/record" "the shell escape of the settings"
+start_installed KOLMEX_SHELL_ESCAPE= VISION=xdvi
+expect_grep "KOLMEX_SHELL_ESCAPE=[]" "$T/record" "the shell escape set in the environment"
+expect_grep "VISION=[xdvi]" "$T/record" "a VISION of the user's"
 
 finish

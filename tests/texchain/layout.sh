@@ -5,14 +5,16 @@
 # absolute paths into this prefix, with the themed icon.
 . "$(dirname -- "$0")/testlib.sh"
 
-for f in km_exec.bat km_exnt.bat pelkar.bat doarab.bat doarabnt.bat dvicopy.bat dvitype.bat; do
+for f in km_exec.bat km_exnt.bat pelkar.bat doarab.bat doarabnt.bat dvicopy.bat dvitype.bat kolmex-view; do
     [ -f "$KM_BIN/$f" ] && [ -x "$KM_BIN/$f" ] || fail "$KM_BIN/$f is missing or not executable"
 done
 expect_file "$KM_BIN/kmlib.sh" "layout"
+expect_file "$KM_BIN/kmbuild.sh" "layout"
 for f in plain.bat latex.bat plainxet.bat latexxet.bat; do
     [ -f "$KM_GEN/$f" ] && [ -x "$KM_GEN/$f" ] || fail "$KM_GEN/$f is missing or not executable"
 done
-for f in tex/kolmexar.tex tex/kolmexar.sty samples/lettre.tex samples/notice.tex samples/arabe.tex; do
+for f in tex/kolmexar.tex tex/kolmexar.sty samples/lettre.tex samples/notice.tex samples/arabe.tex \
+    samples/article.tex samples/article.bib; do
     expect_file "$KM_SHARE/$f" "layout"
 done
 [ -x "$KM_PROGRAMS/kolmex-start" ] || fail "no executable kolmex-start in $KM_PROGRAMS"

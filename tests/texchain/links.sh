@@ -28,7 +28,7 @@ for target in "$T/outside" "$d/doc.tex" "$T/nowhere" "$T/a-directory"; do
     expect_unchanged "$d/doc.tex" "$T/doc.tex.copy" "$what"
     expect_no_file "$T/nowhere" "$what"
     [ -z "$(ls -A "$T/a-directory")" ] || fail "$what: something was written into the directory"
-    expect_listing "$d" doc.tex doc.dvi doc.log doc.typ
+    expect_listing "$d" doc.tex doc.dvi doc.log doc.fls doc.pdf doc.typ
     rm -f "$d/doc.typ"
 done
 
@@ -43,7 +43,7 @@ expect_regular "$d/doc.dvi" "dvicopy.bat with doc.dvi a link"
 expect_unchanged "$T/elsewhere.dvi" "$T/elsewhere.copy" "dvicopy.bat with doc.dvi a link"
 run_in "$d" dvitype "./doc.dvi"
 expect_output "beginning of page 1" "the copy dvicopy.bat wrote"
-expect_listing "$d" doc.tex doc.dvi doc.log
+expect_listing "$d" doc.tex doc.dvi doc.log doc.fls doc.pdf
 
 # The new files take the mode of any new file (the umask), not mktemp's.
 run_in "$d" sh -c "umask 027 && exec \"\$0\" bt dvitype.bat doc" "$KM_BIN/km_exec.bat"
@@ -59,6 +59,6 @@ expect_file "$d/bad.typ" "dvitype.bat on a file that is not a DVI file"
 run_in "$d" "$KM_BIN/km_exec.bat" bt dvicopy.bat bad
 expect_failure "dvicopy.bat on a file that is not a DVI file"
 expect_grep "not a DVI file" "$d/bad.dvi" "dvicopy.bat on a file that is not a DVI file"
-expect_listing "$d" doc.tex doc.dvi doc.log doc.typ bad.dvi bad.typ
+expect_listing "$d" doc.tex doc.dvi doc.log doc.fls doc.pdf doc.typ bad.dvi bad.typ
 
 finish

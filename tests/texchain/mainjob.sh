@@ -16,11 +16,25 @@ for text in "after eolconv -u SAMPLE.TXT:" "No display" \
     "==> Composer, LaTeX and French: km_exec.bat ft tex &latex lettre" \
     "Output written on lettre.dvi" "Output written on notice.dvi" \
     "the first page of lettre.doc:" "journal" \
-    "the filtered text xxxxxxx.tex" '\arab{k1itAb0}' "mv xxxxxxx.dvi arabe.dvi" \
+    "==> Composer on the article sample, LaTeX and French: km_exec.bat ft tex &latex article" \
+    "bibtex ./article" "makeindex -o ./article.ind" "article.tex composed in" \
+    "Donald E. Knuth" "MakeIndex, 1" \
+    "the filtered text xxxxxxx.tex" '\arab{k1itAb0}' "arabe.tex composed in" \
     "the first page of arabe.doc" "k1itAb0" \
-    "rm lettre.dvi" "lettre.tex"; do
+    "rm lettre.dvi" "rm lettre.pdf" "rm xxxxxxx.tex" "lettre.tex" \
+    "The samples' PDF files, kept after this job in $T/kolmex-samples."; do
     expect_output "$text" "the main job"
 done
+# The PDF files it names are there.
+kept=$(sed -n "s|^    \($T/kolmex-samples\.[^/]*\)/article.pdf .*|\1|p" "$out" | head -n 1)
+if [ -n "$kept" ]; then
+    for pdf in article.pdf arabe.pdf; do
+        expect_file "$kept/$pdf" "the main job's kept $pdf"
+    done
+    pdffonts "$kept/arabe.pdf" 2>/dev/null | grep -q Nazli || fail "the main job's arabe.pdf has no Arabic font"
+else
+    fail "the main job does not say where the article's PDF file is"
+fi
 # Nothing is left behind.
 [ -z "$(find "$T" -maxdepth 1 -name 'kolmex-demo.*' -print)" ] || fail "the main job left its directory"
 finish

@@ -36,7 +36,7 @@ for name in "-n'a\$(date>pwned)\`date>pwned2\`;x*" "é;\$-&(x)\$" "a.b'c"; do
 
     run_in "$d/w" "$KM_BIN/km_exec.bat" bt tex '&plain' "$name"
     expect_rc 0 "$what: plain TeX"
-    expect_listing "$d/w" "$name.tex" "$name.dvi" "$name.log"
+    expect_listing "$d/w" "$name.tex" "$name.dvi" "$name.log" "$name.fls" "$name.pdf"
     expect_grep "Hostile names compose too." "$d/w/$name.tex" "$what: the document is unchanged"
 
     run_in "$d/w" "$KM_BIN/km_exec.bat" fx tex--xet '&plain' "$name"
@@ -49,7 +49,8 @@ for name in "-n'a\$(date>pwned)\`date>pwned2\`;x*" "é;\$-&(x)\$" "a.b'c"; do
     cp "$d/w/$name.dvi" "$T/before.dvi"
     run_in "$d/w" "$KM_BIN/km_exec.bat" bt dvicopy.bat "$name"
     expect_rc 0 "$what: dvicopy.bat"
-    expect_listing "$d/w" "$name.tex" "$name.dvi" "$name.log" "$name.typ"
+    expect_listing "$d/w" "$name.tex" "$name.dvi" "$name.log" "$name.typ" "$name.fls" \
+        "$name.pdf" "$name.synctex.gz"
     # The copy is a DVI file of the same page (dvicopy rewrites the comment).
     run_in "$d/w" dvitype "./$name.dvi"
     expect_output "beginning of page 1" "$what: the DVI file written by dvicopy"
@@ -69,7 +70,8 @@ for name in "-n'a\$(date>pwned)\`date>pwned2\`;x*" "é;\$-&(x)\$" "a.b'c"; do
     expect_rc 0 "$what: makeindx.exe"
     expect_grep '\item alpha' "$d/w/$name.ind" "$what: makeindx.exe"
     expect_listing "$d/w" "$name.tex" "$name.dvi" "$name.log" "$name.aux" \
-        "$name.idx" "$name.bbl" "$name.blg" "$name.ind" "$name.ilg" kmrefs.bib
+        "$name.idx" "$name.bbl" "$name.blg" "$name.ind" "$name.ilg" kmrefs.bib \
+        "$name.fls" "$name.pdf" "$name.synctex.gz"
 
     check_no_injection "$what"
     rm -rf "$d/w"
@@ -188,22 +190,25 @@ for mode in 0755 0700 0500; do
     rm -rf "$u"
 done
 # An unprivileged user: a KOLMEX of that user's is trusted, one that belongs
-# to yet another user is not, even with the same mode.
-if setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
-    p=$(mktemp -d /tmp/kmuser.XXXXXX)
-    chmod 0755 "$p"
+# to yet another user is not, even with the same mode. That user runs a
+# copy of the installed scripts in a directory every user can reach: the
+# build tree may lie where no other user can enter.
+if other_user_available; then
+    reachable_dir
+    p=$R
+    other_bin=$(copy_prefix "$p") || fail "cannot copy the installed scripts into $p"
     mkdir "$p/doc" "$p/mine" "$p/theirs"
     printf '%s\n' "$plain_doc" > "$p/doc/my.tex"
     for k in mine theirs; do
         printf '%s\n' '#!/bin/sh' "printf 'own dvitype.bat from $k\\n'" > "$p/$k/dvitype.bat"
         chmod 0755 "$p/$k/dvitype.bat"
     done
-    chown 65534 "$p/doc" "$p/mine"
-    chown 65533 "$p/theirs"
+    chown "$KM_OTHER_UID" "$p/doc" "$p/mine"
+    chown "$((KM_OTHER_UID - 1))" "$p/theirs"
     for k in mine theirs; do
         rc=0
-        (cd "$p/doc" && exec setpriv --reuid=65534 --regid=65534 --clear-groups \
-            env HOME="$p" KOLMEX="$p/$k" timeout 60 "$KM_BIN/km_exec.bat" bt dvitype.bat my) \
+        (cd "$p/doc" && exec setpriv --reuid="$KM_OTHER_UID" --regid="$KM_OTHER_UID" --clear-groups \
+            env HOME="$p" KOLMEX="$p/$k" timeout 60 "$other_bin/km_exec.bat" bt dvitype.bat my) \
             </dev/null >"$out" 2>&1 || rc=$?
         case $k in
             mine) expect_output "own dvitype.bat from mine" "an unprivileged user's own KOLMEX" ;;
@@ -211,9 +216,8 @@ if setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
                     expect_output "not looking in KOLMEX" "another user's KOLMEX" ;;
         esac
     done
-    rm -rf "$p"
 else
-    note "setpriv cannot switch to an unprivileged user here: the KOLMEX owner check runs as root only"
+    note "SKIPPED: not root, or setpriv cannot switch to the user nobody: the KOLMEX owner check as an unprivileged user is not run"
 fi
 
 # A PATH that names the document's directory (empty, "." or relative

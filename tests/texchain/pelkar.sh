@@ -54,8 +54,11 @@ check_conversions() {
     expect_grep "kmlocalfont" "$d/far.msg" "$1: a font beside the document"
     expect_no_grep "can't be opened" "$d/far.msg" "$1: the fonts of far.dvi"
     expect_grep "ords" "$d/far.doc" "$1: the text of far.doc"
+    # far.tex has no PDF file: its font beside the document is a TFM file
+    # without outlines.
     expect_listing "$d" lettre.tex notice.tex lettre.aux lettre.dvi lettre.log lettre.doc lettre.msg \
-        notice.dvi notice.log notice.doc notice.msg far.tex far.dvi far.log far.doc far.msg kmlocalfont.tfm
+        notice.dvi notice.log notice.doc notice.msg far.tex far.dvi far.log far.doc far.msg kmlocalfont.tfm \
+        lettre.fls lettre.pdf lettre.synctex.gz notice.fls notice.pdf far.fls
     rm -f "$d"/*.doc "$d"/*.msg
 }
 
@@ -113,7 +116,7 @@ for name in $names; do
     run_in "$h" "$KM_BIN/km_exec.bat" bt pelkar.bat "$name"
     expect_rc 0 "pelkar.bat $name"
     expect_grep "Twelve" "$h/$name.doc" "pelkar.bat $name"
-    expect_listing "$h" "$name.tex" "$name.dvi" "$name.log" "$name.doc" "$name.msg"
+    expect_listing "$h" "$name.tex" "$name.dvi" "$name.log" "$name.doc" "$name.msg" "$name.fls" "$name.pdf"
     rm -f "$h/$name".*
 done
 [ -z "$(find "$T" -name 'pwned*' -print)" ] || fail "a command hidden in a name ran"
@@ -160,8 +163,56 @@ for target in "$T/outside" "$l/doc.tex" "$T/nowhere" "$T/a-directory"; do
     expect_unchanged "$l/doc.tex" "$T/doc.tex.copy" "$what"
     expect_no_file "$T/nowhere" "$what"
     [ -z "$(ls -A "$T/a-directory")" ] || fail "$what: something was written into the directory"
-    expect_listing "$l" doc.tex doc.dvi doc.log doc.doc doc.msg
+    expect_listing "$l" doc.tex doc.dvi doc.log doc.doc doc.msg doc.fls doc.pdf
     rm -f "$l/doc.doc" "$l/doc.msg"
+done
+
+# A DVI file naming a font that no TFM file gives: with font generation
+# asked for in the caller's environment (MKTEXTFM=1, also in kpathsea's
+# per-program forms), neither pelkar.bat's kpsewhich nor the dvitype it
+# runs starts mktextfm (a stand-in first in PATH records every start), and
+# no missfont.log is left; pelkar says the font is missing.
+g=$T/gen
+mkdir "$g" "$T/gen-tools"
+cp "$(kpsewhich cmr10.tfm)" "$g/kmgonefont.tfm"
+printf '%s\n' '\font\gone=kmgonefont \gone Words in a lost font.' '\bye' > "$g/gone.tex"
+run_in "$g" "$KM_BIN/km_exec.bat" bt tex '&plain' gone
+expect_rc 0 "composing with a font that is then removed"
+rm -f "$g/kmgonefont.tfm"
+for p in mktextfm mf mf-nowin; do
+    printf '%s\n' '#!/bin/sh' "printf '%s %s\\n' $p \"\$*\" >> \"\$KM_TRACE\"" 'exit 1' > "$T/gen-tools/$p"
+    chmod +x "$T/gen-tools/$p"
+done
+for fontvars in "" "TeXfonts=$mine" "TEXFONTS=$mine:" "TeXfonts=$mine TEXFONTS=$mine:"; do
+    for genvars in "MKTEXTFM=1" "MKTEXTFM=0 MKTEXTFM_dvitype=1 MKTEXTFM_kpsewhich=1" \
+        "MKTEXTFM.dvitype=1 MKTEXTFM.kpsewhich=1"; do
+        what="pelkar.bat with ${fontvars:-no font variables} and $genvars"
+        rm -f "$T/trace" "$g/gone.doc" "$g/gone.msg" "$g/missfont.log"
+        # shellcheck disable=SC2086  # the variables are meant to split
+        run_in "$g" env -u TeXfonts -u TEXFONTS $fontvars $genvars KM_TRACE="$T/trace" \
+            PATH="$T/gen-tools:$PATH" "$KM_BIN/km_exec.bat" bt pelkar.bat gone
+        expect_rc 0 "$what"
+        if [ -s "$T/trace" ]; then
+            fail "$what: font generation started:"
+            sed 's/^/   | /' "$T/trace"
+        fi
+        expect_grep "kmgonefont" "$g/gone.msg" "$what: pelkar reports the missing font"
+        expect_listing "$g" gone.tex gone.dvi gone.log gone.fls gone.doc gone.msg
+    done
+done
+
+# dvitype.bat and dvicopy.bat read the same font names from the DVI file:
+# no font generation either.
+for tool in dvitype.bat dvicopy.bat; do
+    what="$tool with MKTEXTFM=1"
+    rm -f "$T/trace" "$g/missfont.log"
+    run_in "$g" env MKTEXTFM=1 "MKTEXTFM_${tool%.bat}=1" KM_TRACE="$T/trace" \
+        PATH="$T/gen-tools:$PATH" "$KM_BIN/km_exec.bat" bt "$tool" gone
+    if [ -s "$T/trace" ]; then
+        fail "$what: font generation started:"
+        sed 's/^/   | /' "$T/trace"
+    fi
+    expect_no_file "$g/missfont.log" "$what"
 done
 
 # No DVI file: a clear message, nothing written.

@@ -22,6 +22,9 @@ TEXMFHOME=$T/texmf-home
 TEXMFVAR=$T/texmf-var
 TEXMFCONFIG=$T/texmf-config
 export TEXMFHOME TEXMFVAR TEXMFCONFIG
+# The scripts keep their build directories in the user's cache: the test's own.
+XDG_CACHE_HOME=$T/cache
+export XDG_CACHE_HOME
 unset TEXINPUTS TeXfonts TeXroot KOLMEX_LETTERS KOLMEX_BIN_DIR 2>/dev/null || true
 
 km_failures=0
@@ -161,6 +164,38 @@ expect_regular() {
     if [ -L "$1" ] || [ ! -f "$1" ]; then
         fail "$2: $1 is not a regular file"
     fi
+}
+
+# Another user: the tests that run the scripts as an unprivileged user run
+# them as this one (nobody), when root may switch to it.
+KM_OTHER_UID=65534
+other_user_available() {
+    [ "$(id -u)" = 0 ] &&
+        setpriv --reuid="$KM_OTHER_UID" --regid="$KM_OTHER_UID" --clear-groups true 2>/dev/null
+}
+
+# as_other COMMAND...: runs COMMAND as the other user.
+as_other() {
+    setpriv --reuid="$KM_OTHER_UID" --regid="$KM_OTHER_UID" --clear-groups "$@"
+}
+
+# reachable_dir: sets R to a new directory that every user can enter (mode
+# 0755 under /tmp), removed when the test ends. The test's own $T, like
+# the build tree, may lie where another user cannot reach (a 0700 home
+# directory, a mktemp -d directory).
+km_reachable=
+reachable_dir() {
+    R=$(mktemp -d /tmp/kmreach.XXXXXX) || return 1
+    chmod 0755 "$R"
+    km_reachable="$km_reachable $R"
+    trap 'rm -rf -- "$T" $km_reachable' EXIT
+}
+
+# copy_prefix DIR: copies the test prefix into DIR (made by reachable_dir)
+# and prints the copy's script directory, which the other user can run.
+copy_prefix() {
+    cp -a -- "$KM_PREFIX" "$1/prefix" && chmod -R go+rX -- "$1/prefix" &&
+        printf '%s\n' "$1/prefix/share/kolmex/bin"
 }
 
 finish() {

@@ -5,16 +5,21 @@
 #   FORMAT  &plain or &latex (none: plain TeX);
 #   WORK    the work file's base name, the front-end's "xxxxxxx";
 #   NAME    the document's base name.
-# Filters NAME.tex through tavrelin into WORK.tex, composes WORK.tex with the
-# format (the letters of KOLMEX_LETTERS, set by km_exec.bat, choose the
-# language and TeX or TeX--XeT; Babel and TeX when unset), with the suite's
-# kolmexar.tex read first so that \arab, \arabpar, \latin, \kesh, \beginL and
-# \endL are defined when the document does not define them, and renames
-# WORK.dvi and WORK.log to NAME.dvi and NAME.log. NAME.tex is only read.
+# Filters NAME.tex through tavrelin into WORK.tex and builds the filtered
+# text completely (TeX as often as needed, BibTeX, MakeIndex, then the PDF
+# file: see kmbuild.sh) under the document's own job name NAME, so that it
+# writes and reads NAME.aux, NAME.bbl, NAME.ind, NAME.dvi, NAME.log and
+# NAME.pdf as km_exec.bat does for NAME.tex itself. The format and the
+# letters of KOLMEX_LETTERS (set by km_exec.bat: the language, TeX or
+# TeX--XeT; Babel and TeX when unset) are those of km_exec.bat; the suite's
+# kolmexar.tex is read first so that \arab, \arabpar, \latin, \kesh, \beginL
+# and \endL are defined when the document does not define them. NAME.tex is
+# only read; WORK.tex stays as the filter's output, and no other WORK.* file
+# is left.
 # A document in UTF-8 that holds characters beyond ASCII is filtered with
 # tavrelin -utf8; any other document (ASCII, Latin-1) in tavrelin's byte
-# mode. The filtered text goes into a new file renamed over WORK.tex, and
-# the renames replace links under the target names: no link is followed.
+# mode. The filtered text goes into a new file renamed over WORK.tex: a
+# link there is replaced, never followed.
 # A WORK.tex that is neither a regular file nor a link (a directory, a
 # FIFO, a device) is refused.
 set -eu
@@ -63,43 +68,33 @@ if [ ! -L "./$work.tex" ] && [ -e "./$work.tex" ] && [ ! -f "./$work.tex" ]; the
 fi
 tavrelin=$(km_need_program tavrelin) || exit 1
 
-# is_utf8_text FILE: true when FILE holds a byte from 0x80 up and is valid
-# UTF-8 throughout. GNU grep in a UTF-8 locale matches "." only on whole
-# valid characters; when that locale is missing (a probe with an invalid
-# byte then matches), iconv checks instead.
-is_utf8_text() {
-    [ -n "$(LC_ALL=C tr -d '\000-\177' < "$1" | head -c 1)" ] || return 1
-    if printf '\377\n' | LC_ALL=C.UTF-8 grep -q -a -x '.*' 2>/dev/null; then
-        iconv -f UTF-8 -t UTF-8 < "$1" > /dev/null 2>&1
-    else
-        ! LC_ALL=C.UTF-8 grep -q -a -v -x '.*' < "$1"
-    fi
-}
-
 trap km_cleanup EXIT
 # A signal ends the script through its EXIT trap, which cleans up.
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Results of an earlier run must not pass for this run's.
-rm -f -- "./$work.dvi" "./$work.log"
+# The filtered text, kept apart until the build has its own copy, so that
+# a build of another document of the directory cannot change it meanwhile.
+filtered=$(mktemp "${TMPDIR:-/tmp}/kmfilter.XXXXXXXX") || km_die "cannot create a temporary file"
+trap 'km_cleanup; rm -f -- "$filtered"' EXIT
+
+# What older versions left under the work file's name.
+rm -f -- "./$work.dvi" "./$work.log" "./$work.aux"
 
 set -- "$tavrelin"
-is_utf8_text "./$name.tex" && set -- "$@" -utf8
+km_is_utf8_text "./$name.tex" && set -- "$@" -utf8
 km_show "$@" '<' "$name.tex" '>' "$work.tex"
 status=0
-km_capture "./$work.tex" "$@" < "./$name.tex" || status=$?
+"$@" < "./$name.tex" > "$filtered" || status=$?
+km_install "$filtered" "./$work.tex"
 [ "$status" -eq 0 ] ||
     km_die "tavrelin failed (status $status); $work.tex holds what it wrote, nothing was composed"
 
+# The filtered text composed under the document's own job name: N.aux,
+# N.toc, N.bbl, N.idx, N.ind, N.dvi, N.log, N.pdf as on the plain route.
+# TeX reads it as ./WORK.tex (its messages name WORK.tex, whose lines are
+# the document's lines).
 status=0
-km_compose "$language" "$xet" "$format" "$work" kolmexar.tex || status=$?
-
-for ext in dvi log; do
-    if [ -f "./$work.$ext" ] && [ ! -L "./$work.$ext" ]; then
-        km_show mv "$work.$ext" "$name.$ext"
-        mv -f -T -- "./$work.$ext" "./$name.$ext" || km_die "cannot rename $work.$ext to $name.$ext"
-    fi
-done
+km_compose "$language" "$xet" "$format" "$name" kolmexar.tex "$work" "$filtered" || status=$?
 exit "$status"

@@ -27,7 +27,7 @@ trap 'exit 143' TERM
 km_new_temp "./$name.dvi"
 km_show "$dvicopy" "./$name.dvi" '>' "${_km_temp#./}"
 status=0
-"$dvicopy" "./$name.dvi" > "$_km_temp" || status=$?
+km_no_font_generation dvicopy "$dvicopy" "./$name.dvi" > "$_km_temp" || status=$?
 [ "$status" -eq 0 ] || km_die "dvicopy failed (status $status); $name.dvi is unchanged"
 [ -s "$_km_temp" ] || km_die "dvicopy wrote nothing; $name.dvi is unchanged"
 km_show mv "${_km_temp#./}" "$name.dvi"

@@ -23,6 +23,6 @@ trap 'exit 143' TERM
 
 km_show "$dvitype" "./$name.dvi" '>' "$name.typ"
 status=0
-km_capture "./$name.typ" "$dvitype" "./$name.dvi" || status=$?
+km_capture "./$name.typ" km_no_font_generation dvitype "$dvitype" "./$name.dvi" || status=$?
 [ "$status" -eq 0 ] || km_die "dvitype failed (status $status); see $name.typ"
 printf '==> %s.typ: %s lines\n' "$name" "$(wc -l < "./$name.typ" | tr -d ' ')"

@@ -11,7 +11,10 @@
 #            format-generation script (plain.bat, latex.bat, plainxet.bat,
 #            latexxet.bat, or any other .bat beside this script or in its
 #            gen_frm directory);
-# run in the document's directory. The letters reach the tools in the
+# run in the document's directory. Composing is a complete build of the
+# document (TeX as often as needed, BibTeX, MakeIndex, then NAME.pdf: see
+# kmbuild.sh); a UTF-8 document that holds Arabic script is filtered with
+# tavrelin first, through doarab.bat. The letters reach the tools in the
 # environment as KOLMEX_LETTERS. When standard input is a terminal (the
 # work-bench's terminal window), the script waits for Enter before it ends,
 # so that TeX's messages can be read.
@@ -22,6 +25,7 @@ km_init "$0"
 # Waits for Enter at the end, whatever the outcome, when a user is there.
 km_pause() {
     _status=$?
+    km_cleanup
     if [ -t 0 ] && [ -z "${KOLMEX_NO_PAUSE:-}" ]; then
         printf '%s\n' "--- $km_prog finished (status $_status). Press Enter to close this window."
         read -r _answer || true
@@ -29,6 +33,10 @@ km_pause() {
     exit "$_status"
 }
 trap km_pause EXIT
+# A signal ends the script through its EXIT trap.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 [ "$#" -ge 1 ] || km_die "usage: $km_prog LETTERS PROGRAM [ARGUMENT...]"
 
@@ -64,6 +72,18 @@ compose() {
     [ "$#" -ge 1 ] || km_die "nothing to compose: no document name after the format"
     km_refuse_extra "$@"
     name=$(km_base_name "$1") || exit 1
+    # A UTF-8 document typed with Arabic letters goes through the Arabic
+    # filter first, as doarab.bat does, under the front-end's work name.
+    if [ -f "./$name.tex" ] && km_has_arabic_script "./$name.tex"; then
+        km_say "$name.tex holds Arabic script: filtering it with tavrelin before TeX (as doarab.bat)"
+        if [ "$xet" = 1 ]; then KOLMEX_LETTERS=${language}x; else KOLMEX_LETTERS=${language}t; fi
+        if [ -n "$format" ]; then
+            km_run "$km_here/doarab.bat" "$format" xxxxxxx "$name"
+        else
+            km_run "$km_here/doarab.bat" xxxxxxx "$name"
+        fi
+        return
+    fi
     km_compose "$language" "$xet" "$format" "$name"
 }
 
@@ -90,12 +110,26 @@ run_tool() {
 # looks up programs: in the KOLMEX directory first (so that a script of the
 # user's own there replaces the suite's), then beside this script, then in
 # the format-generation directory. KOLMEX is skipped when it is relative,
-# when it is the current (document's) directory, and when others may write
-# into it (see km_user_dir).
+# when it is the current (document's) directory, and when it is not
+# trusted (see km_user_dir); a script there is taken only when it is itself
+# trusted (see km_trusted_file), and then by its resolved path, the one
+# that was checked. Prints the path to run.
 find_script() {
+    [ "$2" != "$1" ] || set -- "$1"
     user_dir=$(km_user_dir)
-    for dir in "${user_dir:-$km_here}" "$km_here" "$km_gen_dir"; do
-        for candidate in "$dir/$1" "$dir/$2"; do
+    if [ -n "$user_dir" ]; then
+        for name in "$@"; do
+            candidate=$user_dir/$name
+            [ -e "$candidate" ] || [ -L "$candidate" ] || continue
+            if km_trusted_file "$candidate"; then
+                return 0
+            fi
+            km_say "not running $candidate: a script in KOLMEX must be (its links followed) a regular file that belongs to you or to root and that only its owner may write, in a directory trusted as KOLMEX is"
+        done
+    fi
+    for dir in "$km_here" "$km_gen_dir"; do
+        for name in "$@"; do
+            candidate=$dir/$name
             if [ -f "$candidate" ]; then
                 printf '%s\n' "$candidate"
                 return 0

@@ -94,6 +94,19 @@ km_find_program() {
 
 # km_need_program NAME: like km_find_program, but ends the script with a
 # clear message when NAME is nowhere.
+# km_no_font_generation PROG COMMAND...: runs COMMAND (the program PROG, as
+# kpathsea names it) with kpathsea's TFM generation (mktextfm, then
+# METAFONT) off, whatever MKTEXTFM says in the caller's environment, also in
+# its per-program forms MKTEXTFM.PROG and MKTEXTFM_PROG, which kpathsea reads
+# first. The tool scripts read font names from a DVI file, which anyone may
+# have written; nothing is generated for them, so kpathsea leaves no
+# missfont.log either.
+km_no_font_generation() {
+    _ng_prog=$1
+    shift
+    env -u "MKTEXTFM.$_ng_prog" -u "MKTEXTFM_$_ng_prog" MKTEXTFM=0 "$@"
+}
+
 km_need_program() {
     km_find_program "$1" || km_die "cannot find the program $1 (looked in KOLMEX_BIN_DIR, ${km_bin_dir:-the suite bin directory} and the absolute directories of PATH)"
 }
@@ -101,19 +114,6 @@ km_need_program() {
 # km_interactive: true when a user can answer on standard input.
 km_interactive() {
     [ -t 0 ]
-}
-
-# Lets TeX find the suite's own macros (kolmexar.tex) after the document's
-# directory and before TeX Live's own trees.
-km_setup_texinputs() {
-    if [ -d "$km_tex_dir" ]; then
-        if [ -n "${TEXINPUTS:-}" ]; then
-            TEXINPUTS=$TEXINPUTS:$km_tex_dir:
-        else
-            TEXINPUTS=.:$km_tex_dir:
-        fi
-        export TEXINPUTS
-    fi
 }
 
 # km_base_name NAME: the document's base name; a final ".tex" is dropped
@@ -223,12 +223,70 @@ km_install() {
     km_put_in_place "$2"
 }
 
+# The trust rule, the same as kolmex's own: a directory is trusted when it
+# and every directory above it belong to the user or to root and no one
+# else may write them (neither the group nor others have the write bit); a
+# directory above it may be writable by others when it is sticky and
+# belongs to the user or to root (as /tmp), since others can then neither
+# rename nor remove what is in it that is not theirs. A program or script
+# is trusted when, after its links are followed, it is a regular file that
+# belongs to the user or to root, that no one else may write, in a trusted
+# directory. The scripts check the resolved path (no link left in it)
+# component by component and then run that path, never the name that was
+# looked up: what no one else may change between the check and the start
+# is what runs.
+
+# km_trusted_dir DIR: true when DIR, an absolute path without links, is a
+# trusted directory (see above). A link found on the way is refused.
+km_trusted_dir() {
+    _kt_path=$1
+    _kt_uid=$(id -u)
+    _kt_above=no
+    case $_kt_path in
+        /*) ;;
+        *) return 1 ;;
+    esac
+    while :; do
+        [ ! -L "$_kt_path" ] && [ -d "$_kt_path" ] || return 1
+        _kt_stat=$(stat -c '%u %a' -- "$_kt_path") || return 1
+        _kt_owner=${_kt_stat%% *}
+        _kt_mode=0${_kt_stat#* }
+        [ "$_kt_owner" = "$_kt_uid" ] || [ "$_kt_owner" = 0 ] || return 1
+        if [ $(( _kt_mode & 022 )) -ne 0 ]; then
+            [ "$_kt_above" = yes ] && [ $(( _kt_mode & 01000 )) -ne 0 ] || return 1
+        fi
+        [ "$_kt_path" != / ] || return 0
+        _kt_path=${_kt_path%/*}
+        [ -n "$_kt_path" ] || _kt_path=/
+        _kt_above=yes
+    done
+}
+
+# km_trusted_file PATH: prints the resolved path of PATH (links followed)
+# when it is a trusted program or script (see above); fails otherwise.
+km_trusted_file() {
+    _kt_file=$(readlink -e -- "$1" 2>/dev/null) && [ -n "$_kt_file" ] || return 1
+    case $_kt_file in
+        /*/*) ;;
+        *) return 1 ;;
+    esac
+    # The resolved path names the file itself, not a link to it.
+    [ ! -L "$_kt_file" ] && [ -f "$_kt_file" ] || return 1
+    _kt_stat=$(stat -c '%u %a' -- "$_kt_file") || return 1
+    _kt_owner=${_kt_stat%% *}
+    _kt_mode=0${_kt_stat#* }
+    { [ "$_kt_owner" = "$(id -u)" ] || [ "$_kt_owner" = 0 ]; } || return 1
+    [ $(( _kt_mode & 022 )) -eq 0 ] || return 1
+    km_trusted_dir "${_kt_file%/*}" || return 1
+    printf '%s\n' "$_kt_file"
+}
+
 # km_user_dir: prints the KOLMEX directory (absolute, links resolved) when
 # the scripts may run the programs found there: an absolute directory,
-# other than the current one, that belongs to the user (or to root) and
-# that neither the group nor others may write, so that no one else can
-# have planted a program in it. Prints nothing otherwise, and says why on
-# standard error when the directory is skipped for its owner or mode.
+# other than the current one, trusted by the rule above, so that no one
+# else can have planted a program in it or put another directory in its
+# place. Prints nothing otherwise, and says why on standard error when the
+# directory is skipped for its owners or modes.
 km_user_dir() {
     case ${KOLMEX:-} in
         /*) ;;
@@ -237,16 +295,12 @@ km_user_dir() {
     [ -d "$KOLMEX" ] || return 0
     _km_real=$(CDPATH='' cd -P -- "$KOLMEX" && pwd -P) || return 0
     [ "$_km_real" != "$(pwd -P)" ] || return 0
-    _km_stat=$(stat -L -c '%u %a' -- "$_km_real") || return 0
-    _km_owner=${_km_stat%% *}
-    _km_mode=${_km_stat#* }
-    if { [ "$_km_owner" = "$(id -u)" ] || [ "$_km_owner" = 0 ]; } &&
-        [ $(( 0$_km_mode & 022 )) -eq 0 ]; then
+    if km_trusted_dir "$_km_real"; then
         # The directory that was checked, whatever a link in KOLMEX says later.
         printf '%s\n' "$_km_real"
         return 0
     fi
-    km_say "not looking in KOLMEX ($KOLMEX) for programs: it must belong to you or to root and be writable by its owner alone"
+    km_say "not looking in KOLMEX ($KOLMEX) for programs: it and every directory above it must belong to you or to root and be writable by their owner alone (a sticky directory above it excepted)"
 }
 
 # km_format_file ENGINE NAME: true when TeX finds the format NAME.fmt for
@@ -264,17 +318,44 @@ km_latex_french='\PassOptionsToPackage{french}{babel}\AddToHook{begindocument/be
 # format holds TeX Live's patterns) and French spacing.
 km_plain_french='\ifcsname lang@french\endcsname\uselanguage{french}\fi\frenchspacing '
 
-# km_compose LANGUAGE XET FORMAT NAME [PRELOAD]
+# km_is_utf8_text FILE: true when FILE holds a byte from 0x80 up and is
+# valid UTF-8 throughout. GNU grep in a UTF-8 locale matches "." only on
+# whole valid characters; when that locale is missing (a probe with an
+# invalid byte then matches), iconv checks instead.
+km_is_utf8_text() {
+    [ -n "$(LC_ALL=C tr -d '\000-\177' < "$1" | head -c 1)" ] || return 1
+    if printf '\377\n' | LC_ALL=C.UTF-8 grep -q -a -x '.*' 2>/dev/null; then
+        iconv -f UTF-8 -t UTF-8 < "$1" > /dev/null 2>&1
+    else
+        ! LC_ALL=C.UTF-8 grep -q -a -v -x '.*' < "$1"
+    fi
+}
+
+# km_has_arabic_script FILE: true when FILE is UTF-8 text (see above) that
+# holds a character of the Arabic block (U+0600 to U+06FF, the letters,
+# vowels and signs tavrelin reads in Arabic script), which TeX cannot set
+# without the filter.
+km_has_arabic_script() {
+    LC_ALL=C grep -q -a -e "$(printf '[\330-\333][\200-\277]')" < "$1" &&
+        km_is_utf8_text "$1"
+}
+
+# km_compose LANGUAGE XET FORMAT NAME [PRELOAD SOURCE-NAME SOURCE-FILE]
 #   LANGUAGE b (Babel: the document as it is) or f (French, see above);
 #   XET 1 for TeX--XeT (e-TeX's \TeXXeTstate=1), 0 for TeX;
 #   FORMAT &plain, &latex or empty (plain TeX, as TeX's own default);
-#   NAME the document's base name (NAME.tex in the current directory);
-#   PRELOAD a macro file read before the document (the job is then named
-#   NAME explicitly).
-# Runs TeX in DVI mode; non-stop mode when no one can answer. Returns TeX's
-# exit status.
+#   NAME the document's base name (NAME.tex in the current directory), the
+#   job name of every TeX run;
+#   PRELOAD a macro file read before the text; SOURCE-NAME the name under
+#   which TeX reads the text (./SOURCE-NAME.tex) and SOURCE-FILE the file
+#   holding it (the filtered text of the Arabic route). Without them TeX
+#   reads NAME.tex itself.
+# Builds the document completely in DVI mode, then its PDF (km_build in
+# kmbuild.sh); non-stop mode when no one can answer. Returns 0 after a
+# build without a TeX error.
 km_compose() {
     _kc_lang=$1 _kc_xet=$2 _kc_name=$4 _kc_preload=${5:-}
+    _kc_source=${6:-$4} _kc_source_file=${7:-}
     _kc_format=$(printf '%s' "$3" | tr 'A-Z' 'a-z')
     _kc_format=${_kc_format#^}    # the NT form ^&latex
     case $_kc_format in
@@ -298,23 +379,20 @@ km_compose() {
             fi
             [ "$_kc_lang" = f ] && _kc_pre=$_kc_pre$km_plain_french
             [ -n "$_kc_preload" ] && _kc_pre="$_kc_pre\\input $_kc_preload "
-            _kc_line="$_kc_pre\\input ./$_kc_name "
+            _kc_line="$_kc_pre\\input ./$_kc_source "
             ;;
         '&latex')
             _kc_tex=latex _kc_fmt=latex
             if [ "$_kc_xet" = 1 ] && km_format_file pdftex latexxet; then _kc_fmt=latexxet; fi
             [ "$_kc_lang" = f ] && _kc_pre=$_kc_pre$km_latex_french
             [ -n "$_kc_preload" ] && _kc_pre="$_kc_pre\\input $_kc_preload "
-            _kc_line="$_kc_pre\\input{./$_kc_name}"
+            _kc_line="$_kc_pre\\input{./$_kc_source}"
             ;;
     esac
 
     _kc_prog=$(km_need_program "$_kc_tex") || exit 1
-    km_setup_texinputs
-    set -- "$_kc_prog" -fmt="$_kc_fmt"
-    km_interactive || set -- "$@" -interaction=nonstopmode
-    [ -n "$_kc_preload" ] && set -- "$@" -jobname="$_kc_name"
-    km_run "$@" "$_kc_line"
+    . "$km_here/kmbuild.sh"
+    km_build "$_kc_prog" "$_kc_fmt" "$_kc_line" "$_kc_name" "$_kc_source" "$_kc_source_file"
 }
 
 # km_make_format TEX-PROGRAM ENGINE NAME PROGNAME INI XET [OPTION...]

@@ -53,10 +53,15 @@ case $name in
 esac
 ln -s -- "$(pwd -P)/$name.dvi" "$work/$short.dvi"
 
+# The font names come from the DVI file: no font is ever generated for
+# them (km_no_font_generation), for pelkar either.
+MKTEXTFM=0
+export MKTEXTFM
+
 # The fonts of the document, from the font definitions dvitype lists.
 fonts=
 if dvitype=$(km_find_program dvitype); then
-    fonts=$("$dvitype" -output-level=0 "./$name.dvi" 2>/dev/null |
+    fonts=$(km_no_font_generation dvitype "$dvitype" -output-level=0 "./$name.dvi" 2>/dev/null |
             sed -n 's/^Font -*[0-9][0-9]*: \([^ ]*\).*/\1/p' |
             sed 's/---.*//' | sort -u) || true
 else
@@ -83,7 +88,7 @@ else
     kpsewhich=$(km_find_program kpsewhich) || kpsewhich=
     for font in $fonts; do
         tfm=
-        [ -n "$kpsewhich" ] && tfm=$("$kpsewhich" -must-exist -- "$font.tfm" 2>/dev/null) || true
+        [ -n "$kpsewhich" ] && tfm=$(km_no_font_generation kpsewhich "$kpsewhich" -no-mktex=tfm -must-exist -- "$font.tfm" 2>/dev/null) || true
         if [ -z "$tfm" ]; then
             missing="$missing $font"
             continue
