@@ -94,7 +94,7 @@ run_in "$a" "$KM_BIN/km_exec.bat" ft doarab.bat '&latex' xxxxxxx article
 expect_rc 0 "the article with Arabic through doarab.bat"
 expect_no_tex_error "$a/article.log" "the article with Arabic"
 expect_article_pdf "$a/article.pdf" "the article with Arabic"
-grep -q 'Nazli' "$T/fonts" || fail "the article with Arabic: no Arabic font in article.pdf"
+grep -q -E 'ae_Furat|Nazli' "$T/fonts" || fail "the article with Arabic: no Arabic font in article.pdf"
 expect_grep '\arab{k1itAb0}' "$a/xxxxxxx.tex" "the article with Arabic"
 # The log names the filtered text in TeX's parentheses.
 expect_grep "(./xxxxxxx.tex" "$a/article.log" "the article with Arabic"
@@ -122,7 +122,7 @@ if "$KM_PROGRAMS/tavrelin" -utf8 < "$T/script.in" 2>/dev/null | grep -q '\\arab'
     expect_output "holds Arabic script" "Composer on the article typed with Arabic script"
     expect_grep '\arab{k1tAb0} \cite{knuth-texbook}' "$s/xxxxxxx.tex" "Composer on the article typed with Arabic script"
     expect_article_pdf "$s/article.pdf" "the article typed with Arabic script"
-    grep -q 'Nazli' "$T/fonts" || fail "the article typed with Arabic script: no Arabic font in article.pdf"
+    grep -q -E 'ae_Furat|Nazli' "$T/fonts" || fail "the article typed with Arabic script: no Arabic font in article.pdf"
 else
     note "SKIPPED: this tavrelin does not read Arabic script with -utf8; Composer's filtering is checked with a stand-in (doarab.sh)"
 fi

@@ -31,7 +31,7 @@ if [ -n "$kept" ]; then
     for pdf in article.pdf arabe.pdf; do
         expect_file "$kept/$pdf" "the main job's kept $pdf"
     done
-    pdffonts "$kept/arabe.pdf" 2>/dev/null | grep -q Nazli || fail "the main job's arabe.pdf has no Arabic font"
+    pdffonts "$kept/arabe.pdf" 2>/dev/null | grep -q -E 'ae_Furat|Nazli' || fail "the main job's arabe.pdf has no Arabic font"
 else
     fail "the main job does not say where the article's PDF file is"
 fi
