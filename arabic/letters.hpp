@@ -456,9 +456,12 @@ namespace letters_detail {
 // both, for each letter written.
 constexpr std::array<std::array<std::uint8_t, 256>, 256> make_pairs()
 {
+    // Only the table's letters and ligatures: the numbers past them are no
+    // letter, and join nothing.
+    constexpr std::size_t count = codes.count + codes.alifs;
     std::array<std::array<std::uint8_t, 256>, 256> pairs{};
-    for (std::size_t i = 0; i < 256; ++i) {
-        for (std::size_t j = 0; j < 256; ++j) {
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = 0; j < count; ++j) {
             const Letter& l = letters[i];
             pairs[i][j] = static_cast<std::uint8_t>(
                 (l.joins_after & letters[j].joins_before) |
