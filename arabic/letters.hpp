@@ -305,6 +305,7 @@ constexpr bool extends_into(const Letter& letter, std::string_view next)
     if (next.empty()) return false;
     for (std::size_t i = 0; i < letter.continuation_count; ++i) {
         const std::string_view rest = letter.continuations[i].view();
+        if (rest[0] != next[0]) continue;  // most often: no call to compare
         // A continuation longer than what is known counts when it begins
         // with it.
         const std::size_t n = rest.size() < next.size() ? rest.size() : next.size();
