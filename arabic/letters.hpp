@@ -305,6 +305,7 @@ constexpr bool extends_into(const Letter& letter, std::string_view next)
     if (next.empty()) return false;
     for (std::size_t i = 0; i < letter.continuation_count; ++i) {
         const std::string_view rest = letter.continuations[i].view();
+        if (rest[0] != next[0]) continue;  // most often: no call to compare
         // A continuation longer than what is known counts when it begins
         // with it.
         const std::size_t n = rest.size() < next.size() ? rest.size() : next.size();
@@ -368,11 +369,12 @@ constexpr void fill_spelling_slot(LetterId& slot, const LetterRow& row)
 }
 
 // The letter of each spelling of one or two characters, by its first
-// character and the one after it: a pair that is a spelling has its letter,
-// any other pair the letter spelt by its first character alone.
-constexpr std::array<std::array<LetterId, 128>, 128> pair_spellings()
+// character and the byte after it: a pair that is a spelling has its
+// letter, any other pair the letter spelt by its first character alone. The
+// byte after it may be any byte, a high one included.
+constexpr std::array<std::array<LetterId, 256>, 128> pair_spellings()
 {
-    std::array<std::array<LetterId, 128>, 128> table{};
+    std::array<std::array<LetterId, 256>, 128> table{};
     for (auto& row : table) row.fill(no_letter);
     // Checks on the spellings of one character: each once.
     std::array<LetterId, 128> single{};
@@ -382,11 +384,11 @@ constexpr std::array<std::array<LetterId, 128>, 128> pair_spellings()
             fill_spelling_slot(single[static_cast<unsigned char>(row.spelling[0]) & 0x7F], row);
     }
     for (std::size_t first = 0; first < 128; ++first) table[first].fill(single[first]);
-    std::array<std::array<bool, 128>, 128> paired{};
+    std::array<std::array<bool, 256>, 128> paired{};
     for (const LetterRow& row : letter_rows) {
         if (row.spelling.size() != 2) continue;
         const std::size_t first = static_cast<unsigned char>(row.spelling[0]) & 0x7F;
-        const std::size_t second = static_cast<unsigned char>(row.spelling[1]) & 0x7F;
+        const std::size_t second = static_cast<unsigned char>(row.spelling[1]);
         if (paired[first][second]) throw "a spelling given twice";
         paired[first][second] = true;
         table[first][second] = letter_of(row.code);
@@ -394,7 +396,7 @@ constexpr std::array<std::array<LetterId, 128>, 128> pair_spellings()
     return table;
 }
 
-inline constexpr std::array<std::array<LetterId, 128>, 128> by_pair = pair_spellings();
+inline constexpr std::array<std::array<LetterId, 256>, 128> by_pair = pair_spellings();
 
 // The letter of a spelling of three characters or more.
 constexpr LetterId letter_of_long_spelling(std::string_view text)
@@ -456,9 +458,12 @@ namespace letters_detail {
 // both, for each letter written.
 constexpr std::array<std::array<std::uint8_t, 256>, 256> make_pairs()
 {
+    // Only the table's letters and ligatures: the numbers past them are no
+    // letter, and join nothing.
+    constexpr std::size_t count = codes.count + codes.alifs;
     std::array<std::array<std::uint8_t, 256>, 256> pairs{};
-    for (std::size_t i = 0; i < 256; ++i) {
-        for (std::size_t j = 0; j < 256; ++j) {
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = 0; j < count; ++j) {
             const Letter& l = letters[i];
             pairs[i][j] = static_cast<std::uint8_t>(
                 (l.joins_after & letters[j].joins_before) |
@@ -498,7 +503,7 @@ inline LetterId letter_of_text(const unsigned char* text, std::size_t size)
 {
     if (size > 2) [[unlikely]]
         return letters_detail::letter_of_long_spelling({reinterpret_cast<const char*>(text), size});
-    return letters_detail::by_pair[text[0] & 0x7Fu][text[1] & 0x7Fu];
+    return letters_detail::by_pair[text[0] & 0x7Fu][text[1]];
 }
 
 // The letter that the Arabic character `code` stands for; no_letter for a

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "letters.hpp"
+#include "tavrelin_harness.hpp"
 
 namespace {
 
@@ -74,6 +75,30 @@ TEST(Letters, codes_that_are_no_spelling_have_no_letter)
               no_letter);
     // A number past the table's letters is written as nothing.
     EXPECT_TRUE(letters[no_letter].forms[0][joins(true, false)].empty());
+}
+
+// A letter of one character followed by any byte that is no part of its
+// spelling: a high byte is written ahead of the word, and the letter stays
+// itself (its spelling's letter is looked up with the byte after it).
+TEST(Letters, a_single_character_letter_is_itself_before_any_high_byte)
+{
+    for (const tavrelin::LetterRow& row : tavrelin::letter_rows) {
+        if (row.spelling.size() != 1) continue;
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            if (byte == 0xCF || byte == 0xF5) continue;  // the escapes
+            const std::string high(1, static_cast<char>(byte));
+            std::string input = "\xCF";
+            input.append(row.spelling);
+            input += high;
+            input += "\xCF";
+            std::string expected = "\\arab{";
+            expected += high;
+            expected.append(row.code);
+            expected += "0}";
+            EXPECT_EQ(tavrelin_test::filter(input).out, expected)
+                << row.spelling << " before byte " << byte;
+        }
+    }
 }
 
 struct FormCase {
