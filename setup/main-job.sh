@@ -10,7 +10,7 @@
 # produced. Either way the LaTeX article sample is built completely with
 # one Composer (table of contents, BibTeX bibliography, MakeIndex index)
 # and the Arabic sample through doarab.bat into Arabic script (kolmexar,
-# with TeX Live's FarsiWeb font Nazli); their PDF files (and the Arabic
+# with TeX Live's Arabeyes font Furat); their PDF files (and the Arabic
 # sample's DVI file) are kept in a directory of their own, named at the
 # end. Set KOLMEX_MAIN_JOB_NO_GUI=1 for the road without the GUI even when
 # a display is there.
