@@ -8,7 +8,6 @@
 #include "byte_input.hpp"
 #include "dvi_structure.hpp"
 #include "options.hpp"
-#include "page_grid.hpp"
 #include "report.hpp"
 #include "tex_live_fonts.hpp"
 
@@ -229,14 +228,13 @@ bool load_tfm(FontTable& font_table, const ConversionFactors& conv, TextFile& me
     }
     font_table.widths_used = wp;
     auto& metrics = font_table.set_char_metrics[static_cast<std::size_t>(font_table.font_count)];
-    metrics.fill(CharMetrics{});
-    const int last = std::min(e.font_last_char, set_char_codes - 1);
-    for (int c = std::max(e.font_first_char, 0); c <= last; ++c) {
-        const auto i = static_cast<std::size_t>(e.font_width_base + c);
-        const std::int32_t pixels = font_table.pixel_widths[i];
-        if (font_table.tfm_widths[i] != no_width && pixels >= 0 && pixels <= max_run_advance)
-            metrics[static_cast<std::size_t>(c)] = CharMetrics{
-                font_table.tfm_widths[i], static_cast<std::uint8_t>(pixels), cell_of_code(c)};
+    for (int code = 0; code < set_char_codes; ++code) {
+        CharMetrics m;
+        if (code >= e.font_first_char && code <= e.font_last_char) {
+            const auto i = static_cast<std::size_t>(e.font_width_base + code);
+            m = {font_table.tfm_widths[i], font_table.pixel_widths[i]};
+        }
+        metrics[static_cast<std::size_t>(code)] = m;
     }
     return true;
 }

@@ -44,19 +44,12 @@ struct FontEntry {
     std::int32_t font_width_base = 0;
 };
 
-// The metrics of one of set_char_0..set_char_127 in a loaded font, for the
-// page interpreter's run of common commands: its width in DVI units, its
-// advance in columns and the grid cell it shows as. A cell of 0 (as in a
-// zeroed entry) marks a code the run leaves to the command cycle: one the
-// font lacks, or one whose advance is negative or beyond max_run_advance.
+// A character's width in DVI units (no_width when the font lacks it) and
+// its advance in columns.
 struct CharMetrics {
-    std::int32_t width = 0;
-    std::uint8_t pixels = 0;
-    char8_t cell = 0;
+    std::int32_t width = no_width;
+    std::int32_t pixels = 0;
 };
-// The widest advance the run takes on: from the last grid column, a
-// character then ends before column 256.
-inline constexpr std::int32_t max_run_advance = 124;
 inline constexpr int set_char_codes = 128;
 // The font numbers that fnt_num_0..fnt_num_63 select.
 inline constexpr int fnt_num_count = 64;
@@ -122,8 +115,8 @@ struct FontTable {
     std::array<std::int32_t, max_widths + 1> tfm_widths{};    // DVI units
     std::array<std::int32_t, max_widths + 1> pixel_widths{};  // columns
     int widths_used = 0;
-    // The set_char metrics of entries 0..font_count-1, from the widths
-    // above; every other entry (the invalid font among them) is zeroed.
+    // The metrics of codes 0..set_char_codes-1 in entries 0..font_count-1,
+    // from the widths above, and in the invalid font (none).
     std::array<std::array<CharMetrics, set_char_codes>, max_fonts + 1> set_char_metrics{};
     // The loaded entry of each font number 0..fnt_num_count-1, no_font when
     // there is none.
@@ -133,6 +126,18 @@ struct FontTable {
 
     // An empty table searching as `search` says.
     explicit FontTable(FontSearch search);
+
+    // The metrics of the character `code` (0..255) in the loaded font or
+    // the invalid font f.
+    CharMetrics char_metrics(int f, int code) const
+    {
+        const auto ff = static_cast<std::size_t>(f);
+        if (code < set_char_codes) return set_char_metrics[ff][static_cast<std::size_t>(code)];
+        const FontEntry& e = fonts[ff];
+        if (code < e.font_first_char || code > e.font_last_char) return {};
+        const auto i = static_cast<std::size_t>(e.font_width_base + code);
+        return {tfm_widths[i], pixel_widths[i]};
+    }
 };
 
 struct DviFile;
