@@ -3,10 +3,14 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "byte_input.hpp"
 #include "host_files.hpp"
@@ -60,6 +64,21 @@ inline constexpr int no_font = -1;
 // file full of distinct names cannot make the list grow without bound.
 inline constexpr std::size_t max_missing_names = 1024;
 
+// A directory as the font search read it, once per run: its plain
+// directories in listing order, and its plain files by their DOS form in
+// lower case.
+struct DirectoryListing {
+    struct Match {
+        std::string name;  // the first entry of this DOS form
+        int count = 0;     // how many entries share it
+    };
+    std::vector<std::string> subdirectories;
+    std::unordered_map<std::string, Match> by_dos_name;
+};
+// The listings kept in a run hold at most this many entries in all; a
+// directory beyond is listed again when it is searched again.
+inline constexpr std::size_t max_cached_entries = std::size_t{1} << 17;
+
 // Where TFM files are looked for: the search list and the TeX root, from
 // the environment.
 struct FontSearch {
@@ -70,6 +89,9 @@ struct FontSearch {
     std::string tex_root;
     bool tex_root_too_long = false;
     std::set<std::string, std::less<>> missing_names;
+    // The directories listed in this run, by their prefix.
+    std::map<std::string, std::shared_ptr<const DirectoryListing>> listings;
+    std::size_t cached_entries = 0;
     // How many directories the search has listed in this run.
     std::size_t directories_listed = 0;
 };
@@ -84,13 +106,25 @@ FontSearch font_search(const EnvLookup& env);
 // max_directory_length), which must not be cut silently.
 std::optional<std::string> expand_root(const FontSearch& search, std::string_view path);
 
-// The path of the TFM file for `name` along the search list; empty when the
-// name's own path would be too long to open.
-std::optional<std::string> locate_tfm(FontSearch& search, std::string_view name);
+// The TFM file for `name`: a name with a directory part is looked up there
+// (after expand_root); a bare name first as written in the current
+// directory and every directory of the search list, then (without a list of
+// its own) through kpathsea, and only then in its DOS form in each. Empty
+// when there is none, or when the name's own path would be too long.
+std::optional<FoundFile> locate_tfm(FontSearch& search, std::string_view name);
 
-// Looks for `file` in `prefix` (and below it when recursive); on success
-// `prefix` names the directory and `file` the entry found.
-bool search_directory(FontSearch& search, std::string& prefix, std::string& file, bool recursive);
+// The listing of the directory `prefix` ("" = the current one), read once
+// per run.
+std::shared_ptr<const DirectoryListing> directory_listing(FontSearch& search,
+                                                          const std::string& prefix);
+
+enum class SearchPass { name_as_written, dos_form };
+// Looks for `file` in `prefix` (and below it when recursive), under the
+// name as written or in its DOS form (the DOS form itself, then the one
+// entry whose DOS form matches); on success `prefix` names the directory and
+// `file` the entry found.
+bool search_directory(FontSearch& search, std::string& prefix, std::string& file, bool recursive,
+                      SearchPass pass);
 
 // The open TFM file, read as 4-byte words, tfm_buf_words at a time.
 struct TfmInput {
@@ -150,7 +184,10 @@ void define_font(FontTable& t, DviFile& dvi, TextFile& message_file, std::int32_
 void print_font_name(const FontTable& t, TextFile& message_file, int f);
 
 // Opens a TFM file for load_tfm, closing the one open before. False when
-// the path is empty or the file cannot be opened.
+// it cannot be opened.
+bool open_tfm_file(TfmInput& tfm, const std::string& path);
+// The same for a path looked up as an input file (host_files.hpp); false
+// when the path is empty or names no file.
 bool open_tfm(TfmInput& tfm, const std::optional<std::string>& path);
 
 // Reads the open TFM file into entry font_count for the font's scaled size

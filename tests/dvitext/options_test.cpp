@@ -335,7 +335,8 @@ TEST(CommandLine, FileSizeLimitWithTheDefaultSignalIsAWriteFailure)
     // SIGXFSZ as a shell leaves it: pelkar ignores it itself and reports.
     TempDir dir;
     write_file(dir / "paper.dvi", read_file(data_dir() + "/pages.dvi"));
-    test_support::ChildJob job = pelkar_job({"-s*", "paper"}, dir.path(), {{"TeXfonts", tfm_dir()}});
+    test_support::ChildJob job =
+        pelkar_job({"-s*", "paper"}, dir.path(), {{"TeXfonts", tfm_dir()}});
     job.file_size_limit = 200;
     job.before_exec = [] { std::signal(SIGXFSZ, SIG_DFL); };
     test_support::ChildResult r = test_support::run_child(job);
