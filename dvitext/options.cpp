@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "byte_input.hpp"
+#include "dvi_structure.hpp"
 #include "host_files.hpp"
 #include "report.hpp"
 
@@ -101,8 +102,8 @@ OutputName complete_output_name(const std::string& answer, std::string_view exte
 {
     terminal(console, "! Unable to open output file ", path);
     terminal_line_end(console);
-    // The message file, when it was created, keeps what it holds.
-    outputs.message_file.close_quietly();
+    // The message file, when it was created, goes again.
+    outputs.message_file.abandon();
     stop_run(exit_file);
 }
 
@@ -117,8 +118,8 @@ void create_output(TextFile& file, const OutputName& name, const FileNames& name
     // Only a regular file is destroyed by being created again; a device or
     // a FIFO may serve as both files.
     const TextFile& message_file = outputs.message_file;
-    if (message_file.is_open() && &file != &message_file && plain_file_exists(name.path) &&
-        same_file(message_file.file(), name.path))
+    if (message_file.is_open() && &file != &message_file && !device_or_fifo_exists(name.path) &&
+        same_target(message_file.path(), name.path))
         output_failure(name.path, outputs, console);
     if (!file.create(name.path)) output_failure(name.path, outputs, console);
 }
@@ -180,7 +181,7 @@ FileNames name_files(std::span<const std::string> args, const Options& options, 
     return names;
 }
 
-std::unique_ptr<Outputs> create_outputs(const FileNames& names, Console& console)
+std::unique_ptr<Outputs> create_outputs(const FileNames& names, const DviFile&, Console& console)
 {
     auto outputs = std::make_unique<Outputs>();
     create_output(outputs->message_file, names.message, names, *outputs, console);
@@ -313,7 +314,7 @@ PageSelection run_start_dialog(std::span<const std::string> args, const Options&
     return selection;
 }
 
-void open_dvi_file(const FileNames& names, DviInput& input, Console& console)
+const DviFile& open_dvi_file(const FileNames& names, DviFile& dvi, Console& console)
 {
     const std::optional<FoundFile>& found = names.dvi_found;
     UniqueFd fd;
@@ -323,7 +324,9 @@ void open_dvi_file(const FileNames& names, DviInput& input, Console& console)
         terminal_line_end(console);
         stop_run(exit_file);
     }
-    dvi_open(input, std::move(fd), found->path);
+    dvi_open(dvi.input, std::move(fd), found->path);
+    read_preamble(dvi);
+    return dvi;
 }
 
 }  // namespace pelkar
