@@ -175,7 +175,7 @@ FileNames name_files(std::span<const std::string> args, const Options& options, 
     std::string msg_answer = next_name(first_name + 2, ".MSG");
     names.document = complete_output_name(doc_answer, ".doc", names.dvi_name);
     names.message = complete_output_name(msg_answer, ".msg", names.dvi_name);
-    // A typed line longer than the 79 characters read is not cut.
+    // A typed line longer than max_path_length is not cut.
     if (typed && doc_answer.size() > max_path_length) names.document = {doc_answer, true};
     if (typed && msg_answer.size() > max_path_length) names.message = {msg_answer, true};
     return names;

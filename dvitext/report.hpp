@@ -1,8 +1,8 @@
 // Output channels of the converter and the way a run ends.
 //
 // Everything the converter says about the DVI file goes to the message
-// file; the text rendering goes to the document file (both in Outputs). Both are CR LF text files
-// written through 4096-byte buffers (64 KiB for a regular file). The
+// file; the text rendering goes to the document file (both in Outputs).
+// Both are CR LF text files written through buffers (TextFile). The
 // terminal (a Console) receives only the usage text, option errors,
 // prompts, the banner and the file-opening failures, with the host's line
 // ends.
@@ -87,11 +87,11 @@ public:
 template <class... Parts> void terminal(Console& console, const Parts&... parts);
 inline void terminal_line_end(Console& console) { console.write("\n"); }
 
-// A text file with CR LF line ends, written through a buffer: 4096 bytes
-// for a device or a FIFO, which both files, and the terminal, may share, so
-// that what a reader sees is interleaved as ever; 64 KiB for a regular
-// file, which nothing else writes, so that a long run makes a sixteenth of
-// the write calls. A failing write stops the run (stop_run, exit_file) with
+// A text file with CR LF line ends, written through a buffer: buffer_size
+// bytes for a device or a FIFO, which both files, and the terminal, may
+// share, so that what a reader sees is interleaved as ever;
+// regular_file_buffer_size for a regular file, which nothing else writes,
+// so that a long run makes fewer write calls. A failing write stops the run (stop_run, exit_file) with
 // a reason naming the file.
 class TextFile {
 public:
