@@ -1,15 +1,16 @@
-// DVI byte input and the small reading state the reading parts share.
+// DVI byte input: the block buffer and the readers of 1 to 4 bytes.
 //
-// The DVI file is read through one 1024-byte buffer that always holds a block
-// starting at a multiple of 1024. Reads past the end of the file give 0
-// bytes while the position keeps counting. All positions are byte numbers
-// from 0; they are kept in 64 bits so that counting past the end, or skipping
-// a long special, cannot overflow.
+// The DVI file is read through one buffer of dvi_buf_size bytes that always
+// holds a block starting at a multiple of dvi_buf_size. Reads past the end
+// of the file give 0 bytes while the position keeps counting. All positions
+// are byte numbers from 0; they are kept in 64 bits so that counting past
+// the end, or skipping a long special, cannot overflow.
 //
 // Underneath, the blocks come from a read-ahead area: a seek reads just the
 // block it lands in, and every further block read in sequence doubles the
-// amount fetched at once, up to 64 blocks. Reading a file from start to end
-// thus costs one read call per 64 KiB instead of one per block, while the
+// amount fetched at once, up to read_ahead_blocks blocks. Reading a file from
+// start to end thus costs one read call per read_ahead_blocks blocks instead
+// of one per block, while the
 // back-pointer walk from the last page to the first reads a single block
 // per page as before. Every read names its file position, so a seek makes
 // no call of its own.
@@ -20,6 +21,7 @@
 #include <limits>
 #include <string>
 
+#include "dvi_commands.hpp"
 #include "host_files.hpp"
 
 namespace pelkar {
@@ -27,30 +29,6 @@ namespace pelkar {
 // The bounds of the 32-bit values of DVI and TFM files.
 inline constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
 inline constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
-
-// The commands of the DVI format, by opcode. A name ending in a digit n
-// takes an n-byte first parameter; set_char_0..set_char_127 and
-// fnt_num_0..fnt_num_63 carry their value in the opcode itself.
-namespace op {
-inline constexpr int set_char_0 = 0, set_char_127 = 127;
-inline constexpr int set1 = 128, set2 = 129, set3 = 130, set4 = 131;
-inline constexpr int set_rule = 132;
-inline constexpr int put1 = 133, put2 = 134, put3 = 135, put4 = 136;
-inline constexpr int put_rule = 137;
-inline constexpr int nop = 138, bop = 139, eop = 140, push = 141, pop = 142;
-inline constexpr int right1 = 143, right2 = 144, right3 = 145, right4 = 146;
-inline constexpr int w0 = 147, w1 = 148, w2 = 149, w3 = 150, w4 = 151;
-inline constexpr int x0 = 152, x1 = 153, x2 = 154, x3 = 155, x4 = 156;
-inline constexpr int down1 = 157, down2 = 158, down3 = 159, down4 = 160;
-inline constexpr int y0 = 161, y1 = 162, y2 = 163, y3 = 164, y4 = 165;
-inline constexpr int z0 = 166, z1 = 167, z2 = 168, z3 = 169, z4 = 170;
-inline constexpr int fnt_num_0 = 171, fnt_num_63 = 234;
-inline constexpr int fnt1 = 235, fnt2 = 236, fnt3 = 237, fnt4 = 238;
-inline constexpr int xxx1 = 239, xxx2 = 240, xxx3 = 241, xxx4 = 242;
-inline constexpr int fnt_def1 = 243, fnt_def2 = 244, fnt_def3 = 245, fnt_def4 = 246;
-inline constexpr int pre = 247, post = 248, post_post = 249;
-inline constexpr int first_undefined = 250, last_undefined = 255;
-}  // namespace op
 
 // The identification byte of the DVI format, after pre and after post_post,
 // and the byte that pads the file's end.
@@ -66,11 +44,8 @@ inline constexpr int dvi_buf_size = 1024;
 // The most blocks one sequential read of the file fetches.
 inline constexpr int read_ahead_blocks = 64;
 
-// Character columns and text rows per inch, unmagnified.
-inline constexpr double h_resolution = 13.76582;
-inline constexpr double v_resolution = 6.0225;
-
-struct ByteInput {
+// The byte input of the DVI file.
+struct DviInput {
     UniqueFd file;
     std::string path;
     // The block buffer: the block's bytes within `ahead` (a 0 byte when the
@@ -86,8 +61,9 @@ struct ByteInput {
     std::int64_t length = 0;       // size of the file
     bool at_end = true;            // the last byte has been taken
     bool file_exhausted = false;   // the file had nothing more at the end of `ahead`
-    // The bytes last read from the file, from the block start ahead_start on.
-    std::array<std::uint8_t, read_ahead_blocks * dvi_buf_size> ahead{};
+    // The bytes last read from the file, from the block start ahead_start
+    // on, and room for the bytes parameter_from_bytes may read beyond them.
+    std::array<std::uint8_t, read_ahead_blocks * dvi_buf_size + parameter_read_slack> ahead{};
     std::int64_t ahead_start = 0;
     std::int64_t ahead_fill = 0;
     // Blocks the next read of the file fetches: 1 after a seek, doubled by
@@ -96,47 +72,27 @@ struct ByteInput {
     static constexpr std::uint8_t empty_block = 0;
 };
 
-extern ByteInput dvi_input;
+// Sets up the byte input at position 0 on an open DVI file; a file whose
+// size cannot be told stops the run (exit_file).
+void dvi_open(DviInput& d, UniqueFd file, std::string path);
+void dvi_refill(DviInput& d);
 
-// Conversion factors, set from the preamble:
-extern double tfm_conv;     // TFM design-size units -> DVI units
-extern double true_h_conv;  // DVI units -> character columns, unmagnified
-extern double h_conv;       // DVI units -> character columns, magnified
-extern double v_conv;       // DVI units -> text rows (never magnified)
-
-// Spacing registers, DVI units; returned by first_parameter for w0 x0 y0 z0.
-extern std::int32_t w, x, y, z;
-
-// Set while the postamble's font definitions are read, and for good once
-// the page sequence meets post (or the file has no pages).
-extern bool postamble_reached;
-// True once the location of the command in hand has been written.
-extern bool location_shown;
-
-void reset_byte_input();
-
-// Sets up the byte input at position 0 on an open DVI file.
-void dvi_open(UniqueFd file, std::string path);
-void dvi_refill();
-
-inline std::uint8_t dvi_read_u8()
+inline std::uint8_t dvi_read_u8(DviInput& d)
 {
-    ByteInput& d = dvi_input;
     if (d.index >= d.fill) {
         ++d.index;  // past the end of the file: a 0 byte
         return 0;
     }
     std::uint8_t b = d.buffer[d.index];
-    if (++d.index == d.fill) dvi_refill();
+    if (++d.index == d.fill) dvi_refill(d);
     return b;
 }
 // The n bytes from the read position on, most significant first, taken
 // straight from the buffer when it holds them and one more: the buffer
 // then needs no refill and the end of the file cannot be reached. False,
 // reading nothing, otherwise.
-template <int n> inline bool dvi_take_in_block(std::uint32_t& value)
+template <int n> inline bool dvi_take_in_block(DviInput& d, std::uint32_t& value)
 {
-    ByteInput& d = dvi_input;
     if (d.index + n >= d.fill) return false;
     const std::uint8_t* p = d.buffer + d.index;
     std::uint32_t v = 0;
@@ -146,148 +102,77 @@ template <int n> inline bool dvi_take_in_block(std::uint32_t& value)
     return true;
 }
 
-inline std::int32_t dvi_read_s8() { return static_cast<std::int8_t>(dvi_read_u8()); }
-inline std::int32_t dvi_read_u16()
+inline std::int32_t dvi_read_s8(DviInput& d) { return static_cast<std::int8_t>(dvi_read_u8(d)); }
+inline std::int32_t dvi_read_u16(DviInput& d)
 {
-    if (std::uint32_t v; dvi_take_in_block<2>(v)) return static_cast<std::int32_t>(v);
-    std::int32_t a = dvi_read_u8();
-    return a * 256 + dvi_read_u8();
+    if (std::uint32_t v; dvi_take_in_block<2>(d, v)) return static_cast<std::int32_t>(v);
+    std::int32_t a = dvi_read_u8(d);
+    return a * 256 + dvi_read_u8(d);
 }
-inline std::int32_t dvi_read_s16()
+inline std::int32_t dvi_read_s16(DviInput& d)
 {
-    if (std::uint32_t v; dvi_take_in_block<2>(v)) return static_cast<std::int16_t>(v);
-    std::int32_t a = dvi_read_s8();
-    return a * 256 + dvi_read_u8();
+    if (std::uint32_t v; dvi_take_in_block<2>(d, v)) return static_cast<std::int16_t>(v);
+    std::int32_t a = dvi_read_s8(d);
+    return a * 256 + dvi_read_u8(d);
 }
-inline std::int32_t dvi_read_u24()
+inline std::int32_t dvi_read_u24(DviInput& d)
 {
-    if (std::uint32_t v; dvi_take_in_block<3>(v)) return static_cast<std::int32_t>(v);
-    std::int32_t a = dvi_read_u8();
-    a = a * 256 + dvi_read_u8();
-    return a * 256 + dvi_read_u8();
+    if (std::uint32_t v; dvi_take_in_block<3>(d, v)) return static_cast<std::int32_t>(v);
+    std::int32_t a = dvi_read_u8(d);
+    a = a * 256 + dvi_read_u8(d);
+    return a * 256 + dvi_read_u8(d);
 }
-inline std::int32_t dvi_read_s24()
+inline std::int32_t dvi_read_s24(DviInput& d)
 {
     // The 24-bit value moved to the top and back, with its sign.
-    if (std::uint32_t v; dvi_take_in_block<3>(v)) return static_cast<std::int32_t>(v << 8) >> 8;
-    std::int32_t a = dvi_read_s8();
-    a = a * 256 + dvi_read_u8();
-    return a * 256 + dvi_read_u8();
+    if (std::uint32_t v; dvi_take_in_block<3>(d, v)) return static_cast<std::int32_t>(v << 8) >> 8;
+    std::int32_t a = dvi_read_s8(d);
+    a = a * 256 + dvi_read_u8(d);
+    return a * 256 + dvi_read_u8(d);
 }
-inline std::int32_t dvi_read_s32()
+inline std::int32_t dvi_read_s32(DviInput& d)
 {
-    if (std::uint32_t v; dvi_take_in_block<4>(v)) return static_cast<std::int32_t>(v);
-    std::uint32_t a = dvi_read_u8();
-    a = a << 8 | dvi_read_u8();
-    a = a << 8 | dvi_read_u8();
-    a = a << 8 | dvi_read_u8();
+    if (std::uint32_t v; dvi_take_in_block<4>(d, v)) return static_cast<std::int32_t>(v);
+    std::uint32_t a = dvi_read_u8(d);
+    a = a << 8 | dvi_read_u8(d);
+    a = a << 8 | dvi_read_u8(d);
+    a = a << 8 | dvi_read_u8(d);
     return static_cast<std::int32_t>(a);
 }
 
-inline std::int64_t dvi_position() { return dvi_input.block_start + dvi_input.index; }
-inline bool dvi_at_end() { return dvi_input.at_end; }
-inline std::int64_t dvi_length() { return dvi_input.length; }
+inline std::int64_t dvi_position(const DviInput& d) { return d.block_start + d.index; }
+inline bool dvi_at_end(const DviInput& d) { return d.at_end; }
+inline std::int64_t dvi_length(const DviInput& d) { return d.length; }
 
 // The next read starts at position n (n >= 0).
-void dvi_seek(std::int64_t n);
+void dvi_seek(DviInput& d, std::int64_t n);
 
 // Passes over `count` bytes as if each were read with dvi_read_u8; bytes
 // past the end of the file are passed over at once. When `unprintable` is
 // given it is set if any byte passed over (a 0 past the end included) lies
 // outside 32..126.
-void dvi_skip(std::int64_t count, bool* unprintable);
+void dvi_skip(DviInput& d, std::int64_t count, bool* unprintable);
 
 // The first parameter of the command with this opcode, read from the file
-// (see the table below).
-std::int32_t first_parameter(int opcode);
+// as the command table says; w0 x0 y0 z0 give the register's value.
+std::int32_t first_parameter(DviInput& d, int opcode, const SpacingRegisters& r);
 
-namespace detail {
-
-// How a command's first parameter is found.
-enum class Parameter : std::uint8_t {
-    none,         // nothing is read; the value is 0
-    opcode,       // set_char_i: the opcode itself
-    font_number,  // fnt_num_i: the opcode minus fnt_num_0
-    u8,
-    u16,
-    u24,
-    s8,
-    s16,
-    s24,
-    s32,
-    w,
-    x,
-    y,
-    z,
-};
-
-constexpr std::array<Parameter, 256> parameter_table()
+inline std::int32_t first_parameter(DviInput& d, int opcode, const SpacingRegisters& r)
 {
-    std::array<Parameter, 256> t{};  // Parameter::none: nop, bop, eop, push, pop, pre, post,
-                                     // post_post and the undefined opcodes
-    auto set = [&t](int opcode, Parameter p) { t[static_cast<std::size_t>(opcode)] = p; };
-    for (int c = op::set_char_0; c <= op::set_char_127; ++c) set(c, Parameter::opcode);
-    for (int c = op::fnt_num_0; c <= op::fnt_num_63; ++c) set(c, Parameter::font_number);
-    // The 1- to 4-byte forms follow each other in the opcode order.
-    for (int first : {op::set1, op::put1, op::fnt1, op::xxx1, op::fnt_def1}) {
-        set(first, Parameter::u8);
-        set(first + 1, Parameter::u16);
-        set(first + 2, Parameter::u24);
-        set(first + 3, Parameter::s32);
+    const CommandInfo& info = dvi_command(opcode);
+    const int n = info.length;
+    // Straight from the buffer when it holds the bytes and one more: no
+    // refill, and the end of the file cannot be reached.
+    if (n == 0) return parameter_from_bytes(info, opcode, nullptr, r);
+    // The block buffer lies in `ahead`, which holds the slack after it.
+    if (d.index + n < d.fill) {
+        const std::uint8_t* bytes = d.buffer + d.index;
+        d.index += n;
+        return parameter_from_bytes(info, opcode, bytes, r);
     }
-    for (int first : {op::right1, op::w1, op::x1, op::down1, op::y1, op::z1}) {
-        set(first, Parameter::s8);
-        set(first + 1, Parameter::s16);
-        set(first + 2, Parameter::s24);
-        set(first + 3, Parameter::s32);
-    }
-    set(op::set_rule, Parameter::s32);  // the rule's height
-    set(op::put_rule, Parameter::s32);
-    set(op::w0, Parameter::w);
-    set(op::x0, Parameter::x);
-    set(op::y0, Parameter::y);
-    set(op::z0, Parameter::z);
-    return t;
-}
-
-inline constexpr std::array<Parameter, 256> parameters = parameter_table();
-
-}  // namespace detail
-
-inline std::int32_t first_parameter(int opcode)
-{
-    using detail::Parameter;
-    switch (detail::parameters[static_cast<std::size_t>(opcode & 0xFF)]) {
-    case Parameter::none:
-        return 0;
-    case Parameter::opcode:
-        return opcode;
-    case Parameter::font_number:
-        return opcode - op::fnt_num_0;
-    case Parameter::u8:
-        return dvi_read_u8();
-    case Parameter::u16:
-        return dvi_read_u16();
-    case Parameter::u24:
-        return dvi_read_u24();
-    case Parameter::s8:
-        return dvi_read_s8();
-    case Parameter::s16:
-        return dvi_read_s16();
-    case Parameter::s24:
-        return dvi_read_s24();
-    case Parameter::s32:
-        return dvi_read_s32();
-    case Parameter::w:
-        return w;
-    case Parameter::x:
-        return x;
-    case Parameter::y:
-        return y;
-    case Parameter::z:
-        return z;
-    }
-    return 0;
+    std::array<std::uint8_t, 4 + parameter_read_slack> bytes{};
+    for (int i = 0; i < n; ++i) bytes[static_cast<std::size_t>(i)] = dvi_read_u8(d);
+    return parameter_from_bytes(info, opcode, bytes.data(), r);
 }
 
 // Rounding to the nearest integer, halves away from zero; a value outside

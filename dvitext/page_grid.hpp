@@ -1,18 +1,27 @@
-// The text page: a 132 x 88 grid of character cells, cleared lazily, and
-// its output to the document file.
+// The text page: a grid of grid_columns x grid_rows character cells,
+// cleared lazily, and its output to the document file.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "byte_input.hpp"
+#include "report.hpp"
 
 namespace pelkar {
 
 inline constexpr int grid_columns = 132;
 inline constexpr int grid_rows = 88;
 
-struct PageGrid {
+// The cell a character code shows as: the printable ones themselves, the
+// others "?".
+constexpr char8_t cell_of_code(int code)
+{
+    return static_cast<char8_t>(code >= 33 && code <= 126 ? code : '?');
+}
+
+class PageGrid {
+public:
     // Invariant: rows 1..rows_used belong to the page; cells 1..row_length
     // of such a row hold its characters, rules and the blanks between them.
     // A row is filled with blanks when it comes into use, so that a cell
@@ -23,50 +32,74 @@ struct PageGrid {
     // store of any other object, so the interpreter's state stays in
     // registers across it.
     std::array<std::array<char8_t, grid_columns + 1>, grid_rows + 1> cells{};
-    std::array<int, grid_rows + 1> row_length{};
+    // 16 bits: a store of a length then cannot stand for a store of an int,
+    // such as rows_used, which stays in a register too.
+    std::array<std::int16_t, grid_rows + 1> row_length{};
     int rows_used = 0;
     bool page_written = false;
-};
 
-extern PageGrid page_grid;
+    // Empties the grid for a new page.
+    void clear_page() { rows_used = 0; }
 
-// Forgets everything, including whether a page has been written.
-void reset_page_grid();
-
-// Empties the grid for a new page.
-void clear_page();
-
-// The cell a character code shows as: the printable ones themselves, the
-// others "?".
-constexpr char8_t cell_of_code(int code)
-{
-    return static_cast<char8_t>(code >= 33 && code <= 126 ? code : '?');
-}
-
-// Stores one character at (column, row); outside the grid it is reported
-// and dropped (with the column and row saturated to 32 bits).
-void put_char_cell_slow(int code, std::int32_t column, std::int32_t row);
-inline void put_char_cell(int code, std::int64_t column, std::int64_t row)
-{
-    // The common case: a printable character in a row already in use.
-    if (code >= 33 && code <= 126 && row >= 1 && row <= page_grid.rows_used && column >= 1 &&
-        column <= grid_columns) {
-        int& length = page_grid.row_length[static_cast<std::size_t>(row)];
-        if (column > length) length = static_cast<int>(column);
-        page_grid.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
-            static_cast<char8_t>(code);
-        return;
+    // A row in use, held while characters are put in it one after the
+    // other, with its length kept here meanwhile (hand_back stores it);
+    // empty (cells null) for a row not in use.
+    struct Row {
+        char8_t* cells = nullptr;
+        std::int16_t* length_slot = nullptr;
+        std::int16_t length = 0;
+    };
+    Row take_row(std::int64_t row)
+    {
+        if (static_cast<std::uint64_t>(row - 1) >= static_cast<std::uint64_t>(rows_used)) return {};
+        const auto r = static_cast<std::size_t>(row);
+        return {cells[r].data(), &row_length[r], row_length[r]};
     }
-    put_char_cell_slow(code, saturate_int32(column), saturate_int32(row));
-}
+    static void hand_back(const Row& row)
+    {
+        if (row.cells != nullptr) *row.length_slot = row.length;
+    }
 
-// Fills the rectangle with "-", cut to the grid (and reported when cut or
-// wholly outside).
-void put_rule_cells(std::int32_t first_column, std::int32_t last_column, std::int32_t top_row,
-                    std::int32_t bottom_row);
+    // Stores one character at (column, row); outside the grid it is
+    // reported in the message file and dropped (with the column and row
+    // saturated to 32 bits). Every character goes through here.
+    [[gnu::always_inline]] void put_char_cell(TextFile& message_file, int code, std::int64_t column,
+                                              std::int64_t row)
+    {
+        Row r = take_row(row);
+        if (put_char_in_row(r, code, column)) {
+            hand_back(r);
+            return;
+        }
+        put_char_cell_slow(message_file, code, saturate_int32(column), saturate_int32(row));
+    }
 
-// Writes the page's rows to the document file, a form feed before every
-// page but the first.
-void write_page();
+    // The common case of put_char_cell: a character inside the grid, in a
+    // row already in use, stored as its cell (cell_of_code) with nothing to
+    // report. False, storing nothing, for any other.
+    [[gnu::always_inline]] static bool put_char_in_row(Row& row, int code, std::int64_t column)
+    {
+        // (The range in one unsigned comparison.)
+        if (row.cells == nullptr || static_cast<std::uint64_t>(column - 1) >= grid_columns)
+            return false;
+        if (column > row.length) row.length = static_cast<std::int16_t>(column);
+        row.cells[column] = cell_of_code(code);
+        return true;
+    }
+
+    // Fills the rectangle with "-", cut to the grid (and reported when cut
+    // or wholly outside).
+    void put_rule_cells(TextFile& message_file, std::int32_t first_column, std::int32_t last_column,
+                        std::int32_t top_row, std::int32_t bottom_row);
+
+    // Writes the page's rows to the document file, a form feed before every
+    // page but the first.
+    void write_page(TextFile& document_file);
+
+private:
+    void put_char_cell_slow(TextFile& message_file, int code, std::int32_t column,
+                            std::int32_t row);
+    void bring_rows_into_use(int r);
+};
 
 }  // namespace pelkar

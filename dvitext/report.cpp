@@ -7,16 +7,6 @@
 
 namespace pelkar {
 
-TextFile message_file;
-TextFile document_file;
-std::array<char, 256> printable{};
-std::array<unsigned char, 256> input_code{};
-
-namespace {
-StdConsole std_console;
-Console* current_console = &std_console;
-}  // namespace
-
 void StdConsole::write(std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -52,11 +42,6 @@ void StdConsole::error_line(std::string_view text)
     std::fputc('\n', stderr);
 }
 
-Console& console() { return *current_console; }
-void set_console(Console& c) { current_console = &c; }
-
-void terminal_line_end() { console().write("\n"); }
-
 std::string decimal(std::int64_t value)
 {
     std::array<char, 24> digits{};
@@ -67,8 +52,10 @@ std::string decimal(std::int64_t value)
 bool TextFile::create(const std::string& path)
 {
     abandon();
-    file_ = create_output_file(path);
-    if (!file_) return false;
+    std::optional<NewOutput> output = start_output(path);
+    if (!output) return false;
+    file_ = std::move(output->file);
+    output_ = std::move(*output);
     path_ = path;
     used_ = 0;
     capacity_ = is_regular_file(file_) ? regular_file_buffer_size : buffer_size;
@@ -95,68 +82,77 @@ bool TextFile::flush_buffer()
 
 void TextFile::flush()
 {
-    if (!flush_buffer()) io_failure("write", path_, errno);
+    if (!flush_buffer()) stop_run(exit_file, file_error_text("write", path_, errno));
 }
 
-void TextFile::close()
+void TextFile::finish()
 {
     if (!file_) return;
-    if (!flush_buffer()) io_failure("write", path_, errno);
-    if (!close_checked(file_)) io_failure("write", path_, errno);
+    const bool written = flush_buffer();
+    if (!written || !close_checked(file_)) {
+        const int error = errno;
+        abandon();
+        stop_run(exit_file, file_error_text("write", path_, error));
+    }
 }
 
-void TextFile::close_quietly()
+void TextFile::commit()
 {
-    if (!file_) return;
-    flush_buffer();
-    file_.reset();
+    if (file_) finish();
+    if (!commit_output(output_)) {
+        const int error = errno;
+        output_ = NewOutput{};
+        stop_run(exit_file, file_error_text("write", path_, error));
+    }
+    output_ = NewOutput{};
 }
 
 void TextFile::abandon()
 {
     file_.reset();
+    discard_output(output_);
+    output_ = NewOutput{};
     used_ = 0;
 }
 
-void fill_char_tables()
+void stop_run(int status, std::string reason) { throw RunStop{status, std::move(reason)}; }
+
+void close_outputs(Outputs& outputs)
 {
-    for (int c = 0; c < 256; ++c) {
-        bool shown = c >= 32 && c <= 126;
-        printable[static_cast<std::size_t>(c)] = shown ? static_cast<char>(c) : '?';
-        input_code[static_cast<std::size_t>(c)] = shown ? static_cast<unsigned char>(c) : 32;
+    outputs.document_file.finish();
+    outputs.message_file.finish();
+    outputs.document_file.commit();
+    outputs.message_file.commit();
+}
+
+void finish_stopped_run(Outputs& outputs, Console& console, const RunStop& stop)
+{
+    if (stop.reason.empty() || stop.status == exit_file) {
+        // A run that failed: its new files go, older ones stay as they were.
+        outputs.document_file.abandon();
+        outputs.message_file.abandon();
+        if (!stop.reason.empty()) console.error_line("! " + stop.reason);
+        return;
     }
+    if (!outputs.message_file.is_open()) {
+        // Stopped before the outputs were created (a bad preamble).
+        console.error_line("pelkar: " + stop.reason);
+        return;
+    }
+    outputs.message_file.put(' ');
+    outputs.message_file.put(stop.reason);
+    close_outputs(outputs);
+    console.error_line(text_of("pelkar: ", stop.reason, "; see ", outputs.message_file.path()));
 }
 
-void stop_run(std::string_view reason)
+std::string capacity_text(std::string_view what, int limit)
 {
-    document_file.close();
-    message_file.close();
-    console().error_line(text_of("pelkar: ", reason, "; see ", message_file.path()));
-    throw RunStop{exit_failed};
+    return text_of("PELKAR capacity exceeded (", what, "=", limit, ")!");
 }
 
-void stop_with_reason(std::string_view reason)
+std::string file_error_text(std::string_view action, const std::string& path, int error)
 {
-    message_file.put(' ');
-    message_file.put(reason);
-    stop_run(reason);
+    return text_of("Cannot ", action, " file ", path, ": ", std::strerror(error));
 }
-
-void capacity_exceeded(std::string_view what, int limit)
-{
-    stop_with_reason(text_of("PELKAR capacity exceeded (", what, "=", limit, ")!"));
-}
-
-void io_failure(std::string_view action, const std::string& path, int error)
-{
-    // The files are abandoned: their buffers would only fail again.
-    document_file.abandon();
-    message_file.abandon();
-    console().error_line("! Cannot " + std::string(action) + " file " + path + ": " +
-                         std::strerror(error));
-    throw RunStop{exit_file};
-}
-
-void end_run(int exit_code) { throw RunStop{exit_code}; }
 
 }  // namespace pelkar
