@@ -6,6 +6,7 @@
 #include <set>
 
 #include "byte_input.hpp"
+#include "font_text.hpp"
 #include "options.hpp"
 #include "page_grid.hpp"
 #include "report.hpp"
@@ -16,6 +17,8 @@ namespace pelkar {
 FontTable font_table;
 std::uint32_t tfm_check_sum = 0;
 std::int32_t tfm_design_size = 0;
+std::string tfm_coding_scheme;
+std::int32_t tfm_space = 0;
 
 namespace {
 
@@ -27,6 +30,10 @@ constexpr std::int64_t max_width_multiplier = std::int64_t{1} << 23;
 // The sizes in the magnification report are in thousandths and percent.
 constexpr double per_thousand = 1000;
 constexpr double per_cent = 100;
+// The TFM header's coding scheme: words 8 to 17 of the file, a length byte
+// and the characters.
+constexpr int coding_scheme_first_word = 8;
+constexpr std::size_t coding_scheme_bytes = 40;
 
 // The open TFM file, read as 4-byte words, 256 at a time.
 struct TfmInput {
@@ -77,6 +84,7 @@ void remember_missing(const std::string& name)
 
 void reset_fonts()
 {
+    reset_font_texts();
     font_table.widths_used = 0;
     for (FontEntry& e : font_table.fonts) e = FontEntry{};
     // Only entries up to font_count can have been filled (the one at
@@ -136,6 +144,14 @@ bool load_tfm(std::int32_t scaled_size)
     // width words:       a fix_word, b0 b1 b2 b3, scaled by z below.
     tfm_check_sum = 0;
     tfm_design_size = 0;
+    tfm_coding_scheme.clear();
+    tfm_space = 0;
+    // The sizes of the tables after the widths, passed over to the
+    // parameters: heights, depths, italic corrections, lig/kern program,
+    // kerns and extensible recipes.
+    int tables_after_widths = 0;
+    int parameters = 0;
+    std::array<char, coding_scheme_bytes> scheme_bytes{};
     TfmWord word = tfm_word();  // lf, lh
     int lh = word.b2 * 256 + word.b3;
     word = tfm_word();  // bc, ec
@@ -152,11 +168,24 @@ bool load_tfm(std::int32_t scaled_size)
     word = tfm_word();  // nw, nh
     int nw = word.b0 * 256 + word.b1;
     if (nw == 0 || nw > 256) return bad();
+    tables_after_widths = word.b2 * 256 + word.b3;
     // The rest of the size words, then the header: check sum, design size, ...
     for (int k = 3; k <= lh + 5; ++k) {
         if (tfm.at_end) return bad();
         word = tfm_word();
-        if (k == 6) {
+        if (k == 3 || k == 4) {
+            tables_after_widths += word.b0 * 256 + word.b1 + word.b2 * 256 + word.b3;
+        } else if (k == 5) {
+            tables_after_widths += word.b0 * 256 + word.b1;
+            parameters = word.b2 * 256 + word.b3;
+        } else if (k >= coding_scheme_first_word && k < coding_scheme_first_word + 10) {
+            // The coding scheme: a length byte and up to 39 characters.
+            const auto at = static_cast<std::size_t>(k - coding_scheme_first_word) * 4;
+            scheme_bytes[at] = static_cast<char>(word.b0);
+            scheme_bytes[at + 1] = static_cast<char>(word.b1);
+            scheme_bytes[at + 2] = static_cast<char>(word.b2);
+            scheme_bytes[at + 3] = static_cast<char>(word.b3);
+        } else if (k == 6) {
             tfm_check_sum = static_cast<std::uint32_t>(word.b0) << 24 |
                             static_cast<std::uint32_t>(word.b1) << 16 |
                             static_cast<std::uint32_t>(word.b2) << 8 |
@@ -166,6 +195,11 @@ bool load_tfm(std::int32_t scaled_size)
             std::int32_t size = ((word.b0 * 256 + word.b1) * 256 + word.b2) * 256 + word.b3;
             tfm_design_size = round_to_int32(tfm_conv * size);
         }
+    }
+    if (lh >= coding_scheme_first_word - 6 + 10) {
+        const auto length = std::min<std::size_t>(static_cast<unsigned char>(scheme_bytes[0]),
+                                                  coding_scheme_bytes - 1);
+        tfm_coding_scheme.assign(scheme_bytes.data() + 1, length);
     }
     for (int i = used; i < wp; ++i) {
         word = tfm_word();
@@ -193,6 +227,16 @@ bool load_tfm(std::int32_t scaled_size)
         scaled_widths[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(s);
     }
     if (scaled_widths[0] != 0) return bad();
+    // The word space, the second parameter, scaled like a width; 0 when
+    // the file has no such parameter.
+    for (int k = 0; k < tables_after_widths && !tfm.at_end; ++k) tfm_word();
+    for (int k = 1; k <= std::min(parameters, 2) && !tfm.at_end; ++k) {
+        word = tfm_word();
+        if (k != 2 || tfm.at_end) continue;
+        std::int64_t v = (((((word.b3 * zz) >> 8) + word.b2 * zz) >> 8) + word.b1 * zz) >> shift;
+        if (word.b0 == 255) v -= alpha;
+        if (word.b0 == 0 || word.b0 == 255) tfm_space = static_cast<std::int32_t>(v);
+    }
     e.font_width_base = used - e.font_first_char;
     for (int i = used; i < wp; ++i) {
         auto ii = static_cast<std::size_t>(i);
@@ -375,6 +419,11 @@ void define_font(std::int32_t k)
     }
     if (loaded) {
         e.font_space = q / font_space_divisor;
+        if (!classic_placement()) {
+            std::string_view stem(tfm_name);
+            stem.remove_suffix(tfm_extension_length);
+            resolve_font_text(t.font_count, tfm_coding_scheme, tfm_space, stem, q, utf8_output());
+        }
         std::uint32_t s = e.font_check_sum;
         if (s != 0 && tfm_check_sum != 0 && s != tfm_check_sum) {
             message_file.put("---beware: check sums do not agree!");

@@ -108,5 +108,9 @@ bool load_tfm(std::int32_t scaled_size);
 // The header values of the TFM file read last.
 extern std::uint32_t tfm_check_sum;
 extern std::int32_t tfm_design_size;
+// Its coding scheme (empty when the header has none) and its word space in
+// DVI units (0 when it has none).
+extern std::string tfm_coding_scheme;
+extern std::int32_t tfm_space;
 
 }  // namespace pelkar

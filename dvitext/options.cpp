@@ -48,6 +48,10 @@ void scan_options(std::span<const std::string> args)
             position = &settings.start_option;
         else if (arg.size() >= 2 && arg[1] == 'p')
             position = &settings.page_option;
+        else if (arg.size() >= 2 && arg[1] == 'u')
+            position = &settings.utf8_option;
+        else if (arg.size() >= 2 && arg[1] == 'c')
+            position = &settings.classic_option;
         if (position == nullptr) {
             terminal("Unknown option: ", whole);
             terminal_line_end();
@@ -292,6 +296,8 @@ void run_start_dialog(std::span<const std::string> args)
     terminal(banner);
     terminal_line_end();
     bool typed = settings.option_count == 0;
+    if (utf8_output() && classic_placement())
+        stop_with_reason(text_of("Bad option: ", "-u and -c cannot be used together"));
 
     for (;;) {
         std::string answer;

@@ -30,9 +30,11 @@ std::optional<std::string> process_environment(const std::string& name);
 
 struct Settings {
     int option_count = 0;
-    int start_option = 0;  // 1-based argument index of -s, 0 = not given
-    int page_option = 0;   // 1-based argument index of -p, 0 = not given
-    std::string dvi_path;  // the DVI file's name in its DOS form
+    int start_option = 0;    // 1-based argument index of -s, 0 = not given
+    int page_option = 0;     // 1-based argument index of -p, 0 = not given
+    int utf8_option = 0;     // -u: the document file in UTF-8
+    int classic_option = 0;  // -c: every character where its position puts it, "?" beyond ASCII
+    std::string dvi_path;    // the DVI file's name in its DOS form
     bool dvi_path_too_long = false;
     // The DVI file as it was found when the names were set; empty when there
     // was none.
@@ -53,6 +55,11 @@ struct Settings {
 };
 
 extern Settings settings;
+
+// The document file in UTF-8 (-u); otherwise ASCII.
+inline bool utf8_output() { return settings.utf8_option != 0; }
+// The placement of the original converter (-c), byte for byte.
+inline bool classic_placement() { return settings.classic_option != 0; }
 void reset_settings();
 
 inline constexpr std::string_view banner = "This is PELKAR, Version 3.5/DOS-VX 1.0";

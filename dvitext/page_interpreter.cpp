@@ -6,9 +6,11 @@
 
 #include "byte_input.hpp"
 #include "dvi_structure.hpp"
+#include "font_text.hpp"
 #include "fonts.hpp"
 #include "options.hpp"
 #include "page_grid.hpp"
+#include "reading_grid.hpp"
 #include "report.hpp"
 
 namespace pelkar {
@@ -195,7 +197,15 @@ inline void place_character(std::int32_t p, bool advance)
         if (page.current_font != invalid_font) message_file.put('!');
         return;
     }
-    put_char_cell(code, std::int64_t{page.hh} + 1, std::int64_t{page.vv} + 1);
+    if (reading_grid && font_texts[static_cast<std::size_t>(page.current_font)].shown) {
+        const FontText& t = font_texts[static_cast<std::size_t>(page.current_font)];
+        reading_grid->put_char((*t.shown)[static_cast<std::size_t>(code)],
+                               CharacterPlace{saturate_int32(std::int64_t{page.hh} + 1),
+                                              saturate_int32(std::int64_t{page.vv} + 1), page.h,
+                                              width, t.space_threshold, t.backward_limit});
+    } else {
+        put_char_cell(code, std::int64_t{page.hh} + 1, std::int64_t{page.vv} + 1);
+    }
     if (!advance) return;
     page.hh = saturate_int32(std::int64_t{page.hh} + font_table.pixel_widths[index]);
     move_by<Axis::horizontal>(width);
@@ -483,7 +493,13 @@ void place_line_run()
 // set_rule/put_rule: height a[4] width b[4]; the rule rests on the current row.
 void draw_rule(std::int32_t a, std::int32_t b)
 {
-    if (a > 0 && b > 0)
+    if (a <= 0 || b <= 0) return;
+    if (reading_grid)
+        reading_grid->put_rule(saturate_int32(std::int64_t{page.hh} + 1),
+                               saturate_int32(std::int64_t{page.hh} + rule_size(b, h_conv)),
+                               saturate_int32(std::int64_t{page.vv} + 2 - rule_size(a, v_conv)),
+                               saturate_int32(std::int64_t{page.vv} + 1));
+    else
         put_rule_cells(saturate_int32(std::int64_t{page.hh} + 1),
                        saturate_int32(std::int64_t{page.hh} + rule_size(b, h_conv)),
                        saturate_int32(std::int64_t{page.vv} + 2 - rule_size(a, v_conv)),
@@ -672,14 +688,17 @@ bool run_may_start()
 
 bool interpret_page()
 {
-    clear_page();
+    if (reading_grid)
+        reading_grid->clear_page();
+    else
+        clear_page();
     if (drift_ranges.conv != h_conv) make_drift_ranges(h_conv);
     page.current_font = invalid_font;
     page.stack_level = 0;
     page.h = page.v = page.hh = page.vv = 0;
     w = x = y = z = 0;
     for (;;) {
-        if (run_may_start()) place_line_run();
+        if (!reading_grid && run_may_start()) place_line_run();
         page.command_location = dvi_position();
         location_shown = false;
         int opcode = dvi_read_u8();
@@ -711,7 +730,10 @@ bool interpret_page()
                 report_error("stack not empty at end of page (level ", page.stack_level, ")!");
             message_file.put(' ');
             message_file.line_end();
-            write_page();
+            if (reading_grid)
+                reading_grid->write_page();
+            else
+                write_page();
             return true;
         }
     }

@@ -7,6 +7,7 @@
 #include "fonts.hpp"
 #include "page_grid.hpp"
 #include "page_interpreter.hpp"
+#include "reading_grid.hpp"
 
 namespace pelkar {
 
@@ -31,6 +32,10 @@ bool answer_long_option(std::span<const std::string> args)
     if (args.empty()) return false;
     if (args[0] == "--help") {
         write_usage();
+        terminal("  -u               write the document file in UTF-8");
+        terminal_line_end();
+        terminal("  -c               place characters as PELKAR 3.5 did (\"?\" beyond ASCII)");
+        terminal_line_end();
         terminal("  --help           show this help and exit");
         terminal_line_end();
         terminal("  --version        show the version and exit");
@@ -59,6 +64,12 @@ int run_converter(std::span<const std::string> args, const EnvLookup& env, Conso
     int exit_code = exit_normal;
     try {
         scan_options(args);
+        if (classic_placement()) {
+            reading_grid.reset();
+        } else {
+            if (!reading_grid) reading_grid = std::make_unique<ReadingGrid>();
+            reading_grid->reset(utf8_output());
+        }
         open_output_files(args, env);
         // The reading parts start from their initial state (reset above).
         run_start_dialog(args);

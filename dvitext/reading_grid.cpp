@@ -1,0 +1,329 @@
+#include "reading_grid.hpp"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "report.hpp"
+
+namespace pelkar {
+
+std::unique_ptr<ReadingGrid> reading_grid;
+
+ShownGlyph shown_character(char32_t c, bool utf8)
+{
+    ShownGlyph g;
+    g.letter = c;
+    if (utf8 || c < 128) {
+        g.cells[0] = c;
+        g.count = 1;
+        return g;
+    }
+    std::string_view form = ascii_form(c);
+    if (form.empty()) form = "?";
+    for (char a : form) {
+        if (g.count == max_glyph_cells) break;
+        g.cells[g.count++] = static_cast<char32_t>(static_cast<unsigned char>(a));
+    }
+    return g;
+}
+
+const ShownFont& shown_font(const FontGlyphs& glyphs, bool utf8)
+{
+    static std::map<std::pair<const FontGlyphs*, bool>, std::unique_ptr<ShownFont>> made;
+    auto& slot = made[{&glyphs, utf8}];
+    if (slot) return *slot;
+    slot = std::make_unique<ShownFont>();
+    for (std::size_t code = 0; code < glyphs.size(); ++code) {
+        const GlyphText& t = glyphs[code];
+        ShownGlyph& g = (*slot)[code];
+        if (t.length == 0) {
+            // A code the encoding gives no character: shown as "?".
+            g.cells[0] = U'?';
+            g.count = 1;
+            continue;
+        }
+        for (std::size_t i = 0; i < t.length; ++i) {
+            ShownGlyph one = shown_character(t.text[i], utf8);
+            for (std::size_t k = 0; k < one.count && g.count < max_glyph_cells; ++k)
+                g.cells[g.count++] = one.cells[k];
+        }
+        g.letter = t.length == 1 ? t.text[0] : 0;
+        g.mark = t.mark;
+        if (t.mark != 0 && is_combining_mark(t.text[0])) {
+            // A mark in its own right (an Arabic vowel sign): the marks it adds.
+            for (std::size_t i = 0; i < t.length && i < g.marks.size(); ++i) g.marks[i] = t.text[i];
+            if (!utf8) {
+                g.cells[0] = U'?';
+                g.count = 1;
+            }
+        }
+    }
+    return *slot;
+}
+
+ReadingGrid::ReadingGrid() { rules_.reserve(256); }
+
+void ReadingGrid::reset(bool utf8)
+{
+    clear_page();
+    utf8_ = utf8;
+    page_written_ = false;
+}
+
+void ReadingGrid::clear_page()
+{
+    rows_used_ = 0;
+    pending_.any = false;
+    rules_.clear();
+}
+
+const ReadingCell& ReadingGrid::cell(int column, int row) const
+{
+    return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+void ReadingGrid::bring_rows_into_use(int row)
+{
+    while (rows_used_ < row) {
+        ++rows_used_;
+        const auto r = static_cast<std::size_t>(rows_used_);
+        row_length_[r] = 0;
+        rows_[r] = RowState{};
+        cells_[r].fill(ReadingCell{});
+    }
+}
+
+namespace {
+
+// Whether an accent over [ah, ah + aw) sits over a letter at [lh, lh + lw):
+// the middle of either lies within the other.
+bool over(std::int64_t ah, std::int64_t aw, std::int64_t lh, std::int64_t lw)
+{
+    const std::int64_t accent_middle = ah + aw / 2, letter_middle = lh + lw / 2;
+    return (accent_middle >= lh && accent_middle <= lh + lw) ||
+           (letter_middle >= ah && letter_middle <= ah + aw);
+}
+
+void report_outside(char32_t c, std::int32_t column, std::int32_t row)
+{
+    const char shown = c >= 33 && c <= 126 ? static_cast<char>(c) : '?';
+    message_file.put(' ');
+    message_file.line_end();
+    message_file.write("Char \"", shown, "\" at col ", column, " and row ", row, " outside");
+    message_file.line_end();
+    message_file.write("the range of PELKAR (", grid_columns, ",", grid_rows, ").");
+    message_file.line_end();
+}
+
+bool near_rows(std::int32_t a, std::int32_t b) { return a - b <= 1 && b - a <= 1; }
+
+}  // namespace
+
+void ReadingGrid::put_char(const ShownGlyph& glyph, const CharacterPlace& place)
+{
+    if (pending_.any) {
+        // An accent waits for the letter it is set over, which TeX puts
+        // after it.
+        pending_.any = false;
+        const CharacterPlace& a = pending_.place;
+        if (glyph.mark == 0 && glyph.letter != 0 && near_rows(a.row, place.row) &&
+            over(a.h, a.width, place.h, place.width)) {
+            const char32_t letter = compose(glyph.letter, pending_.glyph.mark);
+            if (letter != 0) {
+                this->place(shown_character(letter, utf8_), place);
+                return;
+            }
+        }
+        this->place(pending_.glyph, pending_.place);
+    }
+    if (glyph.mark != 0) {
+        if (attach_to_last(glyph, place)) return;
+        pending_.any = true;
+        pending_.glyph = glyph;
+        pending_.place = place;
+        return;
+    }
+    this->place(glyph, place);
+}
+
+void ReadingGrid::flush_pending()
+{
+    if (!pending_.any) return;
+    pending_.any = false;
+    place(pending_.glyph, pending_.place);
+}
+
+// An accent set over the letter placed last in its row (or the rows next
+// to it), as a cedilla drawn under its letter after it.
+bool ReadingGrid::attach_to_last(const ShownGlyph& accent, const CharacterPlace& place)
+{
+    for (std::int32_t row : {place.row, place.row + 1, place.row - 1}) {
+        if (row < 1 || row > rows_used_) continue;
+        RowState& state = rows_[static_cast<std::size_t>(row)];
+        if (!state.any || state.last_letter == 0 ||
+            !over(place.h, place.width, state.start_h, state.end_h - state.start_h))
+            continue;
+        ReadingCell& target = at(state.last_column, row);
+        if (const char32_t letter = compose(state.last_letter, accent.mark); letter != 0) {
+            const ShownGlyph shown = shown_character(letter, utf8_);
+            // In ASCII the accented letter is its base letter, already there.
+            if (shown.count == 1) target.c = shown.cells[0];
+            state.last_letter = letter;
+            return true;
+        }
+        if (accent.marks[0] != 0) {
+            // A mark without a precomposed letter stays a mark of its letter.
+            if (utf8_) {
+                for (char32_t m : accent.marks) {
+                    if (m == 0) break;
+                    auto free = std::find(target.marks.begin(), target.marks.end(), U'\0');
+                    if (free != target.marks.end()) *free = m;
+                }
+            }
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void ReadingGrid::place(const ShownGlyph& glyph, const CharacterPlace& place)
+{
+    const std::int32_t row = place.row;
+    if (glyph.count == 0) return;
+    if (row < 1 || row > grid_rows || place.column < 1 || place.column > grid_columns) {
+        report_outside(glyph.cells[0], place.column, row);
+        return;
+    }
+    bring_rows_into_use(row);
+    RowState& state = rows_[static_cast<std::size_t>(row)];
+    std::int32_t column = place.column;
+    if (state.any) {
+        const std::int64_t gap = place.h - state.end_h;
+        if (gap >= place.space_threshold)
+            column = std::max(column, state.last_column + 2);
+        else if (gap > -place.backward_limit)
+            column = state.last_column + 1;
+    }
+    int last = 0;
+    for (std::size_t i = 0; i < glyph.count; ++i) {
+        while (column <= grid_columns && at(column, row).text) ++column;
+        if (column > grid_columns) {
+            report_outside(glyph.cells[i], column, row);
+            break;
+        }
+        ReadingCell& c = at(column, row);
+        c.c = glyph.cells[i];
+        c.marks = glyph.marks;
+        c.text = true;
+        last = column;
+        ++column;
+    }
+    if (last == 0) return;
+    int& length = row_length_[static_cast<std::size_t>(row)];
+    length = std::max(length, last);
+    state.any = true;
+    state.start_h = place.h;
+    state.end_h = place.h + place.width;
+    state.last_column = last;
+    state.last_letter = glyph.count == 1 ? glyph.letter : 0;
+}
+
+void ReadingGrid::put_rule(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int32_t r2)
+{
+    auto report = [&](std::string_view how) {
+        message_file.put(' ');
+        message_file.line_end();
+        message_file.write("Rule at cols ", c1, ",", c2, " and rows ", r1, ",", r2, how);
+        message_file.line_end();
+        message_file.write("the range of PELKAR (", grid_columns, ",", grid_rows, ").");
+        message_file.line_end();
+    };
+    if (c1 > grid_columns || c2 < 1 || r1 > grid_rows || r2 < 1) {
+        report(" outside");
+        return;
+    }
+    const Rule cut{std::max(c1, 1), std::min(c2, grid_columns), std::max(r1, 1),
+                   std::min(r2, grid_rows)};
+    if (cut.first != c1 || cut.last != c2 || cut.top != r1 || cut.bottom != r2)
+        report(" truncated to");
+    rules_.push_back(cut);
+}
+
+bool ReadingGrid::row_has_text(int row, int first, int last) const
+{
+    if (row > rows_used_) return false;
+    const int end = std::min(last, row_length_[static_cast<std::size_t>(row)]);
+    for (int c = first; c <= end; ++c)
+        if (cell(c, row).text) return true;
+    return false;
+}
+
+void ReadingGrid::draw_rule(const Rule& rule)
+{
+    int top = rule.top, bottom = rule.bottom;
+    if (top == bottom) {
+        // A rule of one row moves to the row above or below when its own
+        // row has text where it would go.
+        for (int row : {top, top - 1, top + 1}) {
+            if (row < 1 || row > grid_rows || row_has_text(row, rule.first, rule.last)) continue;
+            top = bottom = row;
+            break;
+        }
+    }
+    bring_rows_into_use(bottom);
+    for (int row = top; row <= bottom; ++row) {
+        for (int c = rule.first; c <= rule.last; ++c) {
+            ReadingCell& cell = at(c, row);
+            if (!cell.text) cell.c = U'-';
+        }
+        int& length = row_length_[static_cast<std::size_t>(row)];
+        length = std::max(length, rule.last);
+    }
+}
+
+void ReadingGrid::write_page()
+{
+    flush_pending();
+    for (const Rule& rule : rules_) draw_rule(rule);
+    rules_.clear();
+    if (page_written_) document_file.put('\f');
+    for (int row = 1; row <= rows_used_; ++row) {
+        const int length = row_length_[static_cast<std::size_t>(row)];
+        auto& cells = cells_[static_cast<std::size_t>(row)];
+        if (utf8_) {
+            // Each run of Arabic letters, set left to right on the page,
+            // is written in reading order.
+            for (int c = 1; c <= length;) {
+                if (!right_to_left(cells[static_cast<std::size_t>(c)].c)) {
+                    ++c;
+                    continue;
+                }
+                int end = c;
+                while (end + 1 <= length &&
+                       right_to_left(cells[static_cast<std::size_t>(end + 1)].c))
+                    ++end;
+                std::reverse(cells.begin() + c, cells.begin() + end + 1);
+                c = end + 1;
+            }
+        }
+        line_.clear();
+        for (int c = 1; c <= length; ++c) {
+            const ReadingCell& cell = cells[static_cast<std::size_t>(c)];
+            if (utf8_) {
+                append_utf8(line_, cell.c);
+                for (char32_t m : cell.marks)
+                    if (m != 0) append_utf8(line_, m);
+            } else {
+                line_.push_back(cell.c < 128 ? static_cast<char>(cell.c) : '?');
+            }
+        }
+        document_file.put(line_);
+        document_file.line_end();
+    }
+    page_written_ = true;
+}
+
+}  // namespace pelkar

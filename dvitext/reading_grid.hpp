@@ -1,0 +1,127 @@
+// The reading placement of the text page: the same 132 x 88 grid, filled
+// so that the text reads as the document. Within a row a word starts at the
+// column its position gives; the characters of a word follow one another
+// without gaps and never overwrite text; a move right by a third of the
+// font's word space or more leaves a blank; an accent set over a letter
+// becomes the accented letter; rules are drawn at the page's end where
+// they cover no text. Cells hold Unicode characters, written as the
+// nearest ASCII forms or as UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "char_encoding.hpp"
+#include "page_grid.hpp"
+
+namespace pelkar {
+
+// The most cells one character code takes: an ASCII ligature of three
+// letters, or a sign such as "(TM)".
+inline constexpr std::size_t max_glyph_cells = 6;
+
+// One character code of a font as the run writes it: its cells in the
+// output form (ASCII or Unicode), the letter it is (for accents set over
+// it) and, for an accent, its combining mark.
+struct ShownGlyph {
+    std::array<char32_t, max_glyph_cells> cells{};
+    std::uint8_t count = 0;
+    char32_t letter = 0;
+    char32_t mark = 0;
+    // An Arabic vowel sign, shadda or other mark that stays a mark of the
+    // letter it is set over (it has no precomposed form).
+    std::array<char32_t, 2> marks{};
+};
+using ShownFont = std::array<ShownGlyph, 256>;
+
+// The glyphs of a font table for the output form (the tables are made once
+// per table and form, and kept for the run).
+const ShownFont& shown_font(const FontGlyphs& glyphs, bool utf8);
+
+// The cells of one character in the output form: itself in UTF-8, its
+// nearest ASCII form otherwise, "?" when it has none.
+ShownGlyph shown_character(char32_t c, bool utf8);
+
+// The horizontal extent of a character, in DVI units, with what the
+// placement needs of its font.
+struct CharacterPlace {
+    std::int32_t column = 0;  // the column its position gives (1-based)
+    std::int32_t row = 0;
+    std::int64_t h = 0;  // left edge
+    std::int64_t width = 0;
+    // The smallest move right that stands for a word space: a third of
+    // the font's interword space.
+    std::int64_t space_threshold = 0;
+    // A move left by more than this starts a new word where its position
+    // says (about the font's size); less keeps the word together.
+    std::int64_t backward_limit = 0;
+};
+
+struct ReadingCell {
+    char32_t c = U' ';
+    std::array<char32_t, 2> marks{};
+    bool text = false;  // a character, not a blank or a rule
+};
+
+class ReadingGrid {
+public:
+    ReadingGrid();
+    // Forgets everything, including whether a page has been written; the
+    // pages are then written in UTF-8 or ASCII.
+    void reset(bool utf8);
+    void clear_page();
+    void put_char(const ShownGlyph& glyph, const CharacterPlace& place);
+    // Same rectangle and reports as the Part's rule; drawn at the page end.
+    void put_rule(std::int32_t first_column, std::int32_t last_column, std::int32_t top_row,
+                  std::int32_t bottom_row);
+    // Writes the page: ASCII, or UTF-8 with each Arabic word in reading order.
+    void write_page();
+
+    // The cell at (column, row), both 1-based within the grid.
+    const ReadingCell& cell(int column, int row) const;
+    int rows_used() const { return rows_used_; }
+    int row_length(int row) const { return row_length_[static_cast<std::size_t>(row)]; }
+
+private:
+    struct RowState {
+        bool any = false;
+        std::int64_t start_h = 0, end_h = 0;
+        int last_column = 0;
+        char32_t last_letter = 0;
+    };
+    struct Rule {
+        std::int32_t first, last, top, bottom;
+    };
+    struct Pending {
+        bool any = false;
+        ShownGlyph glyph;
+        CharacterPlace place;
+    };
+    void bring_rows_into_use(int row);
+    void place(const ShownGlyph& glyph, const CharacterPlace& place);
+    bool attach_to_last(const ShownGlyph& accent, const CharacterPlace& place);
+    void flush_pending();
+    bool row_has_text(int row, int first, int last) const;
+    void draw_rule(const Rule& rule);
+    ReadingCell& at(int column, int row)
+    {
+        return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+
+    std::array<std::array<ReadingCell, grid_columns + 1>, grid_rows + 1> cells_{};
+    std::array<int, grid_rows + 1> row_length_{};
+    std::array<RowState, grid_rows + 1> rows_{};
+    int rows_used_ = 0;
+    bool utf8_ = false;
+    bool page_written_ = false;
+    Pending pending_;
+    std::vector<Rule> rules_;
+    std::string line_;
+};
+
+// The run's grid for the reading placement.
+extern std::unique_ptr<ReadingGrid> reading_grid;
+
+}  // namespace pelkar
