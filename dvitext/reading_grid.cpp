@@ -266,21 +266,30 @@ void ReadingGrid::draw_rule(const Rule& rule)
     int top = rule.top, bottom = rule.bottom;
     if (top == bottom) {
         // A rule of one row moves to the row above or below when its own
-        // row has text where it would go.
+        // row has text where it would go; with text on all three it is
+        // left out.
+        bool free_row = false;
         for (int row : {top, top - 1, top + 1}) {
             if (row < 1 || row > grid_rows || row_has_text(row, rule.first, rule.last)) continue;
             top = bottom = row;
+            free_row = true;
             break;
         }
+        if (!free_row) return;
     }
     bring_rows_into_use(bottom);
     for (int row = top; row <= bottom; ++row) {
+        auto text_at = [&](int c) { return c >= 1 && c <= grid_columns && at(c, row).text; };
+        int drawn = 0;
         for (int c = rule.first; c <= rule.last; ++c) {
-            ReadingCell& cell = at(c, row);
-            if (!cell.text) cell.c = U'-';
+            // Next to text a rule leaves a blank, so that it does not join
+            // the words around it into one.
+            if (text_at(c - 1) || text_at(c) || text_at(c + 1)) continue;
+            at(c, row).c = U'-';
+            drawn = c;
         }
         int& length = row_length_[static_cast<std::size_t>(row)];
-        length = std::max(length, rule.last);
+        length = std::max(length, drawn);
     }
 }
 
