@@ -70,7 +70,8 @@ inline constexpr int read_ahead_blocks = 64;
 inline constexpr double h_resolution = 13.76582;
 inline constexpr double v_resolution = 6.0225;
 
-struct ByteInput {
+// The byte input of the DVI file.
+struct DviInput {
     UniqueFd file;
     std::string path;
     // The block buffer: the block's bytes within `ahead` (a 0 byte when the
@@ -96,47 +97,41 @@ struct ByteInput {
     static constexpr std::uint8_t empty_block = 0;
 };
 
-extern ByteInput dvi_input;
+// The conversion factors, set from the preamble.
+struct ConversionFactors {
+    double tfm_conv = 0;     // TFM design-size units -> DVI units
+    double true_h_conv = 0;  // DVI units -> character columns, unmagnified
+    double h_conv = 0;       // DVI units -> character columns, magnified
+    double v_conv = 0;       // DVI units -> text rows (never magnified)
+};
 
-// Conversion factors, set from the preamble:
-extern double tfm_conv;     // TFM design-size units -> DVI units
-extern double true_h_conv;  // DVI units -> character columns, unmagnified
-extern double h_conv;       // DVI units -> character columns, magnified
-extern double v_conv;       // DVI units -> text rows (never magnified)
+// The spacing registers, DVI units; first_parameter returns them for w0 x0
+// y0 z0.
+struct SpacingRegisters {
+    std::int32_t w = 0, x = 0, y = 0, z = 0;
+};
 
-// Spacing registers, DVI units; returned by first_parameter for w0 x0 y0 z0.
-extern std::int32_t w, x, y, z;
+// Sets up the byte input at position 0 on an open DVI file; a file whose
+// size cannot be told stops the run (exit_file).
+void dvi_open(DviInput& d, UniqueFd file, std::string path);
+void dvi_refill(DviInput& d);
 
-// Set while the postamble's font definitions are read, and for good once
-// the page sequence meets post (or the file has no pages).
-extern bool postamble_reached;
-// True once the location of the command in hand has been written.
-extern bool location_shown;
-
-void reset_byte_input();
-
-// Sets up the byte input at position 0 on an open DVI file.
-void dvi_open(UniqueFd file, std::string path);
-void dvi_refill();
-
-inline std::uint8_t dvi_read_u8()
+inline std::uint8_t dvi_read_u8(DviInput& d)
 {
-    ByteInput& d = dvi_input;
     if (d.index >= d.fill) {
         ++d.index;  // past the end of the file: a 0 byte
         return 0;
     }
     std::uint8_t b = d.buffer[d.index];
-    if (++d.index == d.fill) dvi_refill();
+    if (++d.index == d.fill) dvi_refill(d);
     return b;
 }
 // The n bytes from the read position on, most significant first, taken
 // straight from the buffer when it holds them and one more: the buffer
 // then needs no refill and the end of the file cannot be reached. False,
 // reading nothing, otherwise.
-template <int n> inline bool dvi_take_in_block(std::uint32_t& value)
+template <int n> inline bool dvi_take_in_block(DviInput& d, std::uint32_t& value)
 {
-    ByteInput& d = dvi_input;
     if (d.index + n >= d.fill) return false;
     const std::uint8_t* p = d.buffer + d.index;
     std::uint32_t v = 0;
@@ -146,60 +141,60 @@ template <int n> inline bool dvi_take_in_block(std::uint32_t& value)
     return true;
 }
 
-inline std::int32_t dvi_read_s8() { return static_cast<std::int8_t>(dvi_read_u8()); }
-inline std::int32_t dvi_read_u16()
+inline std::int32_t dvi_read_s8(DviInput& d) { return static_cast<std::int8_t>(dvi_read_u8(d)); }
+inline std::int32_t dvi_read_u16(DviInput& d)
 {
-    if (std::uint32_t v; dvi_take_in_block<2>(v)) return static_cast<std::int32_t>(v);
-    std::int32_t a = dvi_read_u8();
-    return a * 256 + dvi_read_u8();
+    if (std::uint32_t v; dvi_take_in_block<2>(d, v)) return static_cast<std::int32_t>(v);
+    std::int32_t a = dvi_read_u8(d);
+    return a * 256 + dvi_read_u8(d);
 }
-inline std::int32_t dvi_read_s16()
+inline std::int32_t dvi_read_s16(DviInput& d)
 {
-    if (std::uint32_t v; dvi_take_in_block<2>(v)) return static_cast<std::int16_t>(v);
-    std::int32_t a = dvi_read_s8();
-    return a * 256 + dvi_read_u8();
+    if (std::uint32_t v; dvi_take_in_block<2>(d, v)) return static_cast<std::int16_t>(v);
+    std::int32_t a = dvi_read_s8(d);
+    return a * 256 + dvi_read_u8(d);
 }
-inline std::int32_t dvi_read_u24()
+inline std::int32_t dvi_read_u24(DviInput& d)
 {
-    if (std::uint32_t v; dvi_take_in_block<3>(v)) return static_cast<std::int32_t>(v);
-    std::int32_t a = dvi_read_u8();
-    a = a * 256 + dvi_read_u8();
-    return a * 256 + dvi_read_u8();
+    if (std::uint32_t v; dvi_take_in_block<3>(d, v)) return static_cast<std::int32_t>(v);
+    std::int32_t a = dvi_read_u8(d);
+    a = a * 256 + dvi_read_u8(d);
+    return a * 256 + dvi_read_u8(d);
 }
-inline std::int32_t dvi_read_s24()
+inline std::int32_t dvi_read_s24(DviInput& d)
 {
     // The 24-bit value moved to the top and back, with its sign.
-    if (std::uint32_t v; dvi_take_in_block<3>(v)) return static_cast<std::int32_t>(v << 8) >> 8;
-    std::int32_t a = dvi_read_s8();
-    a = a * 256 + dvi_read_u8();
-    return a * 256 + dvi_read_u8();
+    if (std::uint32_t v; dvi_take_in_block<3>(d, v)) return static_cast<std::int32_t>(v << 8) >> 8;
+    std::int32_t a = dvi_read_s8(d);
+    a = a * 256 + dvi_read_u8(d);
+    return a * 256 + dvi_read_u8(d);
 }
-inline std::int32_t dvi_read_s32()
+inline std::int32_t dvi_read_s32(DviInput& d)
 {
-    if (std::uint32_t v; dvi_take_in_block<4>(v)) return static_cast<std::int32_t>(v);
-    std::uint32_t a = dvi_read_u8();
-    a = a << 8 | dvi_read_u8();
-    a = a << 8 | dvi_read_u8();
-    a = a << 8 | dvi_read_u8();
+    if (std::uint32_t v; dvi_take_in_block<4>(d, v)) return static_cast<std::int32_t>(v);
+    std::uint32_t a = dvi_read_u8(d);
+    a = a << 8 | dvi_read_u8(d);
+    a = a << 8 | dvi_read_u8(d);
+    a = a << 8 | dvi_read_u8(d);
     return static_cast<std::int32_t>(a);
 }
 
-inline std::int64_t dvi_position() { return dvi_input.block_start + dvi_input.index; }
-inline bool dvi_at_end() { return dvi_input.at_end; }
-inline std::int64_t dvi_length() { return dvi_input.length; }
+inline std::int64_t dvi_position(const DviInput& d) { return d.block_start + d.index; }
+inline bool dvi_at_end(const DviInput& d) { return d.at_end; }
+inline std::int64_t dvi_length(const DviInput& d) { return d.length; }
 
 // The next read starts at position n (n >= 0).
-void dvi_seek(std::int64_t n);
+void dvi_seek(DviInput& d, std::int64_t n);
 
 // Passes over `count` bytes as if each were read with dvi_read_u8; bytes
 // past the end of the file are passed over at once. When `unprintable` is
 // given it is set if any byte passed over (a 0 past the end included) lies
 // outside 32..126.
-void dvi_skip(std::int64_t count, bool* unprintable);
+void dvi_skip(DviInput& d, std::int64_t count, bool* unprintable);
 
 // The first parameter of the command with this opcode, read from the file
-// (see the table below).
-std::int32_t first_parameter(int opcode);
+// (see the table below); w0 x0 y0 z0 give the register's value.
+std::int32_t first_parameter(DviInput& d, int opcode, const SpacingRegisters& r);
 
 namespace detail {
 
@@ -254,7 +249,7 @@ inline constexpr std::array<Parameter, 256> parameters = parameter_table();
 
 }  // namespace detail
 
-inline std::int32_t first_parameter(int opcode)
+inline std::int32_t first_parameter(DviInput& d, int opcode, const SpacingRegisters& r)
 {
     using detail::Parameter;
     switch (detail::parameters[static_cast<std::size_t>(opcode & 0xFF)]) {
@@ -265,27 +260,27 @@ inline std::int32_t first_parameter(int opcode)
     case Parameter::font_number:
         return opcode - op::fnt_num_0;
     case Parameter::u8:
-        return dvi_read_u8();
+        return dvi_read_u8(d);
     case Parameter::u16:
-        return dvi_read_u16();
+        return dvi_read_u16(d);
     case Parameter::u24:
-        return dvi_read_u24();
+        return dvi_read_u24(d);
     case Parameter::s8:
-        return dvi_read_s8();
+        return dvi_read_s8(d);
     case Parameter::s16:
-        return dvi_read_s16();
+        return dvi_read_s16(d);
     case Parameter::s24:
-        return dvi_read_s24();
+        return dvi_read_s24(d);
     case Parameter::s32:
-        return dvi_read_s32();
+        return dvi_read_s32(d);
     case Parameter::w:
-        return w;
+        return r.w;
     case Parameter::x:
-        return x;
+        return r.x;
     case Parameter::y:
-        return y;
+        return r.y;
     case Parameter::z:
-        return z;
+        return r.z;
     }
     return 0;
 }

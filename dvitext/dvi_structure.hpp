@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "byte_input.hpp"
+#include "report.hpp"
 
 namespace pelkar {
 
@@ -30,8 +31,15 @@ inline constexpr int min_dvi_length = 53;
 
 // Until the postamble is read: the largest value less the report slack.
 inline constexpr std::int32_t initial_max_dimension = int32_max - 99;
+// Until the postamble is read: one more than the position stack holds.
+inline constexpr int initial_max_stack_depth = 101;
 
-struct DviStructure {
+// The DVI file being read: its byte input, the values taken from its
+// preamble and postamble, the conversion factors and the reading state the
+// reading parts share.
+struct DviFile {
+    DviInput input;
+    ConversionFactors conv;
     std::int32_t numerator = 0;
     std::int32_t denominator = 0;
     std::int32_t magnification = 0;
@@ -39,7 +47,7 @@ struct DviStructure {
     std::int32_t last_page_pointer = 0;
     std::int32_t maxv = initial_max_dimension;
     std::int32_t maxh = initial_max_dimension;
-    int maxstackdepth = 101;
+    int maxstackdepth = initial_max_stack_depth;
     int totalpages = 0;
     PageCounts page_counts{};
     std::int64_t after_preamble = 0;
@@ -47,20 +55,27 @@ struct DviStructure {
     std::int64_t expected_back_pointer = -1;
     std::int64_t pages_counted = 0;
     bool start_found = false;
+    // Set while the postamble's font definitions are read, and for good
+    // once the page sequence meets post (or the file has no pages).
+    bool postamble_reached = false;
+    // True once the location of the command in hand has been written.
+    bool location_shown = false;
 };
 
-extern DviStructure dvi;
-
-void reset_dvi_structure();
+struct FontTable;
+struct StartPage;
 
 // True when the counts of the page read last match the starting page.
-bool start_matches();
+bool start_matches(const DviFile& dvi, const StartPage& start);
 
 // Reads the next bop of the page sequence (font definitions before it are
-// handled); sets postamble_reached instead when it meets post.
-void read_bop();
+// handled); sets postamble_reached instead when it meets post. A file that
+// ends first, or a byte that is no bop, stops the run.
+void read_bop(DviFile& dvi, FontTable& fonts, TextFile& message_file);
 
-// Preamble, postamble, starting page and the pages before it, in order.
-void read_dvi_structure();
+// Preamble, postamble, starting page and the pages before it, in order;
+// every fatal fault of the file stops the run.
+void read_dvi_structure(DviFile& dvi, FontTable& fonts, TextFile& message_file,
+                        const StartPage& start);
 
 }  // namespace pelkar

@@ -8,12 +8,12 @@
 
 namespace pelkar {
 
-std::array<FontText, max_fonts + 1> font_texts;
-
 namespace {
 
 // A third of the interword space marks a word boundary.
 constexpr std::int64_t space_fraction = 3;
+// A font's space when its TFM file gives none: its size divided by this.
+constexpr std::int64_t default_space_divisor = 6;
 
 // The tables read from encoding files, by font name, for the whole run.
 std::map<std::string, std::unique_ptr<FontGlyphs>, std::less<>>& map_tables()
@@ -36,16 +36,15 @@ const FontGlyphs& glyphs_of_font(std::string_view coding_scheme, std::string_vie
 
 }  // namespace
 
-void reset_font_texts() { font_texts.fill(FontText{}); }
-
-void resolve_font_text(int f, std::string_view coding_scheme, std::int32_t word_space,
-                       std::string_view font_name, std::int32_t scaled_size, bool utf8)
+FontText font_text(std::string_view coding_scheme, std::int32_t word_space,
+                   std::string_view font_name, std::int32_t scaled_size, bool utf8)
 {
-    FontText& t = font_texts[static_cast<std::size_t>(f)];
+    FontText t;
     t.shown = &shown_font(glyphs_of_font(coding_scheme, font_name), utf8);
-    const std::int64_t space = word_space > 0 ? word_space : scaled_size / font_space_divisor;
+    const std::int64_t space = word_space > 0 ? word_space : scaled_size / default_space_divisor;
     t.space_threshold = space / space_fraction;
     t.backward_limit = scaled_size;
+    return t;
 }
 
 }  // namespace pelkar

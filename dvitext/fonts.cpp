@@ -1,12 +1,14 @@
 #include "fonts.hpp"
 
+#include "font_text.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <set>
 
 #include "byte_input.hpp"
-#include "font_text.hpp"
+#include "dvi_structure.hpp"
 #include "options.hpp"
 #include "page_grid.hpp"
 #include "report.hpp"
@@ -14,13 +16,13 @@
 
 namespace pelkar {
 
-FontTable font_table;
-std::uint32_t tfm_check_sum = 0;
-std::int32_t tfm_design_size = 0;
-std::string tfm_coding_scheme;
-std::int32_t tfm_space = 0;
-
 namespace {
+
+// The TFM header's coding scheme: words 8 to 17 of the file, a length byte
+// and the characters.
+constexpr int coding_scheme_first_word = 8;
+constexpr int coding_scheme_words = 10;
+constexpr std::size_t coding_scheme_bytes = 4 * coding_scheme_words;
 
 // Scaled and design sizes must stay below 2^27 DVI units.
 constexpr std::int32_t max_scaled_size = std::int32_t{1} << 27;
@@ -30,31 +32,16 @@ constexpr std::int64_t max_width_multiplier = std::int64_t{1} << 23;
 // The sizes in the magnification report are in thousandths and percent.
 constexpr double per_thousand = 1000;
 constexpr double per_cent = 100;
-// The TFM header's coding scheme: words 8 to 17 of the file, a length byte
-// and the characters.
-constexpr int coding_scheme_first_word = 8;
-constexpr std::size_t coding_scheme_bytes = 40;
-
-// The open TFM file, read as 4-byte words, 256 at a time.
-struct TfmInput {
-    UniqueFd file;
-    std::string path;
-    std::array<std::uint8_t, 4 * tfm_buf_words> buffer{};
-    int words = 0;
-    int word_index = 0;
-    bool at_end = false;
-};
-TfmInput tfm;
 
 struct TfmWord {
     int b0, b1, b2, b3;
 };
 
-TfmWord tfm_word()
+TfmWord tfm_word(TfmInput& tfm)
 {
     if (tfm.word_index >= tfm.words && !tfm.at_end) {
         std::optional<std::size_t> got = read_full(tfm.file, tfm.buffer);
-        if (!got) io_failure("read", tfm.path, errno);
+        if (!got) stop_run(exit_file, file_error_text("read", tfm.path, errno));
         // Bytes after the last whole record are not read.
         tfm.words = static_cast<int>(*got / 4);
         tfm.word_index = 0;
@@ -65,61 +52,94 @@ TfmWord tfm_word()
     return {p[0], p[1], p[2], p[3]};
 }
 
-FontEntry& entry(int f) { return font_table.fonts[static_cast<std::size_t>(f)]; }
+FontEntry& entry(FontTable& t, int f) { return t.fonts[static_cast<std::size_t>(f)]; }
+const FontEntry& entry(const FontTable& t, int f) { return t.fonts[static_cast<std::size_t>(f)]; }
 
-// TFM names searched for in this run and not found: a font defined again
-// under such a name is not searched for again. Only so many are kept, so a
-// file full of distinct names cannot make the list grow without bound.
-constexpr std::size_t max_missing_names = 1024;
-std::set<std::string, std::less<>> missing_names;
-
-bool known_missing(const std::string& name) { return missing_names.contains(name); }
-
-void remember_missing(const std::string& name)
+bool known_missing(const FontSearch& search, const std::string& name)
 {
-    if (missing_names.size() < max_missing_names) missing_names.insert(name);
+    return search.missing_names.contains(name);
+}
+
+void remember_missing(FontSearch& search, const std::string& name)
+{
+    if (search.missing_names.size() < max_missing_names) search.missing_names.insert(name);
+}
+
+std::string read_variable(const EnvLookup& env, const std::string& name)
+{
+    // DOS names are case-insensitive; the name as written wins over its
+    // upper-case form, which on Linux is another program's variable.
+    std::optional<std::string> value = env(name);
+    if (!value) {
+        std::string upper = name;
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        value = env(upper);
+    }
+    return value.value_or(std::string());
 }
 
 }  // namespace
 
-void reset_fonts()
+FontSearch font_search(const EnvLookup& env)
 {
-    reset_font_texts();
-    font_table.widths_used = 0;
-    for (FontEntry& e : font_table.fonts) e = FontEntry{};
-    // Only entries up to font_count can have been filled (the one at
-    // font_count by a load that did not count); the rest were never touched.
-    for (int f = 0; f <= font_table.font_count && f < max_fonts; ++f)
-        font_table.set_char_metrics[static_cast<std::size_t>(f)].fill(CharMetrics{});
-    font_table.font_count = 0;
-    font_table.fnt_num_fonts.fill(no_font);
-    entry(0).font_name_start = 1;
-    FontEntry& invalid = entry(invalid_font);
+    FontSearch search;
+    std::string fonts = read_variable(env, "TeXfonts");
+    // Without a list of its own the run uses TeX Live's fonts.
+    search.fonts_from_tex_live = fonts.empty();
+    if (fonts.size() > max_fonts_path_length) {
+        // Keep the list to its capacity without leaving half an element,
+        // which would name another directory.
+        bool cut_at_end = fonts[max_fonts_path_length] == ';';
+        fonts.resize(max_fonts_path_length);
+        if (!cut_at_end) {
+            std::size_t last = fonts.rfind(';');
+            fonts.resize(last == std::string::npos ? 0 : last);
+        }
+    }
+    search.tex_fonts_path = fonts;
+    std::string root = read_variable(env, "TeXroot");
+    if (root.empty()) root = "c:\\tex";
+    search.tex_root_too_long = root.size() > max_directory_length;
+    search.tex_root = root;
+    return search;
+}
+
+std::optional<std::string> expand_root(const FontSearch& search, std::string_view path)
+{
+    if (path.size() > max_path_length) return std::nullopt;
+    std::string result;
+    if (!path.empty() && path[0] == '~') {
+        if (search.tex_root_too_long) return std::nullopt;
+        result = search.tex_root + std::string(path.substr(1));
+    } else {
+        result = std::string(path);
+    }
+    if (result.size() > max_path_length) return std::nullopt;
+    return result;
+}
+
+FontTable::FontTable(FontSearch font_search) : search(std::move(font_search))
+{
+    fnt_num_fonts.fill(no_font);
+    fonts[0].font_name_start = 1;
+    FontEntry& invalid = fonts[static_cast<std::size_t>(invalid_font)];
     invalid.font_space = 0;
     invalid.font_first_char = 1;
     invalid.font_last_char = 0;
-    tfm.file.reset();
-    tfm.path.clear();
-    tfm.words = tfm.word_index = 0;
-    tfm.at_end = false;
-    tfm_check_sum = 0;
-    tfm_design_size = 0;
-    missing_names.clear();
 }
 
-void print_font_name(int f)
+void print_font_name(const FontTable& t, TextFile& message_file, int f)
 {
     if (f == invalid_font) {
         message_file.put("UNDEFINED!");
         return;
     }
-    for (int i = entry(f).font_name_start; i < entry(f + 1).font_name_start; ++i)
-        message_file.put(printable[font_table.font_names[static_cast<std::size_t>(i)]]);
+    for (int i = entry(t, f).font_name_start; i < entry(t, f + 1).font_name_start; ++i)
+        message_file.put(printable[t.font_names[static_cast<std::size_t>(i)]]);
 }
 
-void close_tfm() { tfm.file.reset(); }
-
-bool open_tfm(const std::optional<std::string>& path)
+bool open_tfm(TfmInput& tfm, const std::optional<std::string>& path)
 {
     tfm.file.reset();
     tfm.words = tfm.word_index = 0;
@@ -132,29 +152,31 @@ bool open_tfm(const std::optional<std::string>& path)
     return static_cast<bool>(tfm.file);
 }
 
-bool load_tfm(std::int32_t scaled_size)
+bool load_tfm(FontTable& font_table, const ConversionFactors& conv, TextFile& message_file,
+              std::int32_t scaled_size)
 {
-    FontEntry& e = entry(font_table.font_count);
-    auto bad = [] {
+    TfmInput& tfm = font_table.tfm;
+    FontEntry& e = entry(font_table, font_table.font_count);
+    auto bad = [&message_file] {
         message_file.write("---not loaded, TFM file is bad");
         message_file.line_end();
         return false;
     };
     // char_info words:   | width index | height,depth | italic,tag | remainder |
     // width words:       a fix_word, b0 b1 b2 b3, scaled by z below.
-    tfm_check_sum = 0;
-    tfm_design_size = 0;
-    tfm_coding_scheme.clear();
-    tfm_space = 0;
+    tfm.tfm_check_sum = 0;
+    tfm.tfm_design_size = 0;
+    tfm.coding_scheme.clear();
+    tfm.word_space = 0;
     // The sizes of the tables after the widths, passed over to the
     // parameters: heights, depths, italic corrections, lig/kern program,
     // kerns and extensible recipes.
     int tables_after_widths = 0;
     int parameters = 0;
     std::array<char, coding_scheme_bytes> scheme_bytes{};
-    TfmWord word = tfm_word();  // lf, lh
+    TfmWord word = tfm_word(tfm);  // lf, lh
     int lh = word.b2 * 256 + word.b3;
-    word = tfm_word();  // bc, ec
+    word = tfm_word(tfm);  // bc, ec
     e.font_first_char = word.b0 * 256 + word.b1;
     e.font_last_char = word.b2 * 256 + word.b3;
     if (e.font_last_char < e.font_first_char) e.font_first_char = e.font_last_char + 1;
@@ -165,20 +187,21 @@ bool load_tfm(std::int32_t scaled_size)
         return false;
     }
     int wp = used + e.font_last_char - e.font_first_char + 1;
-    word = tfm_word();  // nw, nh
+    word = tfm_word(tfm);  // nw, nh
     int nw = word.b0 * 256 + word.b1;
     if (nw == 0 || nw > 256) return bad();
     tables_after_widths = word.b2 * 256 + word.b3;
     // The rest of the size words, then the header: check sum, design size, ...
     for (int k = 3; k <= lh + 5; ++k) {
         if (tfm.at_end) return bad();
-        word = tfm_word();
+        word = tfm_word(tfm);
         if (k == 3 || k == 4) {
             tables_after_widths += word.b0 * 256 + word.b1 + word.b2 * 256 + word.b3;
         } else if (k == 5) {
             tables_after_widths += word.b0 * 256 + word.b1;
             parameters = word.b2 * 256 + word.b3;
-        } else if (k >= coding_scheme_first_word && k < coding_scheme_first_word + 10) {
+        } else if (k >= coding_scheme_first_word &&
+                   k < coding_scheme_first_word + coding_scheme_words) {
             // The coding scheme: a length byte and up to 39 characters.
             const auto at = static_cast<std::size_t>(k - coding_scheme_first_word) * 4;
             scheme_bytes[at] = static_cast<char>(word.b0);
@@ -186,23 +209,23 @@ bool load_tfm(std::int32_t scaled_size)
             scheme_bytes[at + 2] = static_cast<char>(word.b2);
             scheme_bytes[at + 3] = static_cast<char>(word.b3);
         } else if (k == 6) {
-            tfm_check_sum = static_cast<std::uint32_t>(word.b0) << 24 |
-                            static_cast<std::uint32_t>(word.b1) << 16 |
-                            static_cast<std::uint32_t>(word.b2) << 8 |
-                            static_cast<std::uint32_t>(word.b3);
+            tfm.tfm_check_sum = static_cast<std::uint32_t>(word.b0) << 24 |
+                                static_cast<std::uint32_t>(word.b1) << 16 |
+                                static_cast<std::uint32_t>(word.b2) << 8 |
+                                static_cast<std::uint32_t>(word.b3);
         } else if (k == 7) {
             if (word.b0 >= 128) return bad();
             std::int32_t size = ((word.b0 * 256 + word.b1) * 256 + word.b2) * 256 + word.b3;
-            tfm_design_size = round_to_int32(tfm_conv * size);
+            tfm.tfm_design_size = round_to_int32(conv.tfm_conv * size);
         }
     }
-    if (lh >= coding_scheme_first_word - 6 + 10) {
+    if (lh + 5 >= coding_scheme_first_word + coding_scheme_words - 1) {
         const auto length = std::min<std::size_t>(static_cast<unsigned char>(scheme_bytes[0]),
                                                   coding_scheme_bytes - 1);
-        tfm_coding_scheme.assign(scheme_bytes.data() + 1, length);
+        tfm.coding_scheme.assign(scheme_bytes.data() + 1, length);
     }
     for (int i = used; i < wp; ++i) {
-        word = tfm_word();
+        word = tfm_word(tfm);
         if (word.b0 >= nw) return bad();
         font_table.tfm_widths[static_cast<std::size_t>(i)] = word.b0;
     }
@@ -218,7 +241,7 @@ bool load_tfm(std::int32_t scaled_size)
     alpha *= zz;
     std::array<std::int32_t, 256> scaled_widths{};
     for (int k = 0; k < nw; ++k) {
-        word = tfm_word();
+        word = tfm_word(tfm);
         std::int64_t s = (((((word.b3 * zz) >> 8) + word.b2 * zz) >> 8) + word.b1 * zz) >> shift;
         if (word.b0 == 255)
             s -= alpha;
@@ -229,13 +252,13 @@ bool load_tfm(std::int32_t scaled_size)
     if (scaled_widths[0] != 0) return bad();
     // The word space, the second parameter, scaled like a width; 0 when
     // the file has no such parameter.
-    for (int k = 0; k < tables_after_widths && !tfm.at_end; ++k) tfm_word();
+    for (int k = 0; k < tables_after_widths && !tfm.at_end; ++k) tfm_word(tfm);
     for (int k = 1; k <= std::min(parameters, 2) && !tfm.at_end; ++k) {
-        word = tfm_word();
+        word = tfm_word(tfm);
         if (k != 2 || tfm.at_end) continue;
         std::int64_t v = (((((word.b3 * zz) >> 8) + word.b2 * zz) >> 8) + word.b1 * zz) >> shift;
         if (word.b0 == 255) v -= alpha;
-        if (word.b0 == 0 || word.b0 == 255) tfm_space = static_cast<std::int32_t>(v);
+        if (word.b0 == 0 || word.b0 == 255) tfm.word_space = static_cast<std::int32_t>(v);
     }
     e.font_width_base = used - e.font_first_char;
     for (int i = used; i < wp; ++i) {
@@ -246,7 +269,7 @@ bool load_tfm(std::int32_t scaled_size)
             font_table.pixel_widths[ii] = 0;
         } else {
             font_table.tfm_widths[ii] = scaled_widths[static_cast<std::size_t>(index)];
-            font_table.pixel_widths[ii] = round_to_int32(h_conv * font_table.tfm_widths[ii]);
+            font_table.pixel_widths[ii] = round_to_int32(conv.h_conv * font_table.tfm_widths[ii]);
         }
     }
     font_table.widths_used = wp;
@@ -263,7 +286,7 @@ bool load_tfm(std::int32_t scaled_size)
     return true;
 }
 
-bool search_directory(std::string& prefix, std::string& file, bool recursive)
+bool search_directory(FontSearch& search, std::string& prefix, std::string& file, bool recursive)
 {
     std::size_t remembered = prefix.size();
     if (file.empty() || file[0] == '.') return false;  // hidden files are not looked at
@@ -275,6 +298,7 @@ bool search_directory(std::string& prefix, std::string& file, bool recursive)
         return true;
     }
     std::vector<DirEntry> entries = list_directory(prefix);
+    ++search.directories_listed;
     if (auto match = match_dos_name(entries, dos)) {
         file = *match;
         return true;
@@ -285,7 +309,7 @@ bool search_directory(std::string& prefix, std::string& file, bool recursive)
             continue;
         prefix += d.name;
         prefix += '/';
-        if (search_directory(prefix, file, recursive)) return true;
+        if (search_directory(search, prefix, file, recursive)) return true;
         prefix.resize(remembered);
     }
     return false;
@@ -295,9 +319,10 @@ namespace {
 
 // The directory prefix for one element of the search list; false when the
 // element is too long to use.
-bool element_prefix(std::string_view element, std::string& prefix, bool& recursive)
+bool element_prefix(const FontSearch& search, std::string_view element, std::string& prefix,
+                    bool& recursive)
 {
-    std::optional<std::string> dir = expand_root(element);
+    std::optional<std::string> dir = expand_root(search, element);
     if (!dir || dir->size() > max_directory_length) return false;
     prefix = *dir;
     recursive = false;
@@ -317,80 +342,83 @@ bool element_prefix(std::string_view element, std::string& prefix, bool& recursi
 
 }  // namespace
 
-std::optional<std::string> locate_tfm(std::string_view name)
+std::optional<std::string> locate_tfm(FontSearch& search, std::string_view name)
 {
     DosPath split = split_dos_path(name);
-    if (!split.directory.empty()) return expand_root(name);
+    if (!split.directory.empty()) return expand_root(search, name);
     std::string file = split.full_name + split.full_extension;
     std::string prefix;  // the current directory first
     bool recursive = false;
-    std::string_view list = settings.tex_fonts_path;
+    std::string_view list = search.tex_fonts_path;
     for (;;) {
         std::string found_file = file;
-        if (search_directory(prefix, found_file, recursive)) return prefix + found_file;
+        if (search_directory(search, prefix, found_file, recursive)) return prefix + found_file;
         // The next usable element of the list; an empty one ends the search.
         for (;;) {
             std::size_t semi = list.find(';');
             std::string_view element = list.substr(0, semi);
             list = semi == std::string_view::npos ? std::string_view() : list.substr(semi + 1);
             if (element.empty()) {
-                if (settings.fonts_from_tex_live) {
+                if (search.fonts_from_tex_live) {
                     if (auto found = find_tex_live_tfm(std::string(name))) return found;
                 }
-                return expand_root(name);
+                return expand_root(search, name);
             }
-            if (element_prefix(element, prefix, recursive)) break;
+            if (element_prefix(search, element, prefix, recursive)) break;
         }
     }
 }
 
-void define_font(std::int32_t k)
+void define_font(FontTable& t, DviFile& dvi, TextFile& message_file, std::int32_t k)
 {
-    FontTable& t = font_table;
-    if (t.font_count == max_fonts) capacity_exceeded("max fonts", max_fonts);
-    FontEntry& e = entry(t.font_count);
+    DviInput& in = dvi.input;
+    const ConversionFactors& conv = dvi.conv;
+    if (t.font_count == max_fonts) stop_run(exit_failed, capacity_text("max fonts", max_fonts));
+    FontEntry& e = entry(t, t.font_count);
     e.font_number = k;
     int f = 0;
-    while (entry(f).font_number != k) ++f;
-    e.font_check_sum = static_cast<std::uint32_t>(dvi_read_s32());
-    std::int32_t q = dvi_read_s32();
-    std::int32_t d = dvi_read_s32();
+    while (entry(t, f).font_number != k) ++f;
+    e.font_check_sum = static_cast<std::uint32_t>(dvi_read_s32(in));
+    std::int32_t q = dvi_read_s32(in);
+    std::int32_t d = dvi_read_s32(in);
     e.font_scaled_size = q;
     e.font_design_size = d;
     std::int32_t m = static_cast<std::int32_t>(per_thousand);
-    if (q > 0 && d > 0) m = round_to_int32((per_thousand * h_conv * q) / (true_h_conv * d));
-    int a = dvi_read_u8();
-    int l = dvi_read_u8();
-    if (e.font_name_start + a + l > name_size) capacity_exceeded("name size", name_size);
-    entry(t.font_count + 1).font_name_start = e.font_name_start + a + l;
-    if (!location_shown) message_file.write("Font ", k);
+    if (q > 0 && d > 0)
+        m = round_to_int32((per_thousand * conv.h_conv * q) / (conv.true_h_conv * d));
+    int a = dvi_read_u8(in);
+    int l = dvi_read_u8(in);
+    if (e.font_name_start + a + l > name_size)
+        stop_run(exit_failed, capacity_text("name size", name_size));
+    entry(t, t.font_count + 1).font_name_start = e.font_name_start + a + l;
+    if (!dvi.location_shown) message_file.write("Font ", k);
     message_file.put(": ");
     if (a + l == 0) {
         message_file.put("null font name!");
     } else {
         for (int i = 0; i < a + l; ++i)
-            t.font_names[static_cast<std::size_t>(e.font_name_start + i)] = dvi_read_u8();
+            t.font_names[static_cast<std::size_t>(e.font_name_start + i)] = dvi_read_u8(in);
     }
-    print_font_name(t.font_count);
-    if (!location_shown && m != 1000) message_file.write(" scaled ", m);
-    if (postamble_reached && f < t.font_count) {
+    print_font_name(t, message_file, t.font_count);
+    if (!dvi.location_shown && m != 1000) message_file.write(" scaled ", m);
+    if (dvi.postamble_reached && f < t.font_count) {
         message_file.put("---this font was already defined!");
         message_file.line_end();
     }
-    if (!postamble_reached && f == t.font_count) {
+    if (!dvi.postamble_reached && f == t.font_count) {
         message_file.put("---this font wasn't loaded before!");
         message_file.line_end();
     }
     if (f < t.font_count) {
-        const FontEntry& old = entry(f);
-        auto mismatch = [](std::string_view what) {
+        const FontEntry& old = entry(t, f);
+        auto mismatch = [&message_file](std::string_view what) {
             message_file.write("---", what, " doesn't match previous definition!");
             message_file.line_end();
         };
         if (old.font_check_sum != e.font_check_sum) mismatch("check sum");
         if (old.font_scaled_size != q) mismatch("scaled size");
         if (old.font_design_size != d) mismatch("design size");
-        int old_length = entry(f + 1).font_name_start - old.font_name_start;
+        int old_length = entry(t, f + 1).font_name_start - old.font_name_start;
         bool same_name = old_length == a + l;
         for (int i = 0; same_name && i < a + l; ++i)
             same_name = t.font_names[static_cast<std::size_t>(old.font_name_start + i)] ==
@@ -401,30 +429,33 @@ void define_font(std::int32_t k)
 
     // A new font: find and read its TFM file.
     if (a + l > max_tfm_name_length - tfm_extension_length)
-        capacity_exceeded("max font name length", max_tfm_name_length);
+        stop_run(exit_failed, capacity_text("max font name length", max_tfm_name_length));
     std::string tfm_name;
     for (int i = 0; i < a + l; ++i)
         tfm_name += printable[t.font_names[static_cast<std::size_t>(e.font_name_start + i)]];
     tfm_name += ".tfm";
     bool loaded = false;
-    if (known_missing(tfm_name) || !open_tfm(locate_tfm(tfm_name))) {
-        remember_missing(tfm_name);
+    if (known_missing(t.search, tfm_name) || !open_tfm(t.tfm, locate_tfm(t.search, tfm_name))) {
+        remember_missing(t.search, tfm_name);
         message_file.put("---not loaded, TFM file can't be opened!");
     } else if (q <= 0 || q >= max_scaled_size) {
         message_file.write("---not loaded, bad scale (", q, ")!");
     } else if (d <= 0 || d >= max_scaled_size) {
         message_file.write("---not loaded, bad design size (", d, ")!");
     } else {
-        loaded = load_tfm(q);
+        loaded = load_tfm(t, conv, message_file, q);
     }
     if (loaded) {
         e.font_space = q / font_space_divisor;
-        if (!classic_placement()) {
+        if (t.text_form.reading) {
             std::string_view stem(tfm_name);
             stem.remove_suffix(tfm_extension_length);
-            resolve_font_text(t.font_count, tfm_coding_scheme, tfm_space, stem, q, utf8_output());
+            t.texts[static_cast<std::size_t>(t.font_count)] =
+                font_text(t.tfm.coding_scheme, t.tfm.word_space, stem, q, t.text_form.utf8);
         }
         std::uint32_t s = e.font_check_sum;
+        const std::uint32_t tfm_check_sum = t.tfm.tfm_check_sum;
+        const std::int32_t tfm_design_size = t.tfm.tfm_design_size;
         if (s != 0 && tfm_check_sum != 0 && s != tfm_check_sum) {
             message_file.put("---beware: check sums do not agree!");
             message_file.line_end();
@@ -440,7 +471,7 @@ void define_font(std::int32_t k)
             message_file.put("   ");
         }
         message_file.write("---loaded at size ", q, " DVI units");
-        std::int32_t p = round_to_int32((per_cent * h_conv * q) / (true_h_conv * d));
+        std::int32_t p = round_to_int32((per_cent * conv.h_conv * q) / (conv.true_h_conv * d));
         if (p != static_cast<std::int32_t>(per_cent)) {
             message_file.put(' ');
             message_file.line_end();

@@ -4,11 +4,15 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "byte_input.hpp"
+#include "font_text.hpp"
 #include "host_files.hpp"
+#include "options.hpp"
+#include "report.hpp"
 
 namespace pelkar {
 
@@ -23,7 +27,8 @@ inline constexpr int tfm_buf_words = 256;
 // A font's space, in DVI units, is its scaled size divided by this.
 inline constexpr std::int32_t font_space_divisor = 6;
 // The longest directory prefix the recursive search builds (the directory
-// prefix keeps 67 characters: a name and its separator must fit).
+// prefix keeps max_directory_length characters: a name and its separator
+// must fit).
 inline constexpr std::size_t max_search_prefix = 66;
 
 struct FontEntry {
@@ -58,59 +63,104 @@ inline constexpr int set_char_codes = 128;
 inline constexpr int fnt_num_count = 64;
 inline constexpr int no_font = -1;
 
+// TFM names searched for in this run and not found: a font defined again
+// under such a name is not searched for again. Only so many are kept, so a
+// file full of distinct names cannot make the list grow without bound.
+inline constexpr std::size_t max_missing_names = 1024;
+
+// Where TFM files are looked for: the search list and the TeX root, from
+// the environment.
+struct FontSearch {
+    std::string tex_fonts_path;
+    // Neither TeXfonts nor TEXFONTS was set (or both were empty): TFM files
+    // are looked for in the current directory, then through kpathsea.
+    bool fonts_from_tex_live = false;
+    std::string tex_root;
+    bool tex_root_too_long = false;
+    std::set<std::string, std::less<>> missing_names;
+    // How many directories the search has listed in this run.
+    std::size_t directories_listed = 0;
+};
+
+// The search list from "TeXfonts" (cut to its capacity at a ";") and the
+// TeX root from "TeXroot" (default "c:\tex"); each name is also tried in
+// upper case.
+FontSearch font_search(const EnvLookup& env);
+
+// A path beginning with "~" gets `tex_root` in place of the "~". Empty when
+// the result would pass max_path_length characters (or TeXroot its
+// max_directory_length), which must not be cut silently.
+std::optional<std::string> expand_root(const FontSearch& search, std::string_view path);
+
+// The path of the TFM file for `name` along the search list; empty when the
+// name's own path would be too long to open.
+std::optional<std::string> locate_tfm(FontSearch& search, std::string_view name);
+
+// Looks for `file` in `prefix` (and below it when recursive); on success
+// `prefix` names the directory and `file` the entry found.
+bool search_directory(FontSearch& search, std::string& prefix, std::string& file, bool recursive);
+
+// The open TFM file, read as 4-byte words, tfm_buf_words at a time.
+struct TfmInput {
+    UniqueFd file;
+    std::string path;
+    std::array<std::uint8_t, 4 * tfm_buf_words> buffer{};
+    int words = 0;
+    int word_index = 0;
+    bool at_end = false;
+    // The header values of the TFM file read last.
+    std::uint32_t tfm_check_sum = 0;
+    std::int32_t tfm_design_size = 0;
+    // Its coding scheme (empty when the header has none) and its word
+    // space in DVI units (0 when it has none).
+    std::string coding_scheme;
+    std::int32_t word_space = 0;
+};
+
 struct FontTable {
-    // Entries 0..99 are loaded fonts, entry font_count the definition being
-    // read, entry 100 the invalid font; one more slot carries the name end
-    // of the last entry.
+    // Entries 0..max_fonts-1 are loaded fonts, entry font_count the
+    // definition being read, entry invalid_font the invalid font; one more
+    // slot carries the name end of the last entry.
     std::array<FontEntry, max_fonts + 2> fonts{};
     int font_count = 0;
-    std::array<unsigned char, name_size + 1> font_names{};    // bytes 1..1000
+    std::array<unsigned char, name_size + 1> font_names{};    // bytes 1..name_size
     std::array<std::int32_t, max_widths + 1> tfm_widths{};    // DVI units
     std::array<std::int32_t, max_widths + 1> pixel_widths{};  // columns
     int widths_used = 0;
     // The set_char metrics of entries 0..font_count-1, from the widths
     // above; every other entry (the invalid font among them) is zeroed.
     std::array<std::array<CharMetrics, set_char_codes>, max_fonts + 1> set_char_metrics{};
-    // The loaded entry of each font number 0..63, no_font when there is none.
+    // The loaded entry of each font number 0..fnt_num_count-1, no_font when
+    // there is none.
     std::array<int, fnt_num_count> fnt_num_fonts{};
+    TfmInput tfm;
+    FontSearch search;
+    // How the run shows characters, and what each loaded font's characters
+    // show (set as the font is loaded, for the reading placement only).
+    TextForm text_form;
+    std::array<FontText, max_fonts + 1> texts{};
+
+    // An empty table searching as `search` says.
+    explicit FontTable(FontSearch search);
 };
 
-extern FontTable font_table;
+struct DviFile;
 
-// Empties the font table and closes any TFM file.
-void reset_fonts();
-
-// Handles a font definition whose font number k has been read.
-void define_font(std::int32_t k);
+// Handles a font definition whose font number k has been read from the DVI
+// file; a full table stops the run.
+void define_font(FontTable& t, DviFile& dvi, TextFile& message_file, std::int32_t k);
 
 // Writes the entry's name through `printable` ("UNDEFINED!" for the invalid font).
-void print_font_name(int f);
-
-// The path of the TFM file for `name` along `tex_fonts_path`; empty when the
-// name's own path would be too long to open.
-std::optional<std::string> locate_tfm(std::string_view name);
-
-// Looks for `file` in `prefix` (and below it when recursive); on success
-// `prefix` names the directory and `file` the entry found.
-bool search_directory(std::string& prefix, std::string& file, bool recursive);
-
-// Closes the TFM file read last, if any.
-void close_tfm();
+void print_font_name(const FontTable& t, TextFile& message_file, int f);
 
 // Opens a TFM file for load_tfm, closing the one open before. False when
 // the path is empty or the file cannot be opened.
-bool open_tfm(const std::optional<std::string>& path);
+bool open_tfm(TfmInput& tfm, const std::optional<std::string>& path);
 
 // Reads the open TFM file into entry font_count for the font's scaled size
-// in DVI units (0 < scaled_size < 2^27). False, after writing its own line, when it cannot.
-bool load_tfm(std::int32_t scaled_size);
-
-// The header values of the TFM file read last.
-extern std::uint32_t tfm_check_sum;
-extern std::int32_t tfm_design_size;
-// Its coding scheme (empty when the header has none) and its word space in
-// DVI units (0 when it has none).
-extern std::string tfm_coding_scheme;
-extern std::int32_t tfm_space;
+// in DVI units (0 < scaled_size < 2^27), with the conversion factors of the
+// DVI file. False, after writing its own line, when it cannot.
+bool load_tfm(FontTable& t, const ConversionFactors& conv, TextFile& message_file,
+              std::int32_t scaled_size);
 
 }  // namespace pelkar

@@ -85,15 +85,8 @@ bool device_or_fifo_exists(const std::string& path)
            (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode));
 }
 
-namespace {
-std::size_t listing_count = 0;
-}  // namespace
-
-std::size_t directories_listed() { return listing_count; }
-
 std::vector<DirEntry> list_directory(const std::string& directory)
 {
-    ++listing_count;
     std::vector<DirEntry> entries;
     std::string dir = directory.empty() ? "." : directory;
     DIR* d = ::opendir(dir.c_str());

@@ -106,9 +106,6 @@ struct DirEntry {
 // without "." and "..". Empty when the directory cannot be read.
 std::vector<DirEntry> list_directory(const std::string& directory);
 
-// How many directories list_directory has read in this process.
-std::size_t directories_listed();
-
 // The one plain-file entry among `entries` whose DOS name equals `file`
 // without regard to case; empty when none or several match.
 std::optional<std::string> match_dos_name(const std::vector<DirEntry>& entries,

@@ -9,10 +9,6 @@
 
 namespace pelkar {
 
-Settings settings;
-
-void reset_settings() { settings = Settings{}; }
-
 std::optional<std::string> process_environment(const std::string& name)
 {
     const char* value = std::getenv(name.c_str());
@@ -20,51 +16,50 @@ std::optional<std::string> process_environment(const std::string& name)
     return std::string(value);
 }
 
-void write_usage()
+void write_usage(Console& console)
 {
-    terminal("Usage:  PELKAR [options] [<dvi> [<doc> [<msg>]]]");
-    terminal_line_end();
-    terminal("Valid options and defaults:");
-    terminal_line_end();
-    terminal("  -s<start_count>  *");
-    terminal_line_end();
-    terminal("  -p<max_pages>    1000000");
-    terminal_line_end();
+    terminal(console, "Usage:  PELKAR [options] [<dvi> [<doc> [<msg>]]]");
+    terminal_line_end(console);
+    terminal(console, "Valid options and defaults:");
+    terminal_line_end(console);
+    terminal(console, "  -s<start_count>  *");
+    terminal_line_end(console);
+    terminal(console, "  -p<max_pages>    ", default_max_pages);
+    terminal_line_end(console);
 }
 
-void scan_options(std::span<const std::string> args)
+Options scan_options(std::span<const std::string> args, Console& console)
 {
-    settings.option_count = 0;
-    settings.start_option = 0;
-    settings.page_option = 0;
-    while (static_cast<std::size_t>(settings.option_count) < args.size() &&
-           !args[static_cast<std::size_t>(settings.option_count)].empty() &&
-           args[static_cast<std::size_t>(settings.option_count)][0] == '-') {
-        const std::string& whole = args[static_cast<std::size_t>(settings.option_count)];
-        ++settings.option_count;
+    Options options;
+    while (static_cast<std::size_t>(options.option_count) < args.size() &&
+           !args[static_cast<std::size_t>(options.option_count)].empty() &&
+           args[static_cast<std::size_t>(options.option_count)][0] == '-') {
+        const std::string& whole = args[static_cast<std::size_t>(options.option_count)];
+        ++options.option_count;
         std::string_view arg = std::string_view(whole).substr(0, max_option_length);
         int* position = nullptr;
         if (arg.size() >= 2 && arg[1] == 's')
-            position = &settings.start_option;
+            position = &options.start_option;
         else if (arg.size() >= 2 && arg[1] == 'p')
-            position = &settings.page_option;
+            position = &options.page_option;
         else if (arg.size() >= 2 && arg[1] == 'u')
-            position = &settings.utf8_option;
+            position = &options.utf8_option;
         else if (arg.size() >= 2 && arg[1] == 'c')
-            position = &settings.classic_option;
+            position = &options.classic_option;
         if (position == nullptr) {
-            terminal("Unknown option: ", whole);
-            terminal_line_end();
-            write_usage();
-            end_run(exit_failed);
+            terminal(console, "Unknown option: ", whole);
+            terminal_line_end(console);
+            write_usage(console);
+            stop_run(exit_failed);
         }
         if (*position != 0) {
-            terminal("Duplicate option");
-            terminal_line_end();
-            end_run(exit_failed);
+            terminal(console, "Duplicate option");
+            terminal_line_end(console);
+            stop_run(exit_failed);
         }
-        *position = settings.option_count;
+        *position = options.option_count;
     }
+    return options;
 }
 
 namespace {
@@ -80,29 +75,25 @@ std::string option_value(std::span<const std::string> args, int position)
 
 // One typed line, kept up to `limit` characters; the rest of the line is
 // passed over as it is read. At the end of the input the answer is empty.
-std::string read_answer(std::size_t limit)
+std::string read_answer(Console& console, std::size_t limit)
 {
     std::string line;
-    if (!console().read_line(line, limit)) line.clear();
+    if (!console.read_line(line, limit)) line.clear();
     return line;
 }
-
-struct OutputName {
-    std::string path;
-    bool too_long = false;
-};
 
 // Completes an output file name: an empty name part takes the DVI file's,
 // an empty extension becomes the given one; the directory is only the one
 // given.
-OutputName complete_output_name(const std::string& answer, std::string_view extension)
+OutputName complete_output_name(const std::string& answer, std::string_view extension,
+                                const std::string& dvi_name)
 {
     // A device or a FIFO (/dev/null, /dev/stdout ...) is used by its name:
     // it cannot take an extension.
     if (!answer.empty() && device_or_fifo_exists(answer)) return OutputName{answer, false};
     // A name given is used as written, not cut to its DOS form.
     DosPath split = split_dos_path(answer);
-    if (split.full_name.empty()) split.full_name = settings.dvi_name;
+    if (split.full_name.empty()) split.full_name = dvi_name;
     if (split.full_extension.empty()) split.full_extension = extension;
     OutputName result;
     result.path = split.directory + split.full_name + split.full_extension;
@@ -110,56 +101,47 @@ OutputName complete_output_name(const std::string& answer, std::string_view exte
     return result;
 }
 
-[[noreturn]] void output_failure(const std::string& path)
+[[noreturn]] void output_failure(const std::string& path, Outputs& outputs, Console& console)
 {
-    terminal("! Unable to open output file ", path);
-    terminal_line_end();
-    end_run(exit_file);
+    terminal(console, "! Unable to open output file ", path);
+    terminal_line_end(console);
+    // The message file, when it was created, keeps what it holds.
+    outputs.message_file.close_quietly();
+    stop_run(exit_file);
 }
 
 // Creates an output file, refusing a path that was too long to keep and one
 // that names the DVI file or the message file (creating it would destroy it).
-void create_output(TextFile& file, const OutputName& name)
+void create_output(TextFile& file, const OutputName& name, const FileNames& names, Outputs& outputs,
+                   Console& console)
 {
-    if (name.too_long) output_failure(name.path);
-    if (settings.dvi_found && same_file(settings.dvi_found->path, name.path))
-        output_failure(name.path);
+    if (name.too_long) output_failure(name.path, outputs, console);
+    if (names.dvi_found && same_file(names.dvi_found->path, name.path))
+        output_failure(name.path, outputs, console);
     // Only a regular file is destroyed by being created again; a device or
     // a FIFO may serve as both files.
+    const TextFile& message_file = outputs.message_file;
     if (message_file.is_open() && &file != &message_file && plain_file_exists(name.path) &&
         same_file(message_file.file(), name.path))
-        output_failure(name.path);
-    if (!file.create(name.path)) output_failure(name.path);
-}
-
-std::string read_variable(const EnvLookup& env, const std::string& name)
-{
-    // DOS names are case-insensitive; the name as written wins over its
-    // upper-case form, which on Linux is another program's variable.
-    std::optional<std::string> value = env(name);
-    if (!value) {
-        std::string upper = name;
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        value = env(upper);
-    }
-    return value.value_or(std::string());
+        output_failure(name.path, outputs, console);
+    if (!file.create(name.path)) output_failure(name.path, outputs, console);
 }
 
 }  // namespace
 
-void open_output_files(std::span<const std::string> args, const EnvLookup& env)
+FileNames name_files(std::span<const std::string> args, const Options& options, Console& console)
 {
-    std::size_t first_name = static_cast<std::size_t>(settings.option_count);
+    FileNames names;
+    std::size_t first_name = static_cast<std::size_t>(options.option_count);
     bool typed = first_name >= args.size();
     std::string dvi_answer;
     if (typed) {
-        terminal("Input file [.DVI]: ");
+        terminal(console, "Input file [.DVI]: ");
         // A line longer than a path is refused when the file is opened.
-        dvi_answer = read_answer(max_typed_name_length);
+        dvi_answer = read_answer(console, max_typed_name_length);
         if (dvi_answer.empty()) {
-            write_usage();
-            end_run(exit_failed);
+            write_usage(console);
+            stop_run(exit_failed);
         }
     } else {
         dvi_answer = args[first_name];
@@ -167,62 +149,49 @@ void open_output_files(std::span<const std::string> args, const EnvLookup& env)
     DosPath dvi = split_dos_path(dvi_answer);
     if (dvi.full_extension.empty()) dvi.full_extension = ".dvi";
     if (dvi.extension.empty()) dvi.extension = ".dvi";
-    settings.dvi_name = dvi.name;
-    settings.dvi_path = dvi.directory + dvi.name + dvi.extension;
-    settings.dvi_path_too_long = dvi.directory.size() > max_directory_length;
+    names.dvi_name = dvi.name;
+    names.dvi_path = dvi.directory + dvi.name + dvi.extension;
+    names.dvi_path_too_long = dvi.directory.size() > max_directory_length;
     if (typed && dvi_answer.size() > max_path_length) {
-        settings.dvi_path = dvi_answer;
-        settings.dvi_path_too_long = true;
+        names.dvi_path = dvi_answer;
+        names.dvi_path_too_long = true;
     }
     // The DVI file is looked up now, as the output files are named after the
     // file found: under the name as written, then in its DOS form.
-    if (!settings.dvi_path_too_long) {
+    if (!names.dvi_path_too_long) {
         std::string written = dvi.directory + dvi.full_name + dvi.full_extension;
         if (plain_file_exists(written)) {
-            settings.dvi_found = FoundFile{written, FoundAs::written};
-            settings.dvi_name = dvi.full_name;
+            names.dvi_found = FoundFile{written, FoundAs::written};
+            names.dvi_name = dvi.full_name;
         } else {
-            settings.dvi_found = resolve_input(settings.dvi_path);
+            names.dvi_found = resolve_input(names.dvi_path);
         }
     }
 
     auto next_name = [&](std::size_t index, std::string_view prompt_extension) {
         if (!typed) return index < args.size() ? args[index] : std::string();
-        terminal(prompt_extension == ".DOC" ? "Document file [" : "Message file [",
-                 settings.dvi_name, prompt_extension, "]: ");
-        return read_answer(max_typed_name_length);
+        terminal(console, prompt_extension == ".DOC" ? "Document file [" : "Message file [",
+                 names.dvi_name, prompt_extension, "]: ");
+        return read_answer(console, max_typed_name_length);
     };
     std::string doc_answer = next_name(first_name + 1, ".DOC");
     std::string msg_answer = next_name(first_name + 2, ".MSG");
-    OutputName doc = complete_output_name(doc_answer, ".doc");
-    OutputName msg = complete_output_name(msg_answer, ".msg");
+    names.document = complete_output_name(doc_answer, ".doc", names.dvi_name);
+    names.message = complete_output_name(msg_answer, ".msg", names.dvi_name);
     // A typed line longer than the 79 characters read is not cut.
-    if (typed && doc_answer.size() > max_path_length) doc = {doc_answer, true};
-    if (typed && msg_answer.size() > max_path_length) msg = {msg_answer, true};
+    if (typed && doc_answer.size() > max_path_length) names.document = {doc_answer, true};
+    if (typed && msg_answer.size() > max_path_length) names.message = {msg_answer, true};
+    return names;
+}
 
-    create_output(message_file, msg);
-    message_file.write(banner);
-    message_file.line_end();
-    fill_char_tables();
-    std::string fonts = read_variable(env, "TeXfonts");
-    // Without a list of its own the run uses TeX Live's fonts.
-    settings.fonts_from_tex_live = fonts.empty();
-    if (fonts.size() > max_fonts_path_length) {
-        // Keep the list to its capacity without leaving half an element,
-        // which would name another directory.
-        bool cut_at_end = fonts[max_fonts_path_length] == ';';
-        fonts.resize(max_fonts_path_length);
-        if (!cut_at_end) {
-            std::size_t last = fonts.rfind(';');
-            fonts.resize(last == std::string::npos ? 0 : last);
-        }
-    }
-    settings.tex_fonts_path = fonts;
-    create_output(document_file, doc);
-    std::string root = read_variable(env, "TeXroot");
-    if (root.empty()) root = "c:\\tex";
-    settings.tex_root_too_long = root.size() > max_directory_length;
-    settings.tex_root = root;
+std::unique_ptr<Outputs> create_outputs(const FileNames& names, Console& console)
+{
+    auto outputs = std::make_unique<Outputs>();
+    create_output(outputs->message_file, names.message, names, *outputs, console);
+    outputs->message_file.write(banner);
+    outputs->message_file.line_end();
+    create_output(outputs->document_file, names.document, names, *outputs, console);
+    return outputs;
 }
 
 std::int32_t read_integer(std::string_view text, std::size_t& pos)
@@ -253,124 +222,111 @@ std::string answer_buffer(std::string_view answer)
 }
 
 // Parses a starting page answer; false when it is bad.
-bool parse_start(const std::string& buffer)
+bool parse_start(const std::string& buffer, StartPage& start)
 {
-    settings.start_last = 0;
-    settings.start_given[0] = false;
+    start.start_last = 0;
+    start.start_given[0] = false;
     if (buffer[0] == ' ') return true;
     std::size_t pos = 0;
     for (int k = 0;; ++k) {
         auto kk = static_cast<std::size_t>(k);
         if (buffer[pos] == '*') {
-            settings.start_given[kk] = false;
+            start.start_given[kk] = false;
             ++pos;
         } else {
-            settings.start_given[kk] = true;
-            settings.start_count[kk] = read_integer(buffer, pos);
+            start.start_given[kk] = true;
+            start.start_count[kk] = read_integer(buffer, pos);
         }
         if (k < count_registers - 1 && buffer[pos] == '.') {
             ++pos;
             continue;
         }
         if (buffer[pos] == ' ') {
-            settings.start_last = k;
+            start.start_last = k;
             return true;
         }
         return false;
     }
 }
 
-bool parse_max_pages(const std::string& buffer)
+bool parse_max_pages(const std::string& buffer, std::int32_t& max_pages)
 {
-    settings.max_pages = default_max_pages;
+    max_pages = default_max_pages;
     if (buffer[0] == ' ') return true;
     std::size_t pos = 0;
-    settings.max_pages = read_integer(buffer, pos);
-    return settings.max_pages > 0;
+    max_pages = read_integer(buffer, pos);
+    return max_pages > 0;
 }
 
 }  // namespace
 
-void run_start_dialog(std::span<const std::string> args)
+PageSelection run_start_dialog(std::span<const std::string> args, const Options& options,
+                               Console& console, TextFile& message_file)
 {
-    terminal(banner);
-    terminal_line_end();
-    bool typed = settings.option_count == 0;
-    if (utf8_output() && classic_placement())
-        stop_with_reason(text_of("Bad option: ", "-u and -c cannot be used together"));
+    PageSelection selection;
+    StartPage& start = selection.start;
+    terminal(console, banner);
+    terminal_line_end(console);
+    bool typed = options.option_count == 0;
+    if (options.utf8() && options.classic())
+        stop_run(exit_failed, "Bad option: -u and -c cannot be used together");
 
     for (;;) {
         std::string answer;
         if (typed) {
-            terminal("Starting page (default=*): ");
-            answer = read_answer(max_answer_length);
+            terminal(console, "Starting page (default=*): ");
+            answer = read_answer(console, max_answer_length);
         } else {
-            answer = option_value(args, settings.start_option);
+            answer = option_value(args, options.start_option);
         }
-        if (parse_start(answer_buffer(answer))) break;
-        if (!typed) {
-            stop_with_reason(text_of("Bad option: ", "<start_count> must be, e.g., 1.*.-5"));
-        }
-        terminal("Type, e.g., 1.*.-5 to specify the ", "first page with \\count0=1, \\count2=-5.");
-        terminal_line_end();
+        if (parse_start(answer_buffer(answer), start)) break;
+        if (!typed) stop_run(exit_failed, "Bad option: <start_count> must be, e.g., 1.*.-5");
+        terminal(console, "Type, e.g., 1.*.-5 to specify the ",
+                 "first page with \\count0=1, \\count2=-5.");
+        terminal_line_end(console);
     }
     for (;;) {
         std::string answer;
         if (typed) {
-            terminal("Maximum number of pages (default=1000000): ");
-            answer = read_answer(max_answer_length);
+            terminal(console, "Maximum number of pages (default=", default_max_pages, "): ");
+            answer = read_answer(console, max_answer_length);
         } else {
-            answer = option_value(args, settings.page_option);
+            answer = option_value(args, options.page_option);
         }
-        if (parse_max_pages(answer_buffer(answer))) break;
-        if (!typed) {
-            stop_with_reason(text_of("Bad option: ", "<max_pages> must be a positive number"));
-        }
-        terminal("Please type a positive number.");
-        terminal_line_end();
+        if (parse_max_pages(answer_buffer(answer), selection.max_pages)) break;
+        if (!typed) stop_run(exit_failed, "Bad option: <max_pages> must be a positive number");
+        terminal(console, "Please type a positive number.");
+        terminal_line_end(console);
     }
 
     message_file.write("Options selected:");
     message_file.line_end();
     message_file.write("  Starting page = ");
-    for (int k = 0; k <= settings.start_last; ++k) {
+    for (int k = 0; k <= start.start_last; ++k) {
         auto kk = static_cast<std::size_t>(k);
-        if (settings.start_given[kk])
-            message_file.put_int(settings.start_count[kk]);
+        if (start.start_given[kk])
+            message_file.put_int(start.start_count[kk]);
         else
             message_file.put('*');
-        message_file.put(k < settings.start_last ? '.' : ' ');
+        message_file.put(k < start.start_last ? '.' : ' ');
     }
     message_file.line_end();
-    message_file.write("  Maximum number of pages = ", settings.max_pages);
+    message_file.write("  Maximum number of pages = ", selection.max_pages);
     message_file.line_end();
+    return selection;
 }
 
-std::optional<std::string> expand_root(std::string_view path)
+void open_dvi_file(const FileNames& names, DviInput& input, Console& console)
 {
-    if (path.size() > max_path_length) return std::nullopt;
-    std::string result;
-    if (!path.empty() && path[0] == '~') {
-        if (settings.tex_root_too_long) return std::nullopt;
-        result = settings.tex_root + std::string(path.substr(1));
-    } else {
-        result = std::string(path);
-    }
-    if (result.size() > max_path_length) return std::nullopt;
-    return result;
-}
-
-void open_dvi_file()
-{
-    const std::optional<FoundFile>& found = settings.dvi_found;
+    const std::optional<FoundFile>& found = names.dvi_found;
     UniqueFd fd;
     if (found) fd = open_input(found->path);
     if (!fd) {
-        terminal("! File ", settings.dvi_path, " not found");
-        terminal_line_end();
-        end_run(exit_file);
+        terminal(console, "! File ", names.dvi_path, " not found");
+        terminal_line_end(console);
+        stop_run(exit_file);
     }
-    dvi_open(std::move(fd), found->path);
+    dvi_open(input, std::move(fd), found->path);
 }
 
 }  // namespace pelkar

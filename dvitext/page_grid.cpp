@@ -2,33 +2,11 @@
 
 #include <string_view>
 
-#include "report.hpp"
-
 namespace pelkar {
-
-PageGrid page_grid;
 
 namespace {
 
-void bring_rows_into_use(int r)
-{
-    while (page_grid.rows_used < r) {
-        ++page_grid.rows_used;
-        page_grid.row_length[static_cast<std::size_t>(page_grid.rows_used)] = 0;
-        page_grid.cells[static_cast<std::size_t>(page_grid.rows_used)].fill(u8' ');
-    }
-}
-
-auto& row_cells(int r) { return page_grid.cells[static_cast<std::size_t>(r)]; }
-int& row_length(int r) { return page_grid.row_length[static_cast<std::size_t>(r)]; }
-
-// The cells it takes in are blanks already.
-void extend_row(int r, int c)
-{
-    if (row_length(r) < c) row_length(r) = c;
-}
-
-void write_range_tail()
+void write_range_tail(TextFile& message_file)
 {
     message_file.write("the range of PELKAR (", grid_columns, ",", grid_rows, ").");
     message_file.line_end();
@@ -36,15 +14,17 @@ void write_range_tail()
 
 }  // namespace
 
-void reset_page_grid()
+void PageGrid::bring_rows_into_use(int r)
 {
-    page_grid.rows_used = 0;
-    page_grid.page_written = false;
+    while (rows_used < r) {
+        ++rows_used;
+        row_length[static_cast<std::size_t>(rows_used)] = 0;
+        cells[static_cast<std::size_t>(rows_used)].fill(u8' ');
+    }
 }
 
-void clear_page() { page_grid.rows_used = 0; }
-
-void put_char_cell_slow(int code, std::int32_t column, std::int32_t row)
+void PageGrid::put_char_cell_slow(TextFile& message_file, int code, std::int32_t column,
+                                  std::int32_t row)
 {
     const auto cell = static_cast<char>(cell_of_code(code));
     if (column < 1 || column > grid_columns || row < 1 || row > grid_rows) {
@@ -53,22 +33,26 @@ void put_char_cell_slow(int code, std::int32_t column, std::int32_t row)
         message_file.write("Char \"", printable[static_cast<unsigned char>(cell)], "\" at col ",
                            column, " and row ", row, " outside");
         message_file.line_end();
-        write_range_tail();
+        write_range_tail(message_file);
         return;
     }
     bring_rows_into_use(row);
-    extend_row(row, column);
-    row_cells(row)[static_cast<std::size_t>(column)] = static_cast<char8_t>(cell);
+    // The cells a row takes in are blanks already.
+    int& length = row_length[static_cast<std::size_t>(row)];
+    if (length < column) length = column;
+    cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
+        static_cast<char8_t>(cell);
 }
 
-void put_rule_cells(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int32_t r2)
+void PageGrid::put_rule_cells(TextFile& message_file, std::int32_t c1, std::int32_t c2,
+                              std::int32_t r1, std::int32_t r2)
 {
     auto report = [&](std::string_view how) {
         message_file.put(' ');
         message_file.line_end();
         message_file.write("Rule at cols ", c1, ",", c2, " and rows ", r1, ",", r2, how);
         message_file.line_end();
-        write_range_tail();
+        write_range_tail(message_file);
     };
     if (c1 > grid_columns || c2 < 1 || r1 > grid_rows || r2 < 1) {
         report(" outside");
@@ -82,23 +66,26 @@ void put_rule_cells(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int3
     bring_rows_into_use(bottom);
     for (int r = top; r <= bottom; ++r) {
         // A row ending left of the rule has blanks up to it already.
-        extend_row(r, last);
-        auto& cells = row_cells(r);
-        for (int c = first; c <= last; ++c) cells[static_cast<std::size_t>(c)] = u8'-';
+        int& length = row_length[static_cast<std::size_t>(r)];
+        if (length < last) length = last;
+        auto& row = cells[static_cast<std::size_t>(r)];
+        for (int c = first; c <= last; ++c) row[static_cast<std::size_t>(c)] = u8'-';
     }
 }
 
-void write_page()
+void PageGrid::write_page(TextFile& document_file)
 {
-    if (page_grid.page_written) document_file.put('\f');
-    for (int r = 1; r <= page_grid.rows_used; ++r) {
+    if (page_written) document_file.put('\f');
+    for (int r = 1; r <= rows_used; ++r) {
         // Every cell already holds a printable character.
         // Reading the cells as char is allowed for any object.
-        document_file.put(std::string_view(reinterpret_cast<const char*>(row_cells(r).data()) + 1,
-                                           static_cast<std::size_t>(row_length(r))));
+        const auto& row = cells[static_cast<std::size_t>(r)];
+        document_file.put(
+            std::string_view(reinterpret_cast<const char*>(row.data()) + 1,
+                             static_cast<std::size_t>(row_length[static_cast<std::size_t>(r)])));
         document_file.line_end();
     }
-    page_grid.page_written = true;
+    page_written = true;
 }
 
 }  // namespace pelkar

@@ -1,18 +1,27 @@
-// The text page: a 132 x 88 grid of character cells, cleared lazily, and
-// its output to the document file.
+// The text page: a grid of grid_columns x grid_rows character cells,
+// cleared lazily, and its output to the document file.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "byte_input.hpp"
+#include "report.hpp"
 
 namespace pelkar {
 
 inline constexpr int grid_columns = 132;
 inline constexpr int grid_rows = 88;
 
-struct PageGrid {
+// The cell a character code shows as: the printable ones themselves, the
+// others "?".
+constexpr char8_t cell_of_code(int code)
+{
+    return static_cast<char8_t>(code >= 33 && code <= 126 ? code : '?');
+}
+
+class PageGrid {
+public:
     // Invariant: rows 1..rows_used belong to the page; cells 1..row_length
     // of such a row hold its characters, rules and the blanks between them.
     // A row is filled with blanks when it comes into use, so that a cell
@@ -26,47 +35,40 @@ struct PageGrid {
     std::array<int, grid_rows + 1> row_length{};
     int rows_used = 0;
     bool page_written = false;
-};
 
-extern PageGrid page_grid;
+    // Empties the grid for a new page.
+    void clear_page() { rows_used = 0; }
 
-// Forgets everything, including whether a page has been written.
-void reset_page_grid();
-
-// Empties the grid for a new page.
-void clear_page();
-
-// The cell a character code shows as: the printable ones themselves, the
-// others "?".
-constexpr char8_t cell_of_code(int code)
-{
-    return static_cast<char8_t>(code >= 33 && code <= 126 ? code : '?');
-}
-
-// Stores one character at (column, row); outside the grid it is reported
-// and dropped (with the column and row saturated to 32 bits).
-void put_char_cell_slow(int code, std::int32_t column, std::int32_t row);
-inline void put_char_cell(int code, std::int64_t column, std::int64_t row)
-{
-    // The common case: a printable character in a row already in use.
-    if (code >= 33 && code <= 126 && row >= 1 && row <= page_grid.rows_used && column >= 1 &&
-        column <= grid_columns) {
-        int& length = page_grid.row_length[static_cast<std::size_t>(row)];
-        if (column > length) length = static_cast<int>(column);
-        page_grid.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
-            static_cast<char8_t>(code);
-        return;
+    // Stores one character at (column, row); outside the grid it is
+    // reported in the message file and dropped (with the column and row
+    // saturated to 32 bits).
+    void put_char_cell(TextFile& message_file, int code, std::int64_t column, std::int64_t row)
+    {
+        // The common case: a printable character in a row already in use.
+        if (code >= 33 && code <= 126 && row >= 1 && row <= rows_used && column >= 1 &&
+            column <= grid_columns) {
+            int& length = row_length[static_cast<std::size_t>(row)];
+            if (column > length) length = static_cast<int>(column);
+            cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
+                static_cast<char8_t>(code);
+            return;
+        }
+        put_char_cell_slow(message_file, code, saturate_int32(column), saturate_int32(row));
     }
-    put_char_cell_slow(code, saturate_int32(column), saturate_int32(row));
-}
 
-// Fills the rectangle with "-", cut to the grid (and reported when cut or
-// wholly outside).
-void put_rule_cells(std::int32_t first_column, std::int32_t last_column, std::int32_t top_row,
-                    std::int32_t bottom_row);
+    // Fills the rectangle with "-", cut to the grid (and reported when cut
+    // or wholly outside).
+    void put_rule_cells(TextFile& message_file, std::int32_t first_column, std::int32_t last_column,
+                        std::int32_t top_row, std::int32_t bottom_row);
 
-// Writes the page's rows to the document file, a form feed before every
-// page but the first.
-void write_page();
+    // Writes the page's rows to the document file, a form feed before every
+    // page but the first.
+    void write_page(TextFile& document_file);
+
+private:
+    void put_char_cell_slow(TextFile& message_file, int code, std::int32_t column,
+                            std::int32_t row);
+    void bring_rows_into_use(int r);
+};
 
 }  // namespace pelkar

@@ -6,18 +6,12 @@
 
 #include "byte_input.hpp"
 #include "dvi_structure.hpp"
-#include "font_text.hpp"
 #include "fonts.hpp"
 #include "options.hpp"
 #include "page_grid.hpp"
-#include "reading_grid.hpp"
 #include "report.hpp"
 
 namespace pelkar {
-
-PageState page;
-
-void reset_page_interpreter() { page = PageState{}; }
 
 std::int32_t rule_size(std::int32_t length, double conv)
 {
@@ -32,184 +26,11 @@ std::int32_t rule_size(std::int32_t length, double conv)
 
 namespace {
 
-// Begins a report for the command in hand: its location the first time,
-// a blank before every further report of the same command.
-template <class... Parts> void report_error(const Parts&... text)
-{
-    if (!location_shown) {
-        message_file.write(page.command_location, ": ");
-        location_shown = true;
-    } else {
-        message_file.put(' ');
-    }
-    message_file.write(text...);
-}
-
-enum class Axis { horizontal, vertical };
-
-// The uncommon parts of a move, out of the way of the common one: the
-// overflow clamp and a new largest position.
-template <Axis axis> struct AxisState {
-    static constexpr bool across = axis == Axis::horizontal;
-    static std::int32_t& position() { return across ? page.h : page.v; }
-    static std::int32_t& rounded() { return across ? page.hh : page.vv; }
-    static std::int32_t& max_reported() { return across ? dvi.maxh : dvi.maxv; }
-    static std::int32_t& max_abs() { return across ? page.max_abs_h : page.max_abs_v; }
-    static double conv() { return across ? h_conv : v_conv; }
-};
-
-template <Axis axis> [[gnu::noinline]] void note_extreme(std::int32_t magnitude)
-{
-    using A = AxisState<axis>;
-    if (magnitude > std::int64_t{A::max_reported()} + warning_slack) {
-        report_error(A::across ? "warning: |h|>" : "warning: |v|>", A::max_reported(), "!");
-        A::max_reported() = magnitude;
-    }
-    A::max_abs() = magnitude;
-}
-
-// Keeps the running position within max_drift of t, the rounded exact one.
-template <Axis axis> [[gnu::noinline]] void correct_drift(double exact)
-{
-    std::int32_t& rounded = AxisState<axis>::rounded();
-    const std::int32_t t = round_to_int32(exact);
-    if (std::int64_t{t} - rounded > max_drift)
-        rounded = saturate_int32(std::int64_t{t} - max_drift);
-    else if (std::int64_t{rounded} - t > max_drift)
-        rounded = saturate_int32(std::int64_t{t} + max_drift);
-}
-
-// `target` is the new exact position and `exact` its product with the
-// conversion factor; `target` lies within -max_dvi_value..max_dvi_value
-// unless the move was clamped from a position of 0.
-template <Axis axis, bool clamped = false> void finish_move(std::int64_t target, double exact)
-{
-    using A = AxisState<axis>;
-    // Closer than max_drift + 1/2 to the running position, the rounded exact
-    // position is within max_drift of it: nothing to correct, and no need to
-    // round. (The difference of the two is exact in double precision.)
-    const double distance = exact - A::rounded();
-    constexpr double safe = max_drift + 0.5;
-    if (!(distance > -safe && distance < safe)) [[unlikely]]
-        correct_drift<axis>(exact);
-    A::position() = static_cast<std::int32_t>(target);
-    // A parameter of -2^31 from a position of 0 gives a position whose
-    // magnitude does not fit 32 bits: it saturates.
-    const std::int64_t absolute = target < 0 ? -target : target;
-    const std::int32_t magnitude =
-        clamped ? saturate_int32(absolute) : static_cast<std::int32_t>(absolute);
-    if (magnitude > A::max_abs()) note_extreme<axis>(magnitude);
-}
-
-template <Axis axis> [[gnu::noinline]] void clamped_move(std::int64_t q)
-{
-    using A = AxisState<axis>;
-    std::int64_t pos = A::position();
-    if (pos > 0 && q > 0 && pos > max_dvi_value - q) {
-        report_error("arithmetic overflow! parameter changed from ", q, " to ",
-                     max_dvi_value - pos);
-        q = max_dvi_value - pos;
-    } else if (pos < 0 && q < 0 && -pos > q + max_dvi_value) {
-        report_error("arithmetic overflow! parameter changed from ", q, " to ",
-                     -pos - max_dvi_value);
-        q = -pos - max_dvi_value;
-    }
-    std::int64_t target = pos + q;
-    finish_move<axis, true>(target, A::conv() * static_cast<double>(target));
-}
-
-// Moves the exact position by q (move right, or move down), keeping it
-// within 32 bits and the rounded position within max_drift of it.
-template <Axis axis> inline void move_by(std::int64_t q)
-{
-    using A = AxisState<axis>;
-    std::int64_t target = A::position() + q;
-    // Only a move that leaves -max_dvi_value..max_dvi_value is clamped.
-    if (target > max_dvi_value || target < -max_dvi_value) [[unlikely]] {
-        clamped_move<axis>(q);
-        return;
-    }
-    finish_move<axis>(target, A::conv() * static_cast<double>(target));
-}
-
-std::int32_t font_space()
-{
-    return font_table.fonts[static_cast<std::size_t>(page.current_font)].font_space;
-}
-
-// A move that resets the running position to the rounded exact one: the
-// same rounding serves the drift check, which then has nothing to correct.
-template <Axis axis> void move_to_exact(std::int32_t q)
-{
-    using A = AxisState<axis>;
-    std::int64_t target = std::int64_t{A::position()} + q;
-    const double exact = A::conv() * static_cast<double>(target);
-    A::rounded() = round_to_int32(exact);
-    if (target > max_dvi_value || target < -max_dvi_value) [[unlikely]] {
-        clamped_move<axis>(q);
-        return;
-    }
-    finish_move<axis>(target, exact);
-}
-
 // Whether a move by q, with s the current font's space, recomputes the
 // running column (or row) from the exact position; smaller moves add their
 // own rounded size to it.
 constexpr bool resets_column(std::int64_t q, std::int64_t s) { return q >= s || q <= -4 * s; }
 constexpr bool resets_row(std::int64_t q, std::int64_t s) { return (q < 0 ? -q : q) >= 5 * s; }
-
-void horizontal_move(std::int32_t q)
-{
-    std::int64_t s = font_space();
-    if (resets_column(q, s)) {
-        move_to_exact<Axis::horizontal>(q);
-        return;
-    }
-    page.hh = saturate_int32(std::int64_t{page.hh} + round_to_int32(h_conv * q));
-    move_by<Axis::horizontal>(q);
-}
-
-void vertical_move(std::int32_t q)
-{
-    std::int64_t s = font_space();
-    if (resets_row(q, s)) {
-        move_to_exact<Axis::vertical>(q);
-        return;
-    }
-    page.vv = saturate_int32(std::int64_t{page.vv} + round_to_int32(v_conv * q));
-    move_by<Axis::vertical>(q);
-}
-
-// set_char/set/put: the character's cell, and for set its advance.
-inline void place_character(std::int32_t p, bool advance)
-{
-    int code = p & 0xFF;
-    const FontEntry& f = font_table.fonts[static_cast<std::size_t>(page.current_font)];
-    std::int32_t width = no_width;
-    std::size_t index = 0;
-    if (code >= f.font_first_char && code <= f.font_last_char) {
-        index = static_cast<std::size_t>(f.font_width_base + code);
-        width = font_table.tfm_widths[index];
-    }
-    if (width == no_width) {
-        report_error("character ", code, " invalid in font ");
-        print_font_name(page.current_font);
-        if (page.current_font != invalid_font) message_file.put('!');
-        return;
-    }
-    if (reading_grid && font_texts[static_cast<std::size_t>(page.current_font)].shown) {
-        const FontText& t = font_texts[static_cast<std::size_t>(page.current_font)];
-        reading_grid->put_char((*t.shown)[static_cast<std::size_t>(code)],
-                               CharacterPlace{saturate_int32(std::int64_t{page.hh} + 1),
-                                              saturate_int32(std::int64_t{page.vv} + 1), page.h,
-                                              width, t.space_threshold, t.backward_limit});
-    } else {
-        put_char_cell(code, std::int64_t{page.hh} + 1, std::int64_t{page.vv} + 1);
-    }
-    if (!advance) return;
-    page.hh = saturate_int32(std::int64_t{page.hh} + font_table.pixel_widths[index]);
-    move_by<Axis::horizontal>(width);
-}
 
 // The commands that place_line_run takes on: characters, moves with a
 // parameter of at most 3 bytes, push, pop and fnt_num.
@@ -250,23 +71,6 @@ constexpr bool within_magnitude(std::int64_t value, std::int64_t bound)
     return static_cast<std::uint64_t>(value + bound) <= static_cast<std::uint64_t>(2 * bound);
 }
 
-// The drift check of the running column k against the exact position t,
-// |h_conv x t - k| < max_drift + 1/2 in double precision, in integers for
-// the columns a character of the in-line run can end in: the positions
-// that pass are first..first + span. (The product and the difference are
-// monotonic in t, so the positions that pass form one range; its ends are
-// found with the very expression they stand for.)
-inline constexpr int drift_columns = grid_columns + max_run_advance;
-struct DriftRange {
-    std::int64_t first = 0;
-    std::uint64_t span = 0;
-};
-struct DriftRanges {
-    double conv = 0;  // the factor the ranges are for; 0 before the first page
-    std::array<DriftRange, drift_columns> columns{};
-};
-DriftRanges drift_ranges;
-
 bool drift_too_low(double conv, std::int64_t t, double column)
 {
     return !(conv * static_cast<double>(t) - column > -(max_drift + 0.5));
@@ -290,7 +94,194 @@ template <class Pred> std::int64_t first_true(std::int64_t first, std::int64_t l
     return first;
 }
 
-void make_drift_ranges(double conv)
+}  // namespace
+
+// Begins a report for the command in hand: its location the first time,
+// a blank before every further report of the same command.
+template <class... Parts> void PageInterpreter::report_error(const Parts&... text)
+{
+    if (!dvi_.location_shown) {
+        messages_.write(page_.command_location, ": ");
+        dvi_.location_shown = true;
+    } else {
+        messages_.put(' ');
+    }
+    messages_.write(text...);
+}
+
+// What a move works on, by axis.
+template <PageInterpreter::Axis axis> std::int32_t& PageInterpreter::position()
+{
+    return axis == Axis::horizontal ? page_.h : page_.v;
+}
+template <PageInterpreter::Axis axis> std::int32_t& PageInterpreter::rounded()
+{
+    return axis == Axis::horizontal ? page_.hh : page_.vv;
+}
+template <PageInterpreter::Axis axis> std::int32_t& PageInterpreter::max_reported()
+{
+    return axis == Axis::horizontal ? dvi_.maxh : dvi_.maxv;
+}
+template <PageInterpreter::Axis axis> std::int32_t& PageInterpreter::max_abs()
+{
+    return axis == Axis::horizontal ? page_.max_abs_h : page_.max_abs_v;
+}
+template <PageInterpreter::Axis axis> double PageInterpreter::conv() const
+{
+    return axis == Axis::horizontal ? dvi_.conv.h_conv : dvi_.conv.v_conv;
+}
+
+// The uncommon parts of a move, out of the way of the common one: the
+// overflow clamp and a new largest position.
+template <PageInterpreter::Axis axis>
+[[gnu::noinline]] void PageInterpreter::note_extreme(std::int32_t magnitude)
+{
+    if (magnitude > std::int64_t{max_reported<axis>()} + warning_slack) {
+        report_error(axis == Axis::horizontal ? "warning: |h|>" : "warning: |v|>",
+                     max_reported<axis>(), "!");
+        max_reported<axis>() = magnitude;
+    }
+    max_abs<axis>() = magnitude;
+}
+
+// Keeps the running position within max_drift of t, the rounded exact one.
+template <PageInterpreter::Axis axis>
+[[gnu::noinline]] void PageInterpreter::correct_drift(double exact)
+{
+    std::int32_t& rounded = this->rounded<axis>();
+    const std::int32_t t = round_to_int32(exact);
+    if (std::int64_t{t} - rounded > max_drift)
+        rounded = saturate_int32(std::int64_t{t} - max_drift);
+    else if (std::int64_t{rounded} - t > max_drift)
+        rounded = saturate_int32(std::int64_t{t} + max_drift);
+}
+
+// `target` is the new exact position and `exact` its product with the
+// conversion factor; `target` lies within -max_dvi_value..max_dvi_value
+// unless the move was clamped from a position of 0.
+template <PageInterpreter::Axis axis, bool clamped>
+void PageInterpreter::finish_move(std::int64_t target, double exact)
+{
+    // Closer than max_drift + 1/2 to the running position, the rounded exact
+    // position is within max_drift of it: nothing to correct, and no need to
+    // round. (The difference of the two is exact in double precision.)
+    const double distance = exact - rounded<axis>();
+    constexpr double safe = max_drift + 0.5;
+    if (!(distance > -safe && distance < safe)) [[unlikely]]
+        correct_drift<axis>(exact);
+    position<axis>() = static_cast<std::int32_t>(target);
+    // A parameter of -2^31 from a position of 0 gives a position whose
+    // magnitude does not fit 32 bits: it saturates.
+    const std::int64_t absolute = target < 0 ? -target : target;
+    const std::int32_t magnitude =
+        clamped ? saturate_int32(absolute) : static_cast<std::int32_t>(absolute);
+    if (magnitude > max_abs<axis>()) note_extreme<axis>(magnitude);
+}
+
+template <PageInterpreter::Axis axis>
+[[gnu::noinline]] void PageInterpreter::clamped_move(std::int64_t q)
+{
+    std::int64_t pos = position<axis>();
+    if (pos > 0 && q > 0 && pos > max_dvi_value - q) {
+        report_error("arithmetic overflow! parameter changed from ", q, " to ",
+                     max_dvi_value - pos);
+        q = max_dvi_value - pos;
+    } else if (pos < 0 && q < 0 && -pos > q + max_dvi_value) {
+        report_error("arithmetic overflow! parameter changed from ", q, " to ",
+                     -pos - max_dvi_value);
+        q = -pos - max_dvi_value;
+    }
+    std::int64_t target = pos + q;
+    finish_move<axis, true>(target, conv<axis>() * static_cast<double>(target));
+}
+
+// Moves the exact position by q (move right, or move down), keeping it
+// within 32 bits and the rounded position within max_drift of it.
+template <PageInterpreter::Axis axis> inline void PageInterpreter::move_by(std::int64_t q)
+{
+    std::int64_t target = position<axis>() + q;
+    // Only a move that leaves -max_dvi_value..max_dvi_value is clamped.
+    if (target > max_dvi_value || target < -max_dvi_value) [[unlikely]] {
+        clamped_move<axis>(q);
+        return;
+    }
+    finish_move<axis>(target, conv<axis>() * static_cast<double>(target));
+}
+
+std::int32_t PageInterpreter::font_space() const
+{
+    return fonts_.fonts[static_cast<std::size_t>(page_.current_font)].font_space;
+}
+
+// A move that resets the running position to the rounded exact one: the
+// same rounding serves the drift check, which then has nothing to correct.
+template <PageInterpreter::Axis axis> void PageInterpreter::move_to_exact(std::int32_t q)
+{
+    std::int64_t target = std::int64_t{position<axis>()} + q;
+    const double exact = conv<axis>() * static_cast<double>(target);
+    rounded<axis>() = round_to_int32(exact);
+    if (target > max_dvi_value || target < -max_dvi_value) [[unlikely]] {
+        clamped_move<axis>(q);
+        return;
+    }
+    finish_move<axis>(target, exact);
+}
+
+void PageInterpreter::horizontal_move(std::int32_t q)
+{
+    std::int64_t s = font_space();
+    if (resets_column(q, s)) {
+        move_to_exact<Axis::horizontal>(q);
+        return;
+    }
+    page_.hh = saturate_int32(std::int64_t{page_.hh} + round_to_int32(dvi_.conv.h_conv * q));
+    move_by<Axis::horizontal>(q);
+}
+
+void PageInterpreter::vertical_move(std::int32_t q)
+{
+    std::int64_t s = font_space();
+    if (resets_row(q, s)) {
+        move_to_exact<Axis::vertical>(q);
+        return;
+    }
+    page_.vv = saturate_int32(std::int64_t{page_.vv} + round_to_int32(dvi_.conv.v_conv * q));
+    move_by<Axis::vertical>(q);
+}
+
+// set_char/set/put: the character's cell, and for set its advance.
+inline void PageInterpreter::place_character(std::int32_t p, bool advance)
+{
+    int code = p & 0xFF;
+    const FontEntry& f = fonts_.fonts[static_cast<std::size_t>(page_.current_font)];
+    std::int32_t width = no_width;
+    std::size_t index = 0;
+    if (code >= f.font_first_char && code <= f.font_last_char) {
+        index = static_cast<std::size_t>(f.font_width_base + code);
+        width = fonts_.tfm_widths[index];
+    }
+    if (width == no_width) {
+        report_error("character ", code, " invalid in font ");
+        print_font_name(fonts_, messages_, page_.current_font);
+        if (page_.current_font != invalid_font) messages_.put('!');
+        return;
+    }
+    const FontText& text = fonts_.texts[static_cast<std::size_t>(page_.current_font)];
+    if (text_grid_ != nullptr && text.shown != nullptr) {
+        text_grid_->put_char(messages_, (*text.shown)[static_cast<std::size_t>(code)],
+                             CharacterPlace{saturate_int32(std::int64_t{page_.hh} + 1),
+                                            saturate_int32(std::int64_t{page_.vv} + 1), page_.h,
+                                            width, text.space_threshold, text.backward_limit});
+    } else {
+        grid_.put_char_cell(messages_, code, std::int64_t{page_.hh} + 1,
+                            std::int64_t{page_.vv} + 1);
+    }
+    if (!advance) return;
+    page_.hh = saturate_int32(std::int64_t{page_.hh} + fonts_.pixel_widths[index]);
+    move_by<Axis::horizontal>(width);
+}
+
+void PageInterpreter::make_drift_ranges(double conv)
 {
     // Every position the in-line run checks is within 32 bits.
     constexpr std::int64_t first = int32_min, last = int32_max;
@@ -303,18 +294,18 @@ void make_drift_ranges(double conv)
                        [&](std::int64_t t) { return drift_too_high(conv, t, column); }) -
             1;
         // No position passes: a first beyond every position, and a span of 0.
-        drift_ranges.columns[static_cast<std::size_t>(k)] =
+        drift_ranges_.columns[static_cast<std::size_t>(k)] =
             low <= high ? DriftRange{low, static_cast<std::uint64_t>(high - low)}
                         : DriftRange{last + 1, 0};
     }
-    drift_ranges.conv = conv;
+    drift_ranges_.conv = conv;
 }
 
 // Whether the exact position t leaves the running column k (0..drift_columns-1)
 // in place.
-inline bool within_drift(std::int64_t t, std::int32_t k)
+inline bool PageInterpreter::within_drift(std::int64_t t, std::int32_t k) const
 {
-    const DriftRange& r = drift_ranges.columns[static_cast<std::size_t>(k)];
+    const DriftRange& r = drift_ranges_.columns[static_cast<std::size_t>(k)];
     return static_cast<std::uint64_t>(t - r.first) <= r.span;
 }
 
@@ -327,9 +318,9 @@ inline bool within_drift(std::int64_t t, std::int32_t k)
 // which does everything it needs. Nothing done here can report, so the
 // commands' locations are not noted; and no byte taken here is the last of
 // the buffer, so there is no refill and no end of the file to check.
-void place_line_run()
+void PageInterpreter::place_line_run()
 {
-    ByteInput& d = dvi_input;
+    DviInput& d = in_;
     const std::int64_t last_index = d.fill - 1;
     std::int64_t index = d.index;
     const std::uint8_t* const bytes = d.buffer;
@@ -341,32 +332,32 @@ void place_line_run()
     char8_t* cells = nullptr;
     int length = 0;
     auto take_row = [&] {
-        if (cells != nullptr) page_grid.row_length[static_cast<std::size_t>(row)] = length;
-        row = std::int64_t{page.vv} + 1;
+        if (cells != nullptr) grid_.row_length[static_cast<std::size_t>(row)] = length;
+        row = std::int64_t{page_.vv} + 1;
         cells = nullptr;
-        if (row >= 1 && row <= page_grid.rows_used) {
-            cells = page_grid.cells[static_cast<std::size_t>(row)].data();
-            length = page_grid.row_length[static_cast<std::size_t>(row)];
+        if (row >= 1 && row <= grid_.rows_used) {
+            cells = grid_.cells[static_cast<std::size_t>(row)].data();
+            length = grid_.row_length[static_cast<std::size_t>(row)];
         }
     };
     // The current font: the metrics of its set_char codes, and its space.
     const CharMetrics* metrics = nullptr;
     std::int64_t space = 0;
     auto take_font = [&] {
-        const auto f = static_cast<std::size_t>(page.current_font);
-        metrics = font_table.set_char_metrics[f].data();
-        space = font_table.fonts[f].font_space;
+        const auto f = static_cast<std::size_t>(page_.current_font);
+        metrics = fonts_.set_char_metrics[f].data();
+        space = fonts_.fonts[f].font_space;
     };
     take_row();
     take_font();
-    const std::int64_t max_abs_h = page.max_abs_h;
-    const std::int64_t max_abs_v = page.max_abs_v;
-    const double conv = h_conv;
+    const std::int64_t max_abs_h = page_.max_abs_h;
+    const std::int64_t max_abs_v = page_.max_abs_v;
+    const double conv = dvi_.conv.h_conv;
     constexpr double safe = max_drift + 0.5;
-    std::int32_t h = page.h;
-    std::int32_t hh = page.hh;
-    std::int32_t w_value = w;
-    std::int32_t x_value = x;
+    std::int32_t h = page_.h;
+    std::int32_t hh = page_.hh;
+    std::int32_t w_value = page_.registers.w;
+    std::int32_t x_value = page_.registers.x;
     while (index < last_index) {
         const int code = bytes[index];
         const InLine kind = in_line_commands[static_cast<std::size_t>(code)];
@@ -391,9 +382,9 @@ void place_line_run()
                 hh += m.pixels;
                 h = static_cast<std::int32_t>(target);
                 if (!within_drift(target, hh)) [[unlikely]] {
-                    page.hh = hh;
+                    page_.hh = hh;
                     correct_drift<Axis::horizontal>(conv * static_cast<double>(target));
-                    hh = page.hh;
+                    hh = page_.hh;
                 }
                 ++index;
             } while (index < last_index && bytes[index] <= op::set_char_127);
@@ -405,7 +396,10 @@ void place_line_run()
             if (index + parameter_length >= last_index) break;
             std::int32_t q = 0;
             if (parameter_length == 0) {
-                q = code == op::w0 ? w_value : code == op::x0 ? x_value : code == op::y0 ? y : z;
+                q = code == op::w0   ? w_value
+                    : code == op::x0 ? x_value
+                    : code == op::y0 ? page_.registers.y
+                                     : page_.registers.z;
             } else {
                 // Signed, most significant byte first.
                 const std::uint8_t* p = bytes + index + 1;
@@ -427,26 +421,27 @@ void place_line_run()
                 } else {
                     hh = saturate_int32(std::int64_t{hh} + round_to_int32(conv * q));
                     if (!(std::fabs(exact - hh) < safe)) [[unlikely]] {
-                        page.hh = hh;
+                        page_.hh = hh;
                         correct_drift<Axis::horizontal>(exact);
-                        hh = page.hh;
+                        hh = page_.hh;
                     }
                 }
                 h = static_cast<std::int32_t>(target);
             } else {
-                const std::int64_t target = std::int64_t{page.v} + q;
+                const std::int64_t target = std::int64_t{page_.v} + q;
                 if ((target < 0 ? -target : target) > max_abs_v) break;
-                if (code >= op::y1 && code <= op::y3) y = q;
-                if (code >= op::z1) z = q;
-                const double exact = v_conv * static_cast<double>(target);
+                if (code >= op::y1 && code <= op::y3) page_.registers.y = q;
+                if (code >= op::z1) page_.registers.z = q;
+                const double exact = dvi_.conv.v_conv * static_cast<double>(target);
                 if (resets_row(q, space)) {
-                    page.vv = round_to_int32(exact);
+                    page_.vv = round_to_int32(exact);
                 } else {
-                    page.vv = saturate_int32(std::int64_t{page.vv} + round_to_int32(v_conv * q));
-                    if (!(std::fabs(exact - page.vv) < safe)) [[unlikely]]
+                    page_.vv = saturate_int32(std::int64_t{page_.vv} +
+                                              round_to_int32(dvi_.conv.v_conv * q));
+                    if (!(std::fabs(exact - page_.vv) < safe)) [[unlikely]]
                         correct_drift<Axis::vertical>(exact);
                 }
-                page.v = static_cast<std::int32_t>(target);
+                page_.v = static_cast<std::int32_t>(target);
                 take_row();
             }
             index += 1 + parameter_length;
@@ -454,132 +449,132 @@ void place_line_run()
         }
         if (kind == InLine::push) {
             // A new depth may need reporting.
-            if (page.stack_level >= page.max_stack_reached || page.stack_level >= stack_size) break;
-            page.position_stack[static_cast<std::size_t>(page.stack_level++)] =
-                PositionEntry{h, page.v, w_value, x_value, y, z, hh, page.vv};
+            if (page_.stack_level >= page_.max_stack_reached || page_.stack_level >= stack_size)
+                break;
+            page_.position_stack[static_cast<std::size_t>(page_.stack_level++)] = PositionEntry{
+                h, page_.v, w_value, x_value, page_.registers.y, page_.registers.z, hh, page_.vv};
         } else if (kind == InLine::pop) {
-            if (page.stack_level == 0) break;
+            if (page_.stack_level == 0) break;
             const PositionEntry& e =
-                page.position_stack[static_cast<std::size_t>(--page.stack_level)];
+                page_.position_stack[static_cast<std::size_t>(--page_.stack_level)];
             h = e.h;
-            page.v = e.v;
+            page_.v = e.v;
             w_value = e.w;
             x_value = e.x;
-            y = e.y;
-            z = e.z;
+            page_.registers.y = e.y;
+            page_.registers.z = e.z;
             hh = e.hh;
-            if (e.vv != page.vv) {
-                page.vv = e.vv;
+            if (e.vv != page_.vv) {
+                page_.vv = e.vv;
                 take_row();
             }
         } else if (kind == InLine::font) {
-            const int f = font_table.fnt_num_fonts[static_cast<std::size_t>(code - op::fnt_num_0)];
+            const int f = fonts_.fnt_num_fonts[static_cast<std::size_t>(code - op::fnt_num_0)];
             if (f == no_font) break;  // never defined
-            page.current_font = f;
+            page_.current_font = f;
             take_font();
         } else {
             break;
         }
         ++index;
     }
-    if (cells != nullptr) page_grid.row_length[static_cast<std::size_t>(row)] = length;
-    page.h = h;
-    page.hh = hh;
-    w = w_value;
-    x = x_value;
+    if (cells != nullptr) grid_.row_length[static_cast<std::size_t>(row)] = length;
+    page_.h = h;
+    page_.hh = hh;
+    page_.registers.w = w_value;
+    page_.registers.x = x_value;
     d.index = index;
 }
 
 // set_rule/put_rule: height a[4] width b[4]; the rule rests on the current row.
-void draw_rule(std::int32_t a, std::int32_t b)
+void PageInterpreter::draw_rule(std::int32_t a, std::int32_t b)
 {
     if (a <= 0 || b <= 0) return;
-    if (reading_grid)
-        reading_grid->put_rule(saturate_int32(std::int64_t{page.hh} + 1),
-                               saturate_int32(std::int64_t{page.hh} + rule_size(b, h_conv)),
-                               saturate_int32(std::int64_t{page.vv} + 2 - rule_size(a, v_conv)),
-                               saturate_int32(std::int64_t{page.vv} + 1));
+    const std::int32_t first = saturate_int32(std::int64_t{page_.hh} + 1);
+    const std::int32_t last =
+        saturate_int32(std::int64_t{page_.hh} + rule_size(b, dvi_.conv.h_conv));
+    const std::int32_t top =
+        saturate_int32(std::int64_t{page_.vv} + 2 - rule_size(a, dvi_.conv.v_conv));
+    const std::int32_t bottom = saturate_int32(std::int64_t{page_.vv} + 1);
+    if (text_grid_ != nullptr)
+        text_grid_->put_rule(messages_, first, last, top, bottom);
     else
-        put_rule_cells(saturate_int32(std::int64_t{page.hh} + 1),
-                       saturate_int32(std::int64_t{page.hh} + rule_size(b, h_conv)),
-                       saturate_int32(std::int64_t{page.vv} + 2 - rule_size(a, v_conv)),
-                       saturate_int32(std::int64_t{page.vv} + 1));
+        grid_.put_rule_cells(messages_, first, last, top, bottom);
 }
 
-void select_font(std::int32_t k)
+void PageInterpreter::select_font(std::int32_t k)
 {
-    for (int f = 0; f < font_table.font_count; ++f) {
-        if (font_table.fonts[static_cast<std::size_t>(f)].font_number == k) {
-            page.current_font = f;
+    for (int f = 0; f < fonts_.font_count; ++f) {
+        if (fonts_.fonts[static_cast<std::size_t>(f)].font_number == k) {
+            page_.current_font = f;
             return;
         }
     }
-    page.current_font = invalid_font;
+    page_.current_font = invalid_font;
     report_error("invalid font selection: font ", k, " was never defined!");
 }
 
 // xxx1..xxx4: k[1..4] x[k]
-void skip_special(std::int32_t p)
+void PageInterpreter::skip_special(std::int32_t p)
 {
     if (p < 0) {
         report_error("string of negative length!");
         return;
     }
     bool unprintable = false;
-    dvi_skip(p, &unprintable);
+    dvi_skip(in_, p, &unprintable);
     if (unprintable) report_error("non-ASCII character in xxx command!");
 }
 
 // Returns false when the page must be abandoned.
-bool push()
+bool PageInterpreter::push()
 {
-    if (page.stack_level == page.max_stack_reached) {
-        page.max_stack_reached = page.stack_level + 1;
-        if (page.stack_level == dvi.maxstackdepth)
+    if (page_.stack_level == page_.max_stack_reached) {
+        page_.max_stack_reached = page_.stack_level + 1;
+        if (page_.stack_level == dvi_.maxstackdepth)
             report_error("deeper than claimed in postamble!");
     }
-    if (page.stack_level == stack_size) {
+    if (page_.stack_level == stack_size) {
         report_error("PELKAR capacity exceeded (stack size=", stack_size, ")");
         return false;
     }
-    page.position_stack[static_cast<std::size_t>(page.stack_level++)] =
-        PositionEntry{page.h, page.v, w, x, y, z, page.hh, page.vv};
+    page_.position_stack[static_cast<std::size_t>(page_.stack_level++)] =
+        PositionEntry{page_.h,           page_.v,           page_.registers.w, page_.registers.x,
+                      page_.registers.y, page_.registers.z, page_.hh,          page_.vv};
     return true;
 }
 
-void pop()
+void PageInterpreter::pop()
 {
-    if (page.stack_level == 0) {
+    if (page_.stack_level == 0) {
         report_error("(illegal at level zero)!");
         return;
     }
-    const PositionEntry& e = page.position_stack[static_cast<std::size_t>(--page.stack_level)];
-    page.h = e.h;
-    page.v = e.v;
-    w = e.w;
-    x = e.x;
-    y = e.y;
-    z = e.z;
-    page.hh = e.hh;
-    page.vv = e.vv;
+    const PositionEntry& e = page_.position_stack[static_cast<std::size_t>(--page_.stack_level)];
+    page_.h = e.h;
+    page_.v = e.v;
+    page_.registers.w = e.w;
+    page_.registers.x = e.x;
+    page_.registers.y = e.y;
+    page_.registers.z = e.z;
+    page_.hh = e.hh;
+    page_.vv = e.vv;
 }
-
-enum class Outcome { done, end_of_page, abandon };
 
 // The moves, push and pop, the most frequent commands after set_char, are
 // found in one jump; the ranges of characters and fonts after it.
-Outcome execute(int opcode, std::int32_t p)
+PageInterpreter::Outcome PageInterpreter::execute(int opcode, std::int32_t p)
 {
     switch (opcode) {
     case op::set_rule: {  // a[4] b[4]
-        std::int32_t b = dvi_read_s32();
+        std::int32_t b = dvi_read_s32(in_);
         draw_rule(p, b);
-        page.hh = saturate_int32(std::int64_t{page.hh} + rule_size(b, h_conv));
+        page_.hh = saturate_int32(std::int64_t{page_.hh} + rule_size(b, dvi_.conv.h_conv));
         move_by<Axis::horizontal>(b);
         return Outcome::done;
     }
     case op::put_rule:  // a[4] b[4]
-        draw_rule(p, dvi_read_s32());
+        draw_rule(p, dvi_read_s32(in_));
         return Outcome::done;
     case op::nop:
         return Outcome::done;
@@ -605,14 +600,14 @@ Outcome execute(int opcode, std::int32_t p)
     case op::w2:
     case op::w3:
     case op::w4:
-        w = p;
+        page_.registers.w = p;
         horizontal_move(p);
         return Outcome::done;
     case op::x1:
     case op::x2:
     case op::x3:
     case op::x4:
-        x = p;
+        page_.registers.x = p;
         horizontal_move(p);
         return Outcome::done;
     case op::down1:
@@ -627,14 +622,14 @@ Outcome execute(int opcode, std::int32_t p)
     case op::y2:
     case op::y3:
     case op::y4:
-        y = p;
+        page_.registers.y = p;
         vertical_move(p);
         return Outcome::done;
     case op::z1:
     case op::z2:
     case op::z3:
     case op::z4:
-        z = p;
+        page_.registers.z = p;
         vertical_move(p);
         return Outcome::done;
     case op::xxx1:
@@ -647,7 +642,7 @@ Outcome execute(int opcode, std::int32_t p)
     case op::fnt_def2:
     case op::fnt_def3:
     case op::fnt_def4:
-        define_font(p);
+        define_font(fonts_, dvi_, messages_, p);
         return Outcome::done;
     case op::pre:
         report_error("preamble command within a page!");
@@ -674,85 +669,84 @@ Outcome execute(int opcode, std::int32_t p)
 // Whether the next command can start an in-line run: one it takes on, and
 // not a character that would stop it at once, being outside the grid or in
 // a row not in use yet (as on a page set far outside the grid).
-bool run_may_start()
+bool PageInterpreter::run_may_start() const
 {
-    const ByteInput& d = dvi_input;
+    const DviInput& d = in_;
     if (d.index >= d.fill - 1) return false;
     const InLine kind = in_line_commands[d.buffer[d.index]];
     if (kind != InLine::character) return kind != InLine::no;
-    return static_cast<std::uint32_t>(page.hh) < grid_columns && page.vv >= 0 &&
-           page.vv < page_grid.rows_used;
+    return static_cast<std::uint32_t>(page_.hh) < grid_columns && page_.vv >= 0 &&
+           page_.vv < grid_.rows_used;
 }
 
-}  // namespace
-
-bool interpret_page()
+bool PageInterpreter::interpret_page()
 {
-    if (reading_grid)
-        reading_grid->clear_page();
-    else
-        clear_page();
-    if (drift_ranges.conv != h_conv) make_drift_ranges(h_conv);
-    page.current_font = invalid_font;
-    page.stack_level = 0;
-    page.h = page.v = page.hh = page.vv = 0;
-    w = x = y = z = 0;
+    grid_.clear_page();
+    if (text_grid_ != nullptr) text_grid_->clear_page();
+    if (drift_ranges_.conv != dvi_.conv.h_conv) make_drift_ranges(dvi_.conv.h_conv);
+    page_.current_font = invalid_font;
+    page_.stack_level = 0;
+    page_.h = page_.v = page_.hh = page_.vv = 0;
+    page_.registers = SpacingRegisters{};
     for (;;) {
-        if (!reading_grid && run_may_start()) place_line_run();
-        page.command_location = dvi_position();
-        location_shown = false;
-        int opcode = dvi_read_u8();
+        // The in-line run writes the original grid's cells itself.
+        if (text_grid_ == nullptr && run_may_start()) place_line_run();
+        page_.command_location = dvi_position(in_);
+        dvi_.location_shown = false;
+        int opcode = dvi_read_u8(in_);
         // set_char_0..set_char_127, most of a page, carry their code as opcode.
         if (opcode <= op::set_char_127) {
-            if (dvi_at_end()) fail_bad_dvi("the file ended prematurely");
+            if (dvi_at_end(in_)) fail_bad_dvi("the file ended prematurely");
             place_character(opcode, true);
-            if (location_shown) {
-                message_file.put(' ');
-                message_file.line_end();
+            if (dvi_.location_shown) {
+                messages_.put(' ');
+                messages_.line_end();
             }
             continue;
         }
-        std::int32_t p = first_parameter(opcode);
-        if (dvi_at_end()) fail_bad_dvi("the file ended prematurely");
+        std::int32_t p = first_parameter(in_, opcode, page_.registers);
+        if (dvi_at_end(in_)) fail_bad_dvi("the file ended prematurely");
         switch (execute(opcode, p)) {
         case Outcome::done:
-            if (location_shown) {
-                message_file.put(' ');
-                message_file.line_end();
+            if (dvi_.location_shown) {
+                messages_.put(' ');
+                messages_.line_end();
             }
             break;
         case Outcome::abandon:
-            message_file.put('!');
-            message_file.line_end();
+            messages_.put('!');
+            messages_.line_end();
             return false;
         case Outcome::end_of_page:
-            if (page.stack_level != 0)
-                report_error("stack not empty at end of page (level ", page.stack_level, ")!");
-            message_file.put(' ');
-            message_file.line_end();
-            if (reading_grid)
-                reading_grid->write_page();
+            if (page_.stack_level != 0)
+                report_error("stack not empty at end of page (level ", page_.stack_level, ")!");
+            messages_.put(' ');
+            messages_.line_end();
+            if (text_grid_ != nullptr)
+                text_grid_->write_page(messages_, outputs_.document_file);
             else
-                write_page();
+                grid_.write_page(outputs_.document_file);
             return true;
         }
     }
 }
 
-void convert_pages()
+void convert_pages(PageInterpreter& interpreter, DviFile& dvi, FontTable& fonts,
+                   TextFile& message_file, const PageSelection& selection)
 {
-    while (!postamble_reached && settings.max_pages > 0) {
-        --settings.max_pages;
+    const int start_last = selection.start.start_last;
+    for (std::int32_t pages_left = selection.max_pages; !dvi.postamble_reached && pages_left > 0;
+         --pages_left) {
         message_file.put(' ');
         message_file.line_end();
-        message_file.write(dvi_position() - bop_length, ": beginning of page ");
-        for (int k = 0; k <= settings.start_last; ++k) {
+        message_file.write(dvi_position(dvi.input) - bop_length, ": beginning of page ");
+        for (int k = 0; k <= start_last; ++k) {
             message_file.put_int(dvi.page_counts[static_cast<std::size_t>(k)]);
-            message_file.put(k < settings.start_last ? '.' : ' ');
+            message_file.put(k < start_last ? '.' : ' ');
         }
         message_file.line_end();
-        if (!interpret_page()) fail_bad_dvi("page ended unexpectedly");
-        read_bop();
+        if (!interpreter.interpret_page()) fail_bad_dvi("page ended unexpectedly");
+        read_bop(dvi, fonts, message_file);
     }
 }
 

@@ -9,7 +9,10 @@
 
 namespace pelkar {
 
-std::unique_ptr<ReadingGrid> reading_grid;
+namespace {
+// Rules of a page kept before the vector grows.
+constexpr std::size_t initial_rules = 256;
+}  // namespace
 
 ShownGlyph shown_character(char32_t c, bool utf8)
 {
@@ -63,14 +66,7 @@ const ShownFont& shown_font(const FontGlyphs& glyphs, bool utf8)
     return *slot;
 }
 
-ReadingGrid::ReadingGrid() { rules_.reserve(256); }
-
-void ReadingGrid::reset(bool utf8)
-{
-    clear_page();
-    utf8_ = utf8;
-    page_written_ = false;
-}
+ReadingGrid::ReadingGrid(bool utf8) : utf8_(utf8) { rules_.reserve(initial_rules); }
 
 void ReadingGrid::clear_page()
 {
@@ -106,7 +102,7 @@ bool over(std::int64_t ah, std::int64_t aw, std::int64_t lh, std::int64_t lw)
            (letter_middle >= ah && letter_middle <= ah + aw);
 }
 
-void report_outside(char32_t c, std::int32_t column, std::int32_t row)
+void report_outside(TextFile& message_file, char32_t c, std::int32_t column, std::int32_t row)
 {
     const char shown = c >= 33 && c <= 126 ? static_cast<char>(c) : '?';
     message_file.put(' ');
@@ -121,7 +117,7 @@ bool near_rows(std::int32_t a, std::int32_t b) { return a - b <= 1 && b - a <= 1
 
 }  // namespace
 
-void ReadingGrid::put_char(const ShownGlyph& glyph, const CharacterPlace& place)
+void ReadingGrid::put_char(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place)
 {
     if (pending_.any) {
         // An accent waits for the letter it is set over, which TeX puts
@@ -132,11 +128,11 @@ void ReadingGrid::put_char(const ShownGlyph& glyph, const CharacterPlace& place)
             over(a.h, a.width, place.h, place.width)) {
             const char32_t letter = compose(glyph.letter, pending_.glyph.mark);
             if (letter != 0) {
-                this->place(shown_character(letter, utf8_), place);
+                this->place(messages, shown_character(letter, utf8_), place);
                 return;
             }
         }
-        this->place(pending_.glyph, pending_.place);
+        this->place(messages, pending_.glyph, pending_.place);
     }
     if (glyph.mark != 0) {
         if (attach_to_last(glyph, place)) return;
@@ -145,14 +141,14 @@ void ReadingGrid::put_char(const ShownGlyph& glyph, const CharacterPlace& place)
         pending_.place = place;
         return;
     }
-    this->place(glyph, place);
+    this->place(messages, glyph, place);
 }
 
-void ReadingGrid::flush_pending()
+void ReadingGrid::flush_pending(TextFile& messages)
 {
     if (!pending_.any) return;
     pending_.any = false;
-    place(pending_.glyph, pending_.place);
+    place(messages, pending_.glyph, pending_.place);
 }
 
 // An accent set over the letter placed last in its row (or the rows next
@@ -189,12 +185,12 @@ bool ReadingGrid::attach_to_last(const ShownGlyph& accent, const CharacterPlace&
     return false;
 }
 
-void ReadingGrid::place(const ShownGlyph& glyph, const CharacterPlace& place)
+void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place)
 {
     const std::int32_t row = place.row;
     if (glyph.count == 0) return;
     if (row < 1 || row > grid_rows || place.column < 1 || place.column > grid_columns) {
-        report_outside(glyph.cells[0], place.column, row);
+        report_outside(messages, glyph.cells[0], place.column, row);
         return;
     }
     bring_rows_into_use(row);
@@ -211,7 +207,7 @@ void ReadingGrid::place(const ShownGlyph& glyph, const CharacterPlace& place)
     for (std::size_t i = 0; i < glyph.count; ++i) {
         while (column <= grid_columns && at(column, row).text) ++column;
         if (column > grid_columns) {
-            report_outside(glyph.cells[i], column, row);
+            report_outside(messages, glyph.cells[i], column, row);
             break;
         }
         ReadingCell& c = at(column, row);
@@ -231,7 +227,8 @@ void ReadingGrid::place(const ShownGlyph& glyph, const CharacterPlace& place)
     state.last_letter = glyph.count == 1 ? glyph.letter : 0;
 }
 
-void ReadingGrid::put_rule(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int32_t r2)
+void ReadingGrid::put_rule(TextFile& message_file, std::int32_t c1, std::int32_t c2,
+                           std::int32_t r1, std::int32_t r2)
 {
     auto report = [&](std::string_view how) {
         message_file.put(' ');
@@ -293,9 +290,9 @@ void ReadingGrid::draw_rule(const Rule& rule)
     }
 }
 
-void ReadingGrid::write_page()
+void ReadingGrid::write_page(TextFile& messages, TextFile& document_file)
 {
-    flush_pending();
+    flush_pending(messages);
     for (const Rule& rule : rules_) draw_rule(rule);
     rules_.clear();
     if (page_written_) document_file.put('\f');

@@ -15,6 +15,7 @@
 
 #include "char_encoding.hpp"
 #include "page_grid.hpp"
+#include "report.hpp"
 
 namespace pelkar {
 
@@ -67,17 +68,18 @@ struct ReadingCell {
 
 class ReadingGrid {
 public:
-    ReadingGrid();
-    // Forgets everything, including whether a page has been written; the
-    // pages are then written in UTF-8 or ASCII.
-    void reset(bool utf8);
+    // A grid whose pages are written in UTF-8 or ASCII.
+    explicit ReadingGrid(bool utf8);
     void clear_page();
-    void put_char(const ShownGlyph& glyph, const CharacterPlace& place);
-    // Same rectangle and reports as the Part's rule; drawn at the page end.
-    void put_rule(std::int32_t first_column, std::int32_t last_column, std::int32_t top_row,
-                  std::int32_t bottom_row);
-    // Writes the page: ASCII, or UTF-8 with each Arabic word in reading order.
-    void write_page();
+    // Places a character; one outside the grid is reported in the message file.
+    void put_char(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
+    // The rectangle is cut to the grid and reported as the original grid
+    // does; it is drawn at the page's end.
+    void put_rule(TextFile& messages, std::int32_t first_column, std::int32_t last_column,
+                  std::int32_t top_row, std::int32_t bottom_row);
+    // Writes the page: ASCII, or UTF-8 with each Arabic word in reading
+    // order; a form feed before every page but the first.
+    void write_page(TextFile& messages, TextFile& document);
 
     // The cell at (column, row), both 1-based within the grid.
     const ReadingCell& cell(int column, int row) const;
@@ -100,9 +102,9 @@ private:
         CharacterPlace place;
     };
     void bring_rows_into_use(int row);
-    void place(const ShownGlyph& glyph, const CharacterPlace& place);
+    void place(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
     bool attach_to_last(const ShownGlyph& accent, const CharacterPlace& place);
-    void flush_pending();
+    void flush_pending(TextFile& messages);
     bool row_has_text(int row, int first, int last) const;
     void draw_rule(const Rule& rule);
     ReadingCell& at(int column, int row)
@@ -120,8 +122,5 @@ private:
     std::vector<Rule> rules_;
     std::string line_;
 };
-
-// The run's grid for the reading placement.
-extern std::unique_ptr<ReadingGrid> reading_grid;
 
 }  // namespace pelkar

@@ -7,16 +7,6 @@
 
 namespace pelkar {
 
-TextFile message_file;
-TextFile document_file;
-std::array<char, 256> printable{};
-std::array<unsigned char, 256> input_code{};
-
-namespace {
-StdConsole std_console;
-Console* current_console = &std_console;
-}  // namespace
-
 void StdConsole::write(std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -51,11 +41,6 @@ void StdConsole::error_line(std::string_view text)
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fputc('\n', stderr);
 }
-
-Console& console() { return *current_console; }
-void set_console(Console& c) { current_console = &c; }
-
-void terminal_line_end() { console().write("\n"); }
 
 std::string decimal(std::int64_t value)
 {
@@ -95,14 +80,14 @@ bool TextFile::flush_buffer()
 
 void TextFile::flush()
 {
-    if (!flush_buffer()) io_failure("write", path_, errno);
+    if (!flush_buffer()) stop_run(exit_file, file_error_text("write", path_, errno));
 }
 
 void TextFile::close()
 {
     if (!file_) return;
-    if (!flush_buffer()) io_failure("write", path_, errno);
-    if (!close_checked(file_)) io_failure("write", path_, errno);
+    if (!flush_buffer()) stop_run(exit_file, file_error_text("write", path_, errno));
+    if (!close_checked(file_)) stop_run(exit_file, file_error_text("write", path_, errno));
 }
 
 void TextFile::close_quietly()
@@ -118,45 +103,38 @@ void TextFile::abandon()
     used_ = 0;
 }
 
-void fill_char_tables()
+void stop_run(int status, std::string reason) { throw RunStop{status, std::move(reason)}; }
+
+void finish_stopped_run(Outputs& outputs, Console& console, const RunStop& stop)
 {
-    for (int c = 0; c < 256; ++c) {
-        bool shown = c >= 32 && c <= 126;
-        printable[static_cast<std::size_t>(c)] = shown ? static_cast<char>(c) : '?';
-        input_code[static_cast<std::size_t>(c)] = shown ? static_cast<unsigned char>(c) : 32;
+    if (stop.reason.empty()) {
+        // What the files hold so far is kept.
+        outputs.document_file.close_quietly();
+        outputs.message_file.close_quietly();
+        return;
     }
+    if (stop.status == exit_file) {
+        // The files are dropped: their buffers would only fail again.
+        outputs.document_file.abandon();
+        outputs.message_file.abandon();
+        console.error_line("! " + stop.reason);
+        return;
+    }
+    outputs.message_file.put(' ');
+    outputs.message_file.put(stop.reason);
+    outputs.document_file.close();
+    outputs.message_file.close();
+    console.error_line(text_of("pelkar: ", stop.reason, "; see ", outputs.message_file.path()));
 }
 
-void stop_run(std::string_view reason)
+std::string capacity_text(std::string_view what, int limit)
 {
-    document_file.close();
-    message_file.close();
-    console().error_line(text_of("pelkar: ", reason, "; see ", message_file.path()));
-    throw RunStop{exit_failed};
+    return text_of("PELKAR capacity exceeded (", what, "=", limit, ")!");
 }
 
-void stop_with_reason(std::string_view reason)
+std::string file_error_text(std::string_view action, const std::string& path, int error)
 {
-    message_file.put(' ');
-    message_file.put(reason);
-    stop_run(reason);
+    return text_of("Cannot ", action, " file ", path, ": ", std::strerror(error));
 }
-
-void capacity_exceeded(std::string_view what, int limit)
-{
-    stop_with_reason(text_of("PELKAR capacity exceeded (", what, "=", limit, ")!"));
-}
-
-void io_failure(std::string_view action, const std::string& path, int error)
-{
-    // The files are abandoned: their buffers would only fail again.
-    document_file.abandon();
-    message_file.abandon();
-    console().error_line("! Cannot " + std::string(action) + " file " + path + ": " +
-                         std::strerror(error));
-    throw RunStop{exit_file};
-}
-
-void end_run(int exit_code) { throw RunStop{exit_code}; }
 
 }  // namespace pelkar

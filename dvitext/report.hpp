@@ -1,7 +1,7 @@
-// Output channels of the converter and the ways a run ends.
+// Output channels of the converter and the way a run ends.
 //
-// Everything the converter says about the DVI file goes to `message_file`;
-// the text rendering goes to `document_file`. Both are CR LF text files
+// Everything the converter says about the DVI file goes to the message
+// file; the text rendering goes to the document file (both in Outputs). Both are CR LF text files
 // written through 4096-byte buffers (64 KiB for a regular file). The
 // terminal (a Console) receives only the usage text, option errors,
 // prompts, the banner and the file-opening failures, with the host's line
@@ -25,11 +25,33 @@ inline constexpr int exit_normal = 0;  // the run did its job
 inline constexpr int exit_failed = 1;  // the run stopped without finishing
 inline constexpr int exit_file = 4;    // a file could not be opened, created, read or written
 
-// Thrown to end a run; caught in one place (run_converter), which turns it
-// into the exit code. Nothing else in the converter ends the process.
+// Thrown by stop_run to end a run; caught in one place (run_converter),
+// which finishes the files and turns it into the exit status.
 struct RunStop {
     int status;
+    std::string reason;
 };
+
+// Ends the run with this exit status. What happens to the files follows
+// from the status and the reason:
+// - no reason: the terminal has been told already (an option error, an
+//   output file that cannot be created, a DVI file not found); files open
+//   so far are closed with what they hold;
+// - exit_failed with a reason: the reason ends the message file (a blank
+//   and the reason, no line end), the document file and then the message
+//   file are closed, and standard error gets "pelkar: <reason>; see <message
+//   file>";
+// - exit_file with a reason: a file could not be read or written; the
+//   output files are dropped as they are and standard error gets "! " and
+//   the reason.
+[[noreturn]] void stop_run(int status, std::string reason = {});
+
+struct Outputs;
+class Console;
+// What the run does with the files and the terminal when stop_run ended it,
+// as stop_run describes. A write that fails here stops the run again
+// (exit_file), which the caller catches once more.
+void finish_stopped_run(Outputs& outputs, Console& console, const RunStop& stop);
 
 // The terminal: standard output, standard input and standard error of the
 // process, or a stand-in for runs inside another program.
@@ -61,19 +83,16 @@ public:
     void error_line(std::string_view) override {}
 };
 
-Console& console();
-void set_console(Console& c);
-
 // Writes the pieces on the terminal (no line end added).
-template <class... Parts> void terminal(const Parts&... parts);
-void terminal_line_end();
+template <class... Parts> void terminal(Console& console, const Parts&... parts);
+inline void terminal_line_end(Console& console) { console.write("\n"); }
 
 // A text file with CR LF line ends, written through a buffer: 4096 bytes
 // for a device or a FIFO, which both files, and the terminal, may share, so
 // that what a reader sees is interleaved as ever; 64 KiB for a regular
 // file, which nothing else writes, so that a long run makes a sixteenth of
-// the write calls. A failing write ends the run with exit code 4 and a
-// message naming the file.
+// the write calls. A failing write stops the run (stop_run, exit_file) with
+// a reason naming the file.
 class TextFile {
 public:
     static constexpr std::size_t buffer_size = 4096;
@@ -144,14 +163,26 @@ private:
     std::array<char, regular_file_buffer_size> buffer_{};
 };
 
-extern TextFile message_file;
-extern TextFile document_file;
+// The converter's two output files.
+struct Outputs {
+    TextFile message_file;
+    TextFile document_file;
+};
 
 // The character written for each code: 32..126 themselves, all others "?".
-extern std::array<char, 256> printable;
+inline constexpr std::array<char, 256> printable = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = c >= 32 && c <= 126 ? static_cast<char>(c) : '?';
+    return t;
+}();
 // The code read for each typed character: 32..126 themselves, others a space.
-extern std::array<unsigned char, 256> input_code;
-void fill_char_tables();
+inline constexpr std::array<unsigned char, 256> input_code = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = c >= 32 && c <= 126 ? static_cast<unsigned char>(c) : 32;
+    return t;
+}();
 
 // Decimal text of a number.
 std::string decimal(std::int64_t value);
@@ -159,31 +190,19 @@ std::string decimal(std::int64_t value);
 // The pieces as one text: texts, characters, and integers in decimal.
 template <class... Parts> std::string text_of(const Parts&... parts);
 
-// Closes the document file, then the message file, and ends the run as one
-// that stopped without finishing its job. The reason, as the message file
-// gives it, is repeated on standard error with the message file's name:
-// "pelkar: <reason>; see <message file>".
-[[noreturn]] void stop_run(std::string_view reason);
-
-// Writes a blank and the reason, with no line end, into the message file,
-// then stop_run.
-[[noreturn]] void stop_with_reason(std::string_view reason);
-
-// Writes " Bad DVI file: " + the text + "!" with no line end, then stop_run.
+// Stops the run with " Bad DVI file: " + the text + "!" at the end of the
+// message file (stop_run with exit_failed).
 template <class... Parts> [[noreturn]] void fail_bad_dvi(const Parts&... text)
 {
-    stop_with_reason(text_of("Bad DVI file: ", text..., "!"));
+    stop_run(exit_failed, text_of("Bad DVI file: ", text..., "!"));
 }
 
-// Writes " PELKAR capacity exceeded (<what>=<limit>)!" and stops the run.
-[[noreturn]] void capacity_exceeded(std::string_view what, int limit);
+// The reason of a stop for a full table: "PELKAR capacity exceeded (<what>=<limit>)!".
+std::string capacity_text(std::string_view what, int limit);
 
-// A read or write on an open file failed: one line on standard error naming
-// the file, then the run ends at once with exit code 4.
-[[noreturn]] void io_failure(std::string_view action, const std::string& path, int error);
-
-// Ends the run with the given exit code, as it is (no file is closed).
-[[noreturn]] void end_run(int exit_code);
+// The reason of a stop for a failed read or write: "Cannot <action> file
+// <path>: <the system's text for error>".
+std::string file_error_text(std::string_view action, const std::string& path, int error);
 
 template <class... Parts> std::string text_of(const Parts&... parts)
 {
@@ -201,16 +220,16 @@ template <class... Parts> std::string text_of(const Parts&... parts)
     return text;
 }
 
-template <class... Parts> void terminal(const Parts&... parts)
+template <class... Parts> void terminal(Console& console, const Parts&... parts)
 {
-    auto piece = [](const auto& p) {
+    auto piece = [&console](const auto& p) {
         using P = std::decay_t<decltype(p)>;
         if constexpr (std::is_same_v<P, char>)
-            console().write(std::string_view(&p, 1));
+            console.write(std::string_view(&p, 1));
         else if constexpr (std::is_integral_v<P>)
-            console().write(decimal(static_cast<std::int64_t>(p)));
+            console.write(decimal(static_cast<std::int64_t>(p)));
         else
-            console().write(std::string_view(p));
+            console.write(std::string_view(p));
     };
     (piece(parts), ...);
 }

@@ -1,94 +1,95 @@
 #include "run.hpp"
 
+#include <memory>
+
 #include "suite_version.hpp"
 
-#include "byte_input.hpp"
-#include "dvi_structure.hpp"
-#include "fonts.hpp"
-#include "page_grid.hpp"
-#include "page_interpreter.hpp"
 #include "reading_grid.hpp"
 
 namespace pelkar {
-
-void reset_converter()
-{
-    message_file.abandon();
-    document_file.abandon();
-    reset_settings();
-    reset_byte_input();
-    reset_fonts();
-    reset_dvi_structure();
-    reset_page_interpreter();
-    reset_page_grid();
-}
 
 namespace {
 
 // --help and --version, recognised only as the first argument. True when
 // one of them was answered.
-bool answer_long_option(std::span<const std::string> args)
+bool answer_long_option(std::span<const std::string> args, Console& console)
 {
     if (args.empty()) return false;
     if (args[0] == "--help") {
-        write_usage();
-        terminal("  -u               write the document file in UTF-8");
-        terminal_line_end();
-        terminal("  -c               place characters as PELKAR 3.5 did (\"?\" beyond ASCII)");
-        terminal_line_end();
-        terminal("  --help           show this help and exit");
-        terminal_line_end();
-        terminal("  --version        show the version and exit");
-        terminal_line_end();
+        write_usage(console);
+        terminal(console, "  -u               write the document file in UTF-8");
+        terminal_line_end(console);
+        terminal(console,
+                 "  -c               place characters as PELKAR 3.5 did (\"?\" beyond ASCII)");
+        terminal_line_end(console);
+        terminal(console, "  --help           show this help and exit");
+        terminal_line_end(console);
+        terminal(console, "  --version        show the version and exit");
+        terminal_line_end(console);
         return true;
     }
     if (args[0] == "--version") {
-        terminal("pelkar (", kolmex_suite::suite_name, ") ", kolmex_suite::version);
-        terminal_line_end();
+        terminal(console, "pelkar (", kolmex_suite::suite_name, ") ", kolmex_suite::version);
+        terminal_line_end(console);
         return true;
     }
     return false;
 }
 
+// The objects of a run that reads the DVI file.
+struct Reading {
+    Reading(FontSearch search, const Options& options) : fonts(std::move(search))
+    {
+        fonts.text_form = TextForm{!options.classic(), options.utf8()};
+        if (fonts.text_form.reading) text_grid = std::make_unique<ReadingGrid>(options.utf8());
+    }
+    DviFile dvi;
+    FontTable fonts;
+    PageGrid grid;
+    // The grid of the reading placement; none for the original one (-c).
+    std::unique_ptr<ReadingGrid> text_grid;
+};
+
 }  // namespace
 
-int run_converter(std::span<const std::string> args, const EnvLookup& env, Console& terminal)
+int run_converter(std::span<const std::string> args, const EnvLookup& env, Console& terminal,
+                  const RunInspector& inspect)
 {
-    reset_converter();
-    Console& previous = console();
-    set_console(terminal);
-    if (answer_long_option(args)) {
-        set_console(previous);
-        return exit_normal;
-    }
+    if (answer_long_option(args, terminal)) return exit_normal;
+    std::unique_ptr<Outputs> outputs;
+    std::unique_ptr<Reading> reading;
+    std::unique_ptr<PageInterpreter> interpreter;
     int exit_code = exit_normal;
     try {
-        scan_options(args);
-        if (classic_placement()) {
-            reading_grid.reset();
-        } else {
-            if (!reading_grid) reading_grid = std::make_unique<ReadingGrid>();
-            reading_grid->reset(utf8_output());
-        }
-        open_output_files(args, env);
-        // The reading parts start from their initial state (reset above).
-        run_start_dialog(args);
-        open_dvi_file();
-        read_dvi_structure();
-        convert_pages();
-        document_file.close();
-        message_file.close();
+        const Options options = scan_options(args, terminal);
+        const FileNames names = name_files(args, options, terminal);
+        outputs = create_outputs(names, terminal);
+        FontSearch search = font_search(env);
+        const PageSelection selection =
+            run_start_dialog(args, options, terminal, outputs->message_file);
+        reading = std::make_unique<Reading>(std::move(search), options);
+        open_dvi_file(names, reading->dvi.input, terminal);
+        read_dvi_structure(reading->dvi, reading->fonts, outputs->message_file, selection.start);
+        interpreter = std::make_unique<PageInterpreter>(reading->dvi, reading->fonts, reading->grid,
+                                                        *outputs, reading->text_grid.get());
+        convert_pages(*interpreter, reading->dvi, reading->fonts, outputs->message_file, selection);
+        outputs->document_file.close();
+        outputs->message_file.close();
     } catch (const RunStop& stop) {
+        if (!outputs) outputs = std::make_unique<Outputs>();
         exit_code = stop.status;
-        // Only a file that could not be opened leaves files open here; what
-        // they hold so far is kept.
-        document_file.close_quietly();
-        message_file.close_quietly();
+        try {
+            finish_stopped_run(*outputs, terminal, stop);
+        } catch (const RunStop& again) {
+            // Closing the files failed: a write failure, which drops them.
+            exit_code = again.status;
+            finish_stopped_run(*outputs, terminal, again);
+        }
     }
-    // Input files are closed; the tables stay for inspection until the next run.
-    dvi_input.file.reset();
-    close_tfm();
-    set_console(previous);
+    if (inspect && reading) {
+        const PageState no_page{};
+        inspect(reading->dvi, reading->fonts, interpreter ? interpreter->page() : no_page);
+    }
     return exit_code;
 }
 

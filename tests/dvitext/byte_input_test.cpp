@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "byte_input.hpp"
 #include "test_support.hpp"
@@ -17,9 +18,11 @@ protected:
     void open(const std::string& bytes)
     {
         write_file(dir / "f.dvi", bytes);
-        dvi_open(open_input(dir / "f.dvi"), dir / "f.dvi");
+        in = std::make_unique<DviInput>();
+        dvi_open(*in, open_input(dir / "f.dvi"), dir / "f.dvi");
     }
     TempDir dir;
+    std::unique_ptr<DviInput> in;
 };
 
 std::string counting_bytes(std::size_t n)
@@ -32,49 +35,49 @@ std::string counting_bytes(std::size_t n)
 TEST_F(ByteInputTest, EndOfFileAndReadsBeyondIt)
 {
     open("\x01\x02\x03");
-    EXPECT_FALSE(dvi_at_end());
-    EXPECT_EQ(dvi_length(), 3);
-    EXPECT_EQ(dvi_read_u16(), 0x0102);
-    EXPECT_FALSE(dvi_at_end());
-    EXPECT_EQ(dvi_read_u8(), 3);
-    EXPECT_TRUE(dvi_at_end()) << "set as soon as the last byte is taken";
-    EXPECT_EQ(dvi_read_s32(), 0);
-    EXPECT_EQ(dvi_position(), 7);
-    EXPECT_TRUE(dvi_at_end());
+    EXPECT_FALSE(dvi_at_end(*in));
+    EXPECT_EQ(dvi_length(*in), 3);
+    EXPECT_EQ(dvi_read_u16(*in), 0x0102);
+    EXPECT_FALSE(dvi_at_end(*in));
+    EXPECT_EQ(dvi_read_u8(*in), 3);
+    EXPECT_TRUE(dvi_at_end(*in)) << "set as soon as the last byte is taken";
+    EXPECT_EQ(dvi_read_s32(*in), 0);
+    EXPECT_EQ(dvi_position(*in), 7);
+    EXPECT_TRUE(dvi_at_end(*in));
 
     open(counting_bytes(1024));
-    dvi_seek(1023);
-    EXPECT_FALSE(dvi_at_end());
-    EXPECT_EQ(dvi_read_u8(), 1023 % 251);
-    EXPECT_TRUE(dvi_at_end()) << "a 1024-byte file: the refill finds nothing";
+    dvi_seek(*in, 1023);
+    EXPECT_FALSE(dvi_at_end(*in));
+    EXPECT_EQ(dvi_read_u8(*in), 1023 % 251);
+    EXPECT_TRUE(dvi_at_end(*in)) << "a 1024-byte file: the refill finds nothing";
 
     open("");
-    EXPECT_TRUE(dvi_at_end());
-    EXPECT_EQ(dvi_read_u8(), 0);
+    EXPECT_TRUE(dvi_at_end(*in));
+    EXPECT_EQ(dvi_read_u8(*in), 0);
 }
 
 TEST_F(ByteInputTest, SeeksUseTheBufferedBlock)
 {
     open(counting_bytes(3000));
-    dvi_seek(1500);
-    EXPECT_EQ(dvi_read_u8(), 1500 % 251);
+    dvi_seek(*in, 1500);
+    EXPECT_EQ(dvi_read_u8(*in), 1500 % 251);
     // The file changes behind the buffer: a seek inside the buffered block
     // (1024..2047) still reads the old bytes, a seek to another block reads
     // the file again.
     write_file(dir / "f.dvi", std::string(3000, '\x07'));
-    dvi_seek(2047);
-    EXPECT_EQ(dvi_read_u8(), 2047 % 251);
-    EXPECT_EQ(dvi_read_u8(), 7) << "2048 starts the next block";
-    dvi_seek(10);
-    EXPECT_EQ(dvi_read_u8(), 7);
-    dvi_seek(2999);
-    EXPECT_EQ(dvi_read_u8(), 7);
-    EXPECT_TRUE(dvi_at_end());
-    dvi_seek(5000);
-    EXPECT_TRUE(dvi_at_end()) << "beyond the end";
-    EXPECT_EQ(dvi_read_u8(), 0);
-    dvi_seek(0);
-    EXPECT_FALSE(dvi_at_end());
+    dvi_seek(*in, 2047);
+    EXPECT_EQ(dvi_read_u8(*in), 2047 % 251);
+    EXPECT_EQ(dvi_read_u8(*in), 7) << "2048 starts the next block";
+    dvi_seek(*in, 10);
+    EXPECT_EQ(dvi_read_u8(*in), 7);
+    dvi_seek(*in, 2999);
+    EXPECT_EQ(dvi_read_u8(*in), 7);
+    EXPECT_TRUE(dvi_at_end(*in));
+    dvi_seek(*in, 5000);
+    EXPECT_TRUE(dvi_at_end(*in)) << "beyond the end";
+    EXPECT_EQ(dvi_read_u8(*in), 0);
+    dvi_seek(*in, 0);
+    EXPECT_FALSE(dvi_at_end(*in));
 }
 
 // Reading in sequence fetches more and more blocks at once: every byte
@@ -90,22 +93,22 @@ TEST_F(ByteInputTest, LongSequentialReadsAcrossTheReadAhead)
         open(bytes);
         std::size_t mismatches = 0;
         for (std::size_t i = 0; i < length; ++i) {
-            ASSERT_FALSE(dvi_at_end()) << "before byte " << i;
-            if (dvi_read_u8() != static_cast<std::uint8_t>(bytes[i])) ++mismatches;
+            ASSERT_FALSE(dvi_at_end(*in)) << "before byte " << i;
+            if (dvi_read_u8(*in) != static_cast<std::uint8_t>(bytes[i])) ++mismatches;
         }
         EXPECT_EQ(mismatches, 0U);
-        EXPECT_TRUE(dvi_at_end());
-        EXPECT_EQ(dvi_read_u8(), 0);
+        EXPECT_TRUE(dvi_at_end(*in));
+        EXPECT_EQ(dvi_read_u8(*in), 0);
         // A seek back after a long run, and sequential reading from there.
         const auto back = static_cast<std::int64_t>(length / 3 + 7);
-        dvi_seek(back);
-        EXPECT_FALSE(dvi_at_end());
+        dvi_seek(*in, back);
+        EXPECT_FALSE(dvi_at_end(*in));
         std::int64_t checked = 0;
         for (std::int64_t n = back; n < static_cast<std::int64_t>(length); ++n, ++checked)
-            if (dvi_read_u8() != static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(n)]))
+            if (dvi_read_u8(*in) != static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(n)]))
                 break;
         EXPECT_EQ(checked, static_cast<std::int64_t>(length) - back);
-        EXPECT_TRUE(dvi_at_end());
+        EXPECT_TRUE(dvi_at_end(*in));
     }
 }
 
@@ -113,15 +116,15 @@ TEST_F(ByteInputTest, SkippingPastTheEndMovesAtOnce)
 {
     open(std::string("ab\x05", 3) + counting_bytes(2000));
     bool unprintable = false;
-    dvi_skip(2, &unprintable);
+    dvi_skip(*in, 2, &unprintable);
     EXPECT_FALSE(unprintable);
-    dvi_skip(1, &unprintable);
+    dvi_skip(*in, 1, &unprintable);
     EXPECT_TRUE(unprintable);
     unprintable = false;
-    dvi_seek(2003);
-    dvi_skip(2000000000, &unprintable);
-    EXPECT_EQ(dvi_position(), 2000002003);
-    EXPECT_TRUE(dvi_at_end());
+    dvi_seek(*in, 2003);
+    dvi_skip(*in, 2000000000, &unprintable);
+    EXPECT_EQ(dvi_position(*in), 2000002003);
+    EXPECT_TRUE(dvi_at_end(*in));
     EXPECT_TRUE(unprintable) << "the bytes past the end read as 0";
 }
 
@@ -149,26 +152,26 @@ TEST_F(ByteInputTest, FirstParameters)
         {141, "", 0, 0},
         {250, "", 0, 0},
     };
-    // Opening the file resets the spacing registers.
-    auto open_with_registers = [this](const std::string& bytes) {
-        open(bytes);
-        w = 11;
-        z = -3;
-    };
+    // The registers w0 and z0 give.
+    SpacingRegisters registers;
+    registers.w = 11;
+    registers.z = -3;
+    auto open_with_registers = [this](const std::string& bytes) { open(bytes); };
     for (const Case& c : cases) {
         open_with_registers(c.bytes + std::string(8, '\x55'));
-        EXPECT_EQ(first_parameter(c.opcode), c.value) << c.opcode;
-        EXPECT_EQ(dvi_position(), c.read) << c.opcode;
+        EXPECT_EQ(first_parameter(*in, c.opcode, registers), c.value) << c.opcode;
+        EXPECT_EQ(dvi_position(*in), c.read) << c.opcode;
         // The same bytes across a block boundary, and as the file's last ones.
         const std::int64_t start = dvi_buf_size - 1;
         open_with_registers(std::string(static_cast<std::size_t>(start), '\x55') + c.bytes +
                             "\x55");
-        dvi_seek(start);
-        EXPECT_EQ(first_parameter(c.opcode), c.value) << c.opcode << " across blocks";
-        EXPECT_EQ(dvi_position(), start + c.read) << c.opcode << " across blocks";
+        dvi_seek(*in, start);
+        EXPECT_EQ(first_parameter(*in, c.opcode, registers), c.value)
+            << c.opcode << " across blocks";
+        EXPECT_EQ(dvi_position(*in), start + c.read) << c.opcode << " across blocks";
         open_with_registers(c.bytes);
-        EXPECT_EQ(first_parameter(c.opcode), c.value) << c.opcode << " at the end";
-        EXPECT_TRUE(dvi_at_end()) << c.opcode << " at the end";
+        EXPECT_EQ(first_parameter(*in, c.opcode, registers), c.value) << c.opcode << " at the end";
+        EXPECT_TRUE(dvi_at_end(*in)) << c.opcode << " at the end";
     }
 }
 

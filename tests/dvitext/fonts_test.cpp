@@ -142,9 +142,11 @@ TEST(Fonts, AbsentCharacterHasNoWidth)
                        [](DviWriter& d) { d.fnt(0).set_char('A').set_char('B').set_char('C'); }));
     EXPECT_TRUE(contains(r.msg, ": character 66 invalid in font testfont! \r\n")) << r.msg;
     EXPECT_EQ(r.doc, "AC\r\n") << "B takes no room";
-    EXPECT_EQ(pelkar::font_table.tfm_widths[static_cast<std::size_t>('B' - 32)], pelkar::no_width);
-    EXPECT_EQ(pelkar::font_table.pixel_widths[static_cast<std::size_t>('B' - 32)], 0);
-    EXPECT_EQ(pelkar::font_table.pixel_widths[static_cast<std::size_t>('A' - 32)], 1);
+    ASSERT_TRUE(r.state);
+    ASSERT_EQ(r.state->tfm_widths.size(), 96U);
+    EXPECT_EQ(r.state->tfm_widths[static_cast<std::size_t>('B' - 32)], pelkar::no_width);
+    EXPECT_EQ(r.state->pixel_widths[static_cast<std::size_t>('B' - 32)], 0);
+    EXPECT_EQ(r.state->pixel_widths[static_cast<std::size_t>('A' - 32)], 1);
 }
 
 TEST(Fonts, RedefinitionsAreComparedWithTheFirstDefinition)
@@ -177,7 +179,8 @@ TEST(Fonts, RedefinitionsAreComparedWithTheFirstDefinition)
                          "Font 6: other---this font wasn't loaded before!\r\n"
                          "---loaded at size 655360 DVI units \r\n"))
         << r.msg;
-    EXPECT_EQ(pelkar::font_table.font_count, 2);
+    ASSERT_TRUE(r.state);
+    EXPECT_EQ(r.state->font_count, 2);
     EXPECT_EQ(r.doc, "AB\r\n");
 }
 

@@ -212,14 +212,13 @@ TEST(MissingFonts, SearchedOnceEach)
     for (int k = 0; k < 1000; ++k) w.post_font(k, "missing" + std::to_string(k % 10));
     w.bop(1).eop();
     w.post().post_post();
-    std::size_t before = pelkar::directories_listed();
     RunResult r = convert(dir, w.bytes(), {"-s*"}, {{"TeXfonts", dir / "tree//"}});
-    std::size_t listed = pelkar::directories_listed() - before;
+    ASSERT_TRUE(r.state);
+    std::size_t listed = r.state->directories_listed;
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(count_of(r.msg, "---not loaded, TFM file can't be opened! \r\n"), 1000u);
     EXPECT_TRUE(contains(r.msg, "Font 999: missing9---not loaded, TFM file can't be opened!"));
     // Ten searches of the current directory and the tree's 101 directories.
-    // (and the current directory once more when the name is opened).
     EXPECT_LE(listed, 10u * 104u) << "the search was repeated";
     EXPECT_GE(listed, 10u * 101u) << "each missing name is searched for once";
 }

@@ -67,7 +67,8 @@ TEST(Structure, WholeMessageFileOfASimpleDocument)
                          "22: beginning of page 1 \r\n"
                          " \r\n");
     EXPECT_EQ(r.doc, "A\r\n");
-    EXPECT_DOUBLE_EQ(pelkar::tfm_conv, 0.0625);
+    ASSERT_TRUE(r.state);
+    EXPECT_DOUBLE_EQ(r.state->conv.tfm_conv, 0.0625);
 }
 
 TEST(Structure, MagnificationScalesColumnsButNotRows)
@@ -81,8 +82,9 @@ TEST(Structure, MagnificationScalesColumnsButNotRows)
     EXPECT_NE(r.msg.find("magnification=2000;       0.00000581 pixels per DVI unit\r\n"),
               std::string::npos)
         << r.msg;
-    EXPECT_DOUBLE_EQ(pelkar::h_conv, 2 * pelkar::true_h_conv);
-    EXPECT_DOUBLE_EQ(pelkar::v_conv, 100 * 6.0225 / 473628672);
+    ASSERT_TRUE(r.state);
+    EXPECT_DOUBLE_EQ(r.state->conv.h_conv, 2 * r.state->conv.true_h_conv);
+    EXPECT_DOUBLE_EQ(r.state->conv.v_conv, 100 * 6.0225 / 473628672);
 }
 
 struct FatalCase {

@@ -156,7 +156,19 @@ RunResult run_args(std::vector<std::string> args, std::map<std::string, std::str
 {
     ScriptConsole terminal(std::move(input));
     RunResult r;
-    r.exit_code = pelkar::run_converter(args, lookup_in(std::move(env)), terminal);
+    auto keep_state = [&r](const pelkar::DviFile& dvi, const pelkar::FontTable& fonts,
+                           const pelkar::PageState& page) {
+        RunState s;
+        s.conv = dvi.conv;
+        s.font_count = fonts.font_count;
+        auto used = static_cast<std::ptrdiff_t>(fonts.widths_used);
+        s.tfm_widths.assign(fonts.tfm_widths.begin(), fonts.tfm_widths.begin() + used);
+        s.pixel_widths.assign(fonts.pixel_widths.begin(), fonts.pixel_widths.begin() + used);
+        s.page = page;
+        s.directories_listed = fonts.search.directories_listed;
+        r.state = s;
+    };
+    r.exit_code = pelkar::run_converter(args, lookup_in(std::move(env)), terminal, keep_state);
     r.terminal = terminal.output;
     r.errors = terminal.errors;
     return r;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "page_interpreter.hpp"
 #include "report.hpp"
 #include "temp_dir.hpp"
 
@@ -120,9 +121,19 @@ private:
     std::size_t next_ = 0;
 };
 
+// What a run in this process left: its outputs, and the state of the
+// objects it read the DVI file with (empty when it did not get so far).
+struct RunState {
+    pelkar::ConversionFactors conv;
+    int font_count = 0;
+    std::vector<std::int32_t> tfm_widths, pixel_widths;  // the entries in use
+    pelkar::PageState page;
+    std::size_t directories_listed = 0;
+};
 struct RunResult {
     int exit_code = -1;
     std::string msg, doc, terminal, errors;
+    std::optional<RunState> state;
 };
 
 // Runs the converter in this process on dir/in.dvi (the DVI bytes given),
