@@ -267,7 +267,10 @@ PageSelection run_start_dialog(std::span<const std::string> args, const Options&
     StartPage& start = selection.start;
     terminal(console, banner);
     terminal_line_end(console);
-    bool typed = options.option_count == 0;
+    // -u and -c choose the output's form only: without -s or -p the
+    // questions are asked as before.
+    const int form_options = (options.utf8() ? 1 : 0) + (options.classic() ? 1 : 0);
+    bool typed = options.option_count == form_options;
     if (options.utf8() && options.classic())
         stop_run(exit_failed, "Bad option: -u and -c cannot be used together");
 
