@@ -326,6 +326,15 @@ FontGlyphs make_oms()
     return t;
 }
 
+FontGlyphs make_omx()
+{
+    FontGlyphs t{};
+    // Delimiters in four sizes, then the pieces the big ones are built of.
+    fill(t, 0, U"()[]⌊⌋⌈⌉{}⟨⟩|‖/\\()()[]⌊⌋⌈⌉{}⟨⟩/\\()[]⌊⌋⌈⌉{}⟨⟩/\\/\\");
+    fill(t, 70, U"⊔⊔∮∮⊙⊙⊕⊕⊗⊗∑∏∫⋃⋂⊎⋀⋁∑∏∫⋃⋂⊎⋀⋁∐∐^^^~~~[]⌊⌋⌈⌉{}√√√√√");
+    return t;
+}
+
 std::string lower(std::string_view s)
 {
     std::string out(s);
@@ -349,6 +358,7 @@ TexEncoding recognise_encoding(std::string_view coding_scheme, std::string_view 
     if (scheme == "tex typewriter text") return TexEncoding::ot1_typewriter;
     if (scheme == "tex math italic") return TexEncoding::oml;
     if (scheme == "tex math symbols") return TexEncoding::oms;
+    if (scheme == "tex math extension") return TexEncoding::omx;
     if (scheme.starts_with("extended tex font encoding")) return TexEncoding::t1;
     if (scheme.starts_with("tex text companion symbols")) return TexEncoding::ts1;
     if (!scheme.empty() && scheme != "unspecified") return TexEncoding::unknown;
@@ -359,6 +369,7 @@ TexEncoding recognise_encoding(std::string_view coding_scheme, std::string_view 
     if (starts_with_any(name, {"cmcsc"})) return TexEncoding::ot1_no_ligatures;
     if (starts_with_any(name, {"cmmi", "cmbrmi"})) return TexEncoding::oml;
     if (starts_with_any(name, {"cmsy", "cmbsy", "cmbrsy"})) return TexEncoding::oms;
+    if (starts_with_any(name, {"cmex"})) return TexEncoding::omx;
     if (starts_with_any(name, {"tc"})) return TexEncoding::ts1;
     if (starts_with_any(name, {"ec", "ae"})) return TexEncoding::t1;
     if (starts_with_any(name, {"cm"})) return TexEncoding::ot1;
@@ -375,6 +386,7 @@ const FontGlyphs& encoding_glyphs(TexEncoding encoding)
     static const FontGlyphs ts1 = make_ts1();
     static const FontGlyphs oml = make_oml();
     static const FontGlyphs oms = make_oms();
+    static const FontGlyphs omx = make_omx();
     switch (encoding) {
     case TexEncoding::ot1:
         return ot1;
@@ -390,6 +402,8 @@ const FontGlyphs& encoding_glyphs(TexEncoding encoding)
         return oml;
     case TexEncoding::oms:
         return oms;
+    case TexEncoding::omx:
+        return omx;
     case TexEncoding::unknown:
         break;
     }

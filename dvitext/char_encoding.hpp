@@ -21,6 +21,7 @@ enum class TexEncoding : std::uint8_t {
     ts1,               // TeX text companion symbols (tc)
     oml,               // TeX math italic (cmmi)
     oms,               // TeX math symbols (cmsy)
+    omx,               // TeX math extension (cmex): big delimiters and operators
 };
 
 // The encoding a font's coding scheme (the TFM header's string, any case)

@@ -271,7 +271,8 @@ inline void PageInterpreter::place_character(std::int32_t p, bool advance)
         text_grid_->put_char(messages_, (*text.shown)[static_cast<std::size_t>(code)],
                              CharacterPlace{saturate_int32(std::int64_t{page_.hh} + 1),
                                             saturate_int32(std::int64_t{page_.vv} + 1), page_.h,
-                                            width, text.space_threshold, text.backward_limit});
+                                            width, page_.v, text.space_threshold,
+                                            text.backward_limit});
     } else {
         grid_.put_char_cell(messages_, code, std::int64_t{page_.hh} + 1,
                             std::int64_t{page_.vv} + 1);

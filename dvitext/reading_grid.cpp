@@ -12,6 +12,11 @@ namespace pelkar {
 namespace {
 // Rules of a page kept before the vector grows.
 constexpr std::size_t initial_rules = 256;
+// Two baselines at least this part of a row apart are two lines (a
+// superscript is raised less).
+constexpr double line_fraction = 0.6;
+// How many rows a line moves at most to find a row of its own.
+constexpr int max_line_shift = 3;
 }  // namespace
 
 ShownGlyph shown_character(char32_t c, bool utf8)
@@ -66,11 +71,16 @@ const ShownFont& shown_font(const FontGlyphs& glyphs, bool utf8)
     return *slot;
 }
 
-ReadingGrid::ReadingGrid(bool utf8) : utf8_(utf8) { rules_.reserve(initial_rules); }
+ReadingGrid::ReadingGrid(bool utf8, double row_height)
+    : utf8_(utf8), line_distance_(static_cast<std::int64_t>(row_height * line_fraction))
+{
+    rules_.reserve(initial_rules);
+}
 
 void ReadingGrid::clear_page()
 {
     rows_used_ = 0;
+    last_line_.any = false;
     pending_.any = false;
     rules_.clear();
 }
@@ -185,14 +195,47 @@ bool ReadingGrid::attach_to_last(const ShownGlyph& accent, const CharacterPlace&
     return false;
 }
 
+// Whether the row is free for the line at baseline v: empty, or holding
+// that line.
+bool ReadingGrid::row_takes_line(int row, std::int64_t v) const
+{
+    if (row > rows_used_) return true;
+    const RowState& state = rows_[static_cast<std::size_t>(row)];
+    return !state.any ||
+           (v - state.baseline < line_distance_ && state.baseline - v < line_distance_);
+}
+
+// The row for a character of the line at baseline v whose position gives
+// `row`: that row unless another line holds it (lines closer than a row
+// apart, as in footnotes), then the nearest free row on the line's side.
+int ReadingGrid::row_of_line(std::int32_t row, std::int64_t v)
+{
+    if (last_line_.any && last_line_.v == v && last_line_.natural_row == row) return last_line_.row;
+    int chosen = row;
+    if (!row_takes_line(row, v)) {
+        const RowState& state = rows_[static_cast<std::size_t>(row)];
+        const int step = v > state.baseline ? 1 : -1;
+        for (int k = 1; k <= max_line_shift; ++k) {
+            const int candidate = row + step * k;
+            if (candidate < 1 || candidate > grid_rows) break;
+            if (row_takes_line(candidate, v)) {
+                chosen = candidate;
+                break;
+            }
+        }
+    }
+    last_line_ = LastLine{true, v, row, chosen};
+    return chosen;
+}
+
 void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place)
 {
-    const std::int32_t row = place.row;
     if (glyph.count == 0) return;
-    if (row < 1 || row > grid_rows || place.column < 1 || place.column > grid_columns) {
-        report_outside(messages, glyph.cells[0], place.column, row);
+    if (place.row < 1 || place.row > grid_rows || place.column < 1 || place.column > grid_columns) {
+        report_outside(messages, glyph.cells[0], place.column, place.row);
         return;
     }
+    const std::int32_t row = row_of_line(place.row, place.v);
     bring_rows_into_use(row);
     RowState& state = rows_[static_cast<std::size_t>(row)];
     std::int32_t column = place.column;
@@ -220,6 +263,7 @@ void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const Chara
     if (last == 0) return;
     int& length = row_length_[static_cast<std::size_t>(row)];
     length = std::max(length, last);
+    if (!state.any) state.baseline = place.v;
     state.any = true;
     state.start_h = place.h;
     state.end_h = place.h + place.width;

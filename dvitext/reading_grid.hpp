@@ -52,6 +52,7 @@ struct CharacterPlace {
     std::int32_t row = 0;
     std::int64_t h = 0;  // left edge
     std::int64_t width = 0;
+    std::int64_t v = 0;  // baseline
     // The smallest move right that stands for a word space: a third of
     // the font's interword space.
     std::int64_t space_threshold = 0;
@@ -68,8 +69,9 @@ struct ReadingCell {
 
 class ReadingGrid {
 public:
-    // A grid whose pages are written in UTF-8 or ASCII.
-    explicit ReadingGrid(bool utf8);
+    // A grid whose pages are written in UTF-8 or ASCII; `row_height` is
+    // the height of a row in DVI units.
+    ReadingGrid(bool utf8, double row_height);
     void clear_page();
     // Places a character; one outside the grid is reported in the message file.
     void put_char(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
@@ -89,6 +91,8 @@ public:
 private:
     struct RowState {
         bool any = false;
+        // The baseline of the line whose text the row holds.
+        std::int64_t baseline = 0;
         std::int64_t start_h = 0, end_h = 0;
         int last_column = 0;
         char32_t last_letter = 0;
@@ -102,6 +106,8 @@ private:
         CharacterPlace place;
     };
     void bring_rows_into_use(int row);
+    int row_of_line(std::int32_t row, std::int64_t v);
+    bool row_takes_line(int row, std::int64_t v) const;
     void place(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
     bool attach_to_last(const ShownGlyph& accent, const CharacterPlace& place);
     void flush_pending(TextFile& messages);
@@ -117,6 +123,15 @@ private:
     std::array<RowState, grid_rows + 1> rows_{};
     int rows_used_ = 0;
     bool utf8_ = false;
+    // Lines whose baselines are this far apart (DVI units) are different
+    // lines, even when they round to the same row.
+    std::int64_t line_distance_ = 0;
+    // The row the last line went to, for the characters after it.
+    struct LastLine {
+        bool any = false;
+        std::int64_t v = 0;
+        std::int32_t natural_row = 0, row = 0;
+    } last_line_;
     bool page_written_ = false;
     Pending pending_;
     std::vector<Rule> rules_;

@@ -41,7 +41,6 @@ struct Reading {
     Reading(FontSearch search, const Options& options) : fonts(std::move(search))
     {
         fonts.text_form = TextForm{!options.classic(), options.utf8()};
-        if (fonts.text_form.reading) text_grid = std::make_unique<ReadingGrid>(options.utf8());
     }
     DviFile dvi;
     FontTable fonts;
@@ -70,6 +69,11 @@ int run_converter(std::span<const std::string> args, const EnvLookup& env, Conso
         reading = std::make_unique<Reading>(std::move(search), options);
         open_dvi_file(names, reading->dvi.input, terminal);
         read_dvi_structure(reading->dvi, reading->fonts, outputs->message_file, selection.start);
+        // The reading grid tells lines apart by the size of a row, known
+        // from the preamble.
+        if (reading->fonts.text_form.reading)
+            reading->text_grid =
+                std::make_unique<ReadingGrid>(options.utf8(), 1.0 / reading->dvi.conv.v_conv);
         interpreter = std::make_unique<PageInterpreter>(reading->dvi, reading->fonts, reading->grid,
                                                         *outputs, reading->text_grid.get());
         convert_pages(*interpreter, reading->dvi, reading->fonts, outputs->message_file, selection);

@@ -43,7 +43,7 @@ TEST(Encodings, RecognisedFromTheCodingSchemeAndTheFontName)
         // A scheme of its own: the map files decide.
         {"FarsiWebEncoding", "nazli", TexEncoding::unknown},
         {"", "nazli", TexEncoding::unknown},
-        {"TeX math extension", "cmex10", TexEncoding::unknown},
+        {"TeX math extension", "cmex10", TexEncoding::omx},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pelkar::recognise_encoding(c.scheme, c.name), c.expected) << c.scheme << c.name;
@@ -86,6 +86,8 @@ TEST(Encodings, CodesShowTheirCharacters)
         {TexEncoding::oml, 11, U"α", 0},
         {TexEncoding::oms, 0, U"−", 0},
         {TexEncoding::oms, 102, U"{", 0},
+        {TexEncoding::omx, 0, U"(", 0}, {TexEncoding::omx, 88, U"∑", 0},
+        {TexEncoding::omx, 112, U"√", 0},
     };
     for (const Case& c : cases) {
         const pelkar::GlyphText& g =
