@@ -344,10 +344,13 @@ void PageInterpreter::place_line_run()
     // The current font: the metrics of its set_char codes, and its space.
     const CharMetrics* metrics = nullptr;
     std::int64_t space = 0;
+    // What the font's characters show, for the reading grid.
+    const FontText* text = nullptr;
     auto take_font = [&] {
         const auto f = static_cast<std::size_t>(page_.current_font);
         metrics = fonts_.set_char_metrics[f].data();
         space = fonts_.fonts[f].font_space;
+        text = &fonts_.texts[f];
     };
     take_row();
     take_font();
@@ -362,6 +365,42 @@ void PageInterpreter::place_line_run()
     while (index < last_index) {
         const int code = bytes[index];
         const InLine kind = in_line_commands[static_cast<std::size_t>(code)];
+        if (kind == InLine::character && text_grid_ != nullptr) {
+            // The characters of a word, on the reading grid.
+            if (text->shown == nullptr || static_cast<std::uint32_t>(page_.vv) >= grid_rows) break;
+            bool uncommon = false;
+            // What stays the same for the whole word, in locals: the grid's
+            // stores could otherwise stand for stores into these.
+            ReadingGrid& text_grid = *text_grid_;
+            const ShownFont& shown = *text->shown;
+            const std::int32_t char_row = page_.vv + 1;
+            const std::int64_t baseline = page_.v;
+            const std::int64_t threshold = text->space_threshold;
+            const std::int64_t backward = text->backward_limit;
+            do {
+                const int c = bytes[index];
+                const CharMetrics m = metrics[c];
+                const std::int64_t target = std::int64_t{h} + m.width;
+                if (m.cell == 0 || static_cast<std::uint32_t>(hh) >= grid_columns ||
+                    !within_magnitude(target, max_abs_h)) {
+                    uncommon = true;
+                    break;
+                }
+                text_grid.put_char(
+                    messages_, shown[static_cast<std::size_t>(c)],
+                    CharacterPlace{hh + 1, char_row, h, m.width, baseline, threshold, backward});
+                hh += m.pixels;
+                h = static_cast<std::int32_t>(target);
+                if (!within_drift(target, hh)) [[unlikely]] {
+                    page_.hh = hh;
+                    correct_drift<Axis::horizontal>(conv * static_cast<double>(target));
+                    hh = page_.hh;
+                }
+                ++index;
+            } while (index < last_index && bytes[index] <= op::set_char_127);
+            if (uncommon) break;
+            continue;
+        }
         if (kind == InLine::character) {
             // The characters of a word, one after the other.
             if (cells == nullptr) break;
@@ -676,8 +715,9 @@ bool PageInterpreter::run_may_start() const
     if (d.index >= d.fill - 1) return false;
     const InLine kind = in_line_commands[d.buffer[d.index]];
     if (kind != InLine::character) return kind != InLine::no;
-    return static_cast<std::uint32_t>(page_.hh) < grid_columns && page_.vv >= 0 &&
-           page_.vv < grid_.rows_used;
+    // The reading grid brings any row of the page into use itself.
+    const int rows = text_grid_ != nullptr ? grid_rows : grid_.rows_used;
+    return static_cast<std::uint32_t>(page_.hh) < grid_columns && page_.vv >= 0 && page_.vv < rows;
 }
 
 bool PageInterpreter::interpret_page()
@@ -690,8 +730,7 @@ bool PageInterpreter::interpret_page()
     page_.h = page_.v = page_.hh = page_.vv = 0;
     page_.registers = SpacingRegisters{};
     for (;;) {
-        // The in-line run writes the original grid's cells itself.
-        if (text_grid_ == nullptr && run_may_start()) place_line_run();
+        if (run_may_start()) place_line_run();
         page_.command_location = dvi_position(in_);
         dvi_.location_shown = false;
         int opcode = dvi_read_u8(in_);

@@ -97,8 +97,16 @@ void ReadingGrid::bring_rows_into_use(int row)
         const auto r = static_cast<std::size_t>(rows_used_);
         row_length_[r] = 0;
         rows_[r] = RowState{};
-        cells_[r].fill(ReadingCell{});
     }
+}
+
+void ReadingGrid::extend_row(int row, int column)
+{
+    int& length = row_length_[static_cast<std::size_t>(row)];
+    if (column <= length) return;
+    auto& cells = cells_[static_cast<std::size_t>(row)];
+    std::fill(cells.begin() + length + 1, cells.begin() + column + 1, ReadingCell{});
+    length = column;
 }
 
 namespace {
@@ -127,7 +135,8 @@ bool near_rows(std::int32_t a, std::int32_t b) { return a - b <= 1 && b - a <= 1
 
 }  // namespace
 
-void ReadingGrid::put_char(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place)
+void ReadingGrid::put_char_slow(TextFile& messages, const ShownGlyph& glyph,
+                                const CharacterPlace& place)
 {
     if (pending_.any) {
         // An accent waits for the letter it is set over, which TeX puts
@@ -248,21 +257,21 @@ void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const Chara
     }
     int last = 0;
     for (std::size_t i = 0; i < glyph.count; ++i) {
-        while (column <= grid_columns && at(column, row).text) ++column;
+        const int length = row_length_[static_cast<std::size_t>(row)];
+        while (column <= length && at(column, row).text) ++column;
         if (column > grid_columns) {
             report_outside(messages, glyph.cells[i], column, row);
             break;
         }
+        extend_row(row, column);
         ReadingCell& c = at(column, row);
         c.c = glyph.cells[i];
         c.marks = glyph.marks;
-        c.text = true;
+        c.text = 1;
         last = column;
         ++column;
     }
     if (last == 0) return;
-    int& length = row_length_[static_cast<std::size_t>(row)];
-    length = std::max(length, last);
     if (!state.any) state.baseline = place.v;
     state.any = true;
     state.start_h = place.h;
@@ -320,7 +329,9 @@ void ReadingGrid::draw_rule(const Rule& rule)
     }
     bring_rows_into_use(bottom);
     for (int row = top; row <= bottom; ++row) {
-        auto text_at = [&](int c) { return c >= 1 && c <= grid_columns && at(c, row).text; };
+        const int old_length = row_length_[static_cast<std::size_t>(row)];
+        extend_row(row, rule.last);
+        auto text_at = [&](int c) { return c >= 1 && c <= old_length && at(c, row).text != 0; };
         int drawn = 0;
         for (int c = rule.first; c <= rule.last; ++c) {
             // Next to text a rule leaves a blank, so that it does not join
@@ -329,8 +340,8 @@ void ReadingGrid::draw_rule(const Rule& rule)
             at(c, row).c = U'-';
             drawn = c;
         }
-        int& length = row_length_[static_cast<std::size_t>(row)];
-        length = std::max(length, drawn);
+        // The row ends at its last character or rule cell.
+        row_length_[static_cast<std::size_t>(row)] = std::max(old_length, drawn);
     }
 }
 
@@ -359,16 +370,23 @@ void ReadingGrid::write_page(TextFile& messages, TextFile& document_file)
                 c = end + 1;
             }
         }
+        if (!utf8_) {
+            // Every cell holds an ASCII character in this form.
+            std::array<char, grid_columns> ascii{};
+            for (int c = 1; c <= length; ++c) {
+                const char32_t ch = cells[static_cast<std::size_t>(c)].c;
+                ascii[static_cast<std::size_t>(c - 1)] = ch < 128 ? static_cast<char>(ch) : '?';
+            }
+            document_file.put(std::string_view(ascii.data(), static_cast<std::size_t>(length)));
+            document_file.line_end();
+            continue;
+        }
         line_.clear();
         for (int c = 1; c <= length; ++c) {
             const ReadingCell& cell = cells[static_cast<std::size_t>(c)];
-            if (utf8_) {
-                append_utf8(line_, cell.c);
-                for (char32_t m : cell.marks)
-                    if (m != 0) append_utf8(line_, m);
-            } else {
-                line_.push_back(cell.c < 128 ? static_cast<char>(cell.c) : '?');
-            }
+            append_utf8(line_, cell.c);
+            for (char32_t m : cell.marks)
+                if (m != 0) append_utf8(line_, m);
         }
         document_file.put(line_);
         document_file.line_end();

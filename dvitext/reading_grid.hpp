@@ -8,6 +8,7 @@
 // nearest ASCII forms or as UTF-8.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -61,10 +62,11 @@ struct CharacterPlace {
     std::int64_t backward_limit = 0;
 };
 
+// One cell: a character with up to two marks over it, a blank or a rule.
 struct ReadingCell {
     char32_t c = U' ';
     std::array<char32_t, 2> marks{};
-    bool text = false;  // a character, not a blank or a rule
+    std::uint32_t text = 0;  // 1 for a character, 0 for a blank or a rule
 };
 
 class ReadingGrid {
@@ -74,7 +76,10 @@ public:
     ReadingGrid(bool utf8, double row_height);
     void clear_page();
     // Places a character; one outside the grid is reported in the message file.
-    void put_char(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
+    void put_char(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place)
+    {
+        if (!follows_in_line(glyph, place)) put_char_slow(messages, glyph, place);
+    }
     // The rectangle is cut to the grid and reported as the original grid
     // does; it is drawn at the page's end.
     void put_rule(TextFile& messages, std::int32_t first_column, std::int32_t last_column,
@@ -105,6 +110,38 @@ private:
         ShownGlyph glyph;
         CharacterPlace place;
     };
+    // The common case: a plain character on the line placed last, at the
+    // end of its row, continuing the word or starting the next one. False,
+    // with nothing done, otherwise.
+    bool follows_in_line(const ShownGlyph& glyph, const CharacterPlace& place)
+    {
+        if (pending_.any || glyph.count != 1 || glyph.mark != 0 || !last_line_.any ||
+            last_line_.v != place.v || last_line_.natural_row != place.row)
+            return false;
+        const auto row = static_cast<std::size_t>(last_line_.row);
+        RowState& state = rows_[row];
+        const std::int64_t gap = place.h - state.end_h;
+        int& length = row_length_[row];
+        if (!state.any || gap <= -place.backward_limit) return false;
+        int column = state.last_column + 1;
+        if (gap >= place.space_threshold) column = std::max(place.column, column + 1);
+        if (column <= length || column > grid_columns) return false;
+        auto& cells = cells_[row];
+        // The blanks before a word.
+        for (int c = length + 1; c < column; ++c)
+            cells[static_cast<std::size_t>(c)] = ReadingCell{};
+        ReadingCell& cell = cells[static_cast<std::size_t>(column)];
+        cell.c = glyph.cells[0];
+        cell.marks = glyph.marks;
+        cell.text = 1;
+        length = column;
+        state.start_h = place.h;
+        state.end_h = place.h + place.width;
+        state.last_column = column;
+        state.last_letter = glyph.letter;
+        return true;
+    }
+    void put_char_slow(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
     void bring_rows_into_use(int row);
     int row_of_line(std::int32_t row, std::int64_t v);
     bool row_takes_line(int row, std::int64_t v) const;
@@ -113,6 +150,9 @@ private:
     void flush_pending(TextFile& messages);
     bool row_has_text(int row, int first, int last) const;
     void draw_rule(const Rule& rule);
+    // Cells beyond a row's length are stale: a row is extended over them
+    // with blanks as it grows.
+    void extend_row(int row, int column);
     ReadingCell& at(int column, int row)
     {
         return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
