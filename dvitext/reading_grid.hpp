@@ -127,9 +127,13 @@ private:
         if (gap >= place.space_threshold) column = std::max(place.column, column + 1);
         if (column <= length || column > grid_columns) return false;
         auto& cells = cells_[row];
-        // The blanks before a word.
-        for (int c = length + 1; c < column; ++c)
-            cells[static_cast<std::size_t>(c)] = ReadingCell{};
+        // The blanks before a word: one or two, stored one by one.
+        for (int c = length + 1; c < column; ++c) {
+            ReadingCell& blank = cells[static_cast<std::size_t>(c)];
+            blank.c = U' ';
+            blank.marks = {};
+            blank.text = 0;
+        }
         ReadingCell& cell = cells[static_cast<std::size_t>(column)];
         cell.c = glyph.cells[0];
         cell.marks = glyph.marks;
