@@ -20,6 +20,7 @@
 #include <limits>
 #include <string>
 
+#include "dvi_commands.hpp"
 #include "host_files.hpp"
 
 namespace pelkar {
@@ -27,30 +28,6 @@ namespace pelkar {
 // The bounds of the 32-bit values of DVI and TFM files.
 inline constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
 inline constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
-
-// The commands of the DVI format, by opcode. A name ending in a digit n
-// takes an n-byte first parameter; set_char_0..set_char_127 and
-// fnt_num_0..fnt_num_63 carry their value in the opcode itself.
-namespace op {
-inline constexpr int set_char_0 = 0, set_char_127 = 127;
-inline constexpr int set1 = 128, set2 = 129, set3 = 130, set4 = 131;
-inline constexpr int set_rule = 132;
-inline constexpr int put1 = 133, put2 = 134, put3 = 135, put4 = 136;
-inline constexpr int put_rule = 137;
-inline constexpr int nop = 138, bop = 139, eop = 140, push = 141, pop = 142;
-inline constexpr int right1 = 143, right2 = 144, right3 = 145, right4 = 146;
-inline constexpr int w0 = 147, w1 = 148, w2 = 149, w3 = 150, w4 = 151;
-inline constexpr int x0 = 152, x1 = 153, x2 = 154, x3 = 155, x4 = 156;
-inline constexpr int down1 = 157, down2 = 158, down3 = 159, down4 = 160;
-inline constexpr int y0 = 161, y1 = 162, y2 = 163, y3 = 164, y4 = 165;
-inline constexpr int z0 = 166, z1 = 167, z2 = 168, z3 = 169, z4 = 170;
-inline constexpr int fnt_num_0 = 171, fnt_num_63 = 234;
-inline constexpr int fnt1 = 235, fnt2 = 236, fnt3 = 237, fnt4 = 238;
-inline constexpr int xxx1 = 239, xxx2 = 240, xxx3 = 241, xxx4 = 242;
-inline constexpr int fnt_def1 = 243, fnt_def2 = 244, fnt_def3 = 245, fnt_def4 = 246;
-inline constexpr int pre = 247, post = 248, post_post = 249;
-inline constexpr int first_undefined = 250, last_undefined = 255;
-}  // namespace op
 
 // The identification byte of the DVI format, after pre and after post_post,
 // and the byte that pads the file's end.
@@ -87,8 +64,9 @@ struct DviInput {
     std::int64_t length = 0;       // size of the file
     bool at_end = true;            // the last byte has been taken
     bool file_exhausted = false;   // the file had nothing more at the end of `ahead`
-    // The bytes last read from the file, from the block start ahead_start on.
-    std::array<std::uint8_t, read_ahead_blocks * dvi_buf_size> ahead{};
+    // The bytes last read from the file, from the block start ahead_start
+    // on, and room for the bytes parameter_from_bytes may read beyond them.
+    std::array<std::uint8_t, read_ahead_blocks * dvi_buf_size + parameter_read_slack> ahead{};
     std::int64_t ahead_start = 0;
     std::int64_t ahead_fill = 0;
     // Blocks the next read of the file fetches: 1 after a seek, doubled by
@@ -103,12 +81,6 @@ struct ConversionFactors {
     double true_h_conv = 0;  // DVI units -> character columns, unmagnified
     double h_conv = 0;       // DVI units -> character columns, magnified
     double v_conv = 0;       // DVI units -> text rows (never magnified)
-};
-
-// The spacing registers, DVI units; first_parameter returns them for w0 x0
-// y0 z0.
-struct SpacingRegisters {
-    std::int32_t w = 0, x = 0, y = 0, z = 0;
 };
 
 // Sets up the byte input at position 0 on an open DVI file; a file whose
@@ -193,96 +165,25 @@ void dvi_seek(DviInput& d, std::int64_t n);
 void dvi_skip(DviInput& d, std::int64_t count, bool* unprintable);
 
 // The first parameter of the command with this opcode, read from the file
-// (see the table below); w0 x0 y0 z0 give the register's value.
+// as the command table says; w0 x0 y0 z0 give the register's value.
 std::int32_t first_parameter(DviInput& d, int opcode, const SpacingRegisters& r);
-
-namespace detail {
-
-// How a command's first parameter is found.
-enum class Parameter : std::uint8_t {
-    none,         // nothing is read; the value is 0
-    opcode,       // set_char_i: the opcode itself
-    font_number,  // fnt_num_i: the opcode minus fnt_num_0
-    u8,
-    u16,
-    u24,
-    s8,
-    s16,
-    s24,
-    s32,
-    w,
-    x,
-    y,
-    z,
-};
-
-constexpr std::array<Parameter, 256> parameter_table()
-{
-    std::array<Parameter, 256> t{};  // Parameter::none: nop, bop, eop, push, pop, pre, post,
-                                     // post_post and the undefined opcodes
-    auto set = [&t](int opcode, Parameter p) { t[static_cast<std::size_t>(opcode)] = p; };
-    for (int c = op::set_char_0; c <= op::set_char_127; ++c) set(c, Parameter::opcode);
-    for (int c = op::fnt_num_0; c <= op::fnt_num_63; ++c) set(c, Parameter::font_number);
-    // The 1- to 4-byte forms follow each other in the opcode order.
-    for (int first : {op::set1, op::put1, op::fnt1, op::xxx1, op::fnt_def1}) {
-        set(first, Parameter::u8);
-        set(first + 1, Parameter::u16);
-        set(first + 2, Parameter::u24);
-        set(first + 3, Parameter::s32);
-    }
-    for (int first : {op::right1, op::w1, op::x1, op::down1, op::y1, op::z1}) {
-        set(first, Parameter::s8);
-        set(first + 1, Parameter::s16);
-        set(first + 2, Parameter::s24);
-        set(first + 3, Parameter::s32);
-    }
-    set(op::set_rule, Parameter::s32);  // the rule's height
-    set(op::put_rule, Parameter::s32);
-    set(op::w0, Parameter::w);
-    set(op::x0, Parameter::x);
-    set(op::y0, Parameter::y);
-    set(op::z0, Parameter::z);
-    return t;
-}
-
-inline constexpr std::array<Parameter, 256> parameters = parameter_table();
-
-}  // namespace detail
 
 inline std::int32_t first_parameter(DviInput& d, int opcode, const SpacingRegisters& r)
 {
-    using detail::Parameter;
-    switch (detail::parameters[static_cast<std::size_t>(opcode & 0xFF)]) {
-    case Parameter::none:
-        return 0;
-    case Parameter::opcode:
-        return opcode;
-    case Parameter::font_number:
-        return opcode - op::fnt_num_0;
-    case Parameter::u8:
-        return dvi_read_u8(d);
-    case Parameter::u16:
-        return dvi_read_u16(d);
-    case Parameter::u24:
-        return dvi_read_u24(d);
-    case Parameter::s8:
-        return dvi_read_s8(d);
-    case Parameter::s16:
-        return dvi_read_s16(d);
-    case Parameter::s24:
-        return dvi_read_s24(d);
-    case Parameter::s32:
-        return dvi_read_s32(d);
-    case Parameter::w:
-        return r.w;
-    case Parameter::x:
-        return r.x;
-    case Parameter::y:
-        return r.y;
-    case Parameter::z:
-        return r.z;
+    const CommandInfo& info = dvi_command(opcode);
+    const int n = info.length;
+    // Straight from the buffer when it holds the bytes and one more: no
+    // refill, and the end of the file cannot be reached.
+    if (n == 0) return parameter_from_bytes(info, opcode, nullptr, r);
+    // The block buffer lies in `ahead`, which holds the slack after it.
+    if (d.index + n < d.fill) {
+        const std::uint8_t* bytes = d.buffer + d.index;
+        d.index += n;
+        return parameter_from_bytes(info, opcode, bytes, r);
     }
-    return 0;
+    std::array<std::uint8_t, 4 + parameter_read_slack> bytes{};
+    for (int i = 0; i < n; ++i) bytes[static_cast<std::size_t>(i)] = dvi_read_u8(d);
+    return parameter_from_bytes(info, opcode, bytes.data(), r);
 }
 
 // Rounding to the nearest integer, halves away from zero; a value outside

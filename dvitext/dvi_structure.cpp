@@ -42,7 +42,30 @@ void read_page_counts(DviFile& dvi)
     for (std::int32_t& c : dvi.page_counts) c = dvi_read_s32(dvi.input);
 }
 
-bool is_fnt_def(int k) { return k >= op::fnt_def1 && k <= op::fnt_def4; }
+Command command_of(int k) { return dvi_command(k).command; }
+
+// Reads bytes while they are font definitions, each handed to define_font
+// (and, in the postamble, followed by the end of its message line), or
+// nops; returns the first other byte. Between pages the end of the file
+// stops the run.
+int skip_font_definitions(DviFile& dvi, FontTable& fonts, TextFile& message_file, bool in_postamble)
+{
+    DviInput& in = dvi.input;
+    for (;;) {
+        if (!in_postamble && dvi_at_end(in)) fail_bad_dvi("the file ended prematurely");
+        const int k = dvi_read_u8(in);
+        const Command c = command_of(k);
+        if (c == Command::fnt_def) {
+            define_font(fonts, dvi, message_file, first_parameter(in, k, {}));
+            if (in_postamble) {
+                message_file.put(' ');
+                message_file.line_end();
+            }
+        } else if (c != Command::nop) {
+            return k;
+        }
+    }
+}
 
 // pre i[1] num[4] den[4] mag[4] k[1] x[k]
 void read_preamble(DviFile& dvi, TextFile& message_file)
@@ -111,16 +134,7 @@ void read_postamble(DviFile& dvi, FontTable& fonts, TextFile& message_file)
     message_file.write(", maxstackdepth=", dvi.maxstackdepth, ", totalpages=", dvi.totalpages);
     message_file.line_end();
 
-    int k;
-    do {
-        k = dvi_read_u8(in);
-        if (is_fnt_def(k)) {
-            define_font(fonts, dvi, message_file, first_parameter(in, k, {}));
-            message_file.put(' ');
-            message_file.line_end();
-            k = op::nop;
-        }
-    } while (k == op::nop);
+    int k = skip_font_definitions(dvi, fonts, message_file, true);
     if (k != op::post_post) {
         message_file.write("byte ", dvi_position(in) - 1, " is not postpost!");
         message_file.line_end();
@@ -233,21 +247,33 @@ void pass_over_pages(DviFile& dvi, FontTable& fonts, TextFile& message_file, con
         for (;;) {
             if (dvi_at_end(in)) fail_bad_dvi("the file ended prematurely");
             std::int64_t location = dvi_position(in);
-            int k = dvi_read_u8(in);
-            std::int32_t p = first_parameter(in, k, {});
-            if (k == op::set_rule || k == op::put_rule) {
-                dvi_read_s32(in);
-            } else if (is_fnt_def(k)) {
+            const int k = dvi_read_u8(in);
+            const CommandInfo& info = dvi_command(k);
+            const std::int32_t p = first_parameter(in, k, {});
+            dvi_skip(in, info.more, nullptr);
+            bool page_end = false;
+            switch (info.command) {
+            case Command::fnt_def:
                 define_font(fonts, dvi, message_file, p);
                 message_file.put(' ');
                 message_file.line_end();
-            } else if (k >= op::xxx1 && k <= op::xxx4) {
+                break;
+            case Command::xxx:
                 if (p > 0) dvi_skip(in, p, nullptr);
-            } else if (k == op::bop || k >= op::pre) {  // pre, post, post_post, undefined
+                break;
+            case Command::bop:
+            case Command::pre:
+            case Command::post:
+            case Command::post_post:
+            case Command::undefined:
                 fail_bad_dvi("illegal command at byte ", location);
-            } else if (k == op::eop) {
+            case Command::eop:
+                page_end = true;
+                break;
+            default:
                 break;
             }
+            if (page_end) break;
         }
     }
 }
@@ -257,15 +283,7 @@ void pass_over_pages(DviFile& dvi, FontTable& fonts, TextFile& message_file, con
 void read_bop(DviFile& dvi, FontTable& fonts, TextFile& message_file)
 {
     DviInput& in = dvi.input;
-    int k;
-    do {
-        if (dvi_at_end(in)) fail_bad_dvi("the file ended prematurely");
-        k = dvi_read_u8(in);
-        if (is_fnt_def(k)) {
-            define_font(fonts, dvi, message_file, first_parameter(in, k, {}));
-            k = op::nop;
-        }
-    } while (k == op::nop);
+    const int k = skip_font_definitions(dvi, fonts, message_file, false);
     if (k == op::post) {
         dvi.postamble_reached = true;
         return;

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 #include "byte_input.hpp"
 #include "dvi_structure.hpp"
 #include "options.hpp"
-#include "page_grid.hpp"
 #include "report.hpp"
 #include "tex_live_fonts.hpp"
 
@@ -141,15 +141,9 @@ void print_font_name(const FontTable& t, TextFile& message_file, int f)
 
 bool open_tfm(TfmInput& tfm, const std::optional<std::string>& path)
 {
-    tfm.file.reset();
-    tfm.words = tfm.word_index = 0;
-    tfm.at_end = false;
-    if (!path) return false;
-    std::optional<FoundFile> found = resolve_input(*path);
-    if (!found) return false;
-    tfm.file = open_input(found->path);
-    tfm.path = found->path;
-    return static_cast<bool>(tfm.file);
+    std::optional<FoundFile> found;
+    if (path) found = resolve_input(*path);
+    return open_tfm_file(tfm, found ? found->path : std::string());
 }
 
 bool load_tfm(FontTable& font_table, const ConversionFactors& conv, TextFile& message_file,
@@ -274,42 +268,80 @@ bool load_tfm(FontTable& font_table, const ConversionFactors& conv, TextFile& me
     }
     font_table.widths_used = wp;
     auto& metrics = font_table.set_char_metrics[static_cast<std::size_t>(font_table.font_count)];
-    metrics.fill(CharMetrics{});
-    const int last = std::min(e.font_last_char, set_char_codes - 1);
-    for (int c = std::max(e.font_first_char, 0); c <= last; ++c) {
-        const auto i = static_cast<std::size_t>(e.font_width_base + c);
-        const std::int32_t pixels = font_table.pixel_widths[i];
-        if (font_table.tfm_widths[i] != no_width && pixels >= 0 && pixels <= max_run_advance)
-            metrics[static_cast<std::size_t>(c)] = CharMetrics{
-                font_table.tfm_widths[i], static_cast<std::uint8_t>(pixels), cell_of_code(c)};
+    for (int code = 0; code < set_char_codes; ++code) {
+        CharMetrics m;
+        if (code >= e.font_first_char && code <= e.font_last_char) {
+            const auto i = static_cast<std::size_t>(e.font_width_base + code);
+            m = {font_table.tfm_widths[i], font_table.pixel_widths[i]};
+        }
+        metrics[static_cast<std::size_t>(code)] = m;
     }
     return true;
 }
 
-bool search_directory(FontSearch& search, std::string& prefix, std::string& file, bool recursive)
+namespace {
+
+std::string lower_case(std::string_view text)
+{
+    std::string result(text);
+    for (char& ch : result)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return result;
+}
+
+}  // namespace
+
+std::shared_ptr<const DirectoryListing> directory_listing(FontSearch& search,
+                                                          const std::string& prefix)
+{
+    if (auto it = search.listings.find(prefix); it != search.listings.end()) return it->second;
+    std::vector<DirEntry> entries = list_directory(prefix);
+    ++search.directories_listed;
+    auto listing = std::make_shared<DirectoryListing>();
+    for (DirEntry& e : entries) {
+        if (e.plain_dir) listing->subdirectories.push_back(e.name);
+        if (!e.plain_file) continue;
+        auto [it, added] = listing->by_dos_name.try_emplace(lower_case(dos_file_name(e.name)),
+                                                            DirectoryListing::Match{e.name, 0});
+        ++it->second.count;
+    }
+    // Kept for the rest of the run, unless the listings kept so far are
+    // already this large.
+    if (search.cached_entries + entries.size() <= max_cached_entries) {
+        search.cached_entries += entries.size();
+        search.listings.emplace(prefix, listing);
+    }
+    return listing;
+}
+
+bool search_directory(FontSearch& search, std::string& prefix, std::string& file, bool recursive,
+                      SearchPass pass)
 {
     std::size_t remembered = prefix.size();
     if (file.empty() || file[0] == '.') return false;  // hidden files are not looked at
-    // The name as written, its DOS form, then an entry whose DOS form matches.
-    if (plain_file_exists(prefix + file)) return true;
-    std::string dos = dos_file_name(file);
-    if (dos != file && plain_file_exists(prefix + dos)) {
-        file = dos;
-        return true;
-    }
-    std::vector<DirEntry> entries = list_directory(prefix);
-    ++search.directories_listed;
-    if (auto match = match_dos_name(entries, dos)) {
-        file = *match;
-        return true;
+    if (pass == SearchPass::name_as_written) {
+        if (plain_file_exists(prefix + file)) return true;
+    } else {
+        // The DOS form, then the one entry whose DOS form matches.
+        std::string dos = dos_file_name(file);
+        if (dos != file && plain_file_exists(prefix + dos)) {
+            file = dos;
+            return true;
+        }
+        const auto listing = directory_listing(search, prefix);
+        if (auto it = listing->by_dos_name.find(lower_case(dos));
+            it != listing->by_dos_name.end() && it->second.count == 1) {
+            file = it->second.name;
+            return true;
+        }
     }
     if (!recursive) return false;
-    for (const DirEntry& d : entries) {
-        if (!d.plain_dir || d.name[0] == '.' || d.name.size() + remembered > max_search_prefix)
-            continue;
-        prefix += d.name;
+    const auto listing = directory_listing(search, prefix);
+    for (const std::string& d : listing->subdirectories) {
+        if (d[0] == '.' || d.size() + remembered > max_search_prefix) continue;
+        prefix += d;
         prefix += '/';
-        if (search_directory(search, prefix, file, recursive)) return true;
+        if (search_directory(search, prefix, file, recursive, pass)) return true;
         prefix.resize(remembered);
     }
     return false;
@@ -342,31 +374,58 @@ bool element_prefix(const FontSearch& search, std::string_view element, std::str
 
 }  // namespace
 
-std::optional<std::string> locate_tfm(FontSearch& search, std::string_view name)
+std::optional<FoundFile> locate_tfm(FontSearch& search, std::string_view name)
 {
     DosPath split = split_dos_path(name);
-    if (!split.directory.empty()) return expand_root(search, name);
-    std::string file = split.full_name + split.full_extension;
-    std::string prefix;  // the current directory first
-    bool recursive = false;
+    if (!split.directory.empty()) {
+        std::optional<std::string> path = expand_root(search, name);
+        if (!path) return std::nullopt;
+        return resolve_input(*path);
+    }
+    const std::string file = split.full_name + split.full_extension;
+    // The current directory, then the usable elements of the list up to the
+    // first empty one.
+    struct Directory {
+        std::string prefix;
+        bool recursive;
+    };
+    std::vector<Directory> directories{{"", false}};
     std::string_view list = search.tex_fonts_path;
     for (;;) {
-        std::string found_file = file;
-        if (search_directory(search, prefix, found_file, recursive)) return prefix + found_file;
-        // The next usable element of the list; an empty one ends the search.
-        for (;;) {
-            std::size_t semi = list.find(';');
-            std::string_view element = list.substr(0, semi);
-            list = semi == std::string_view::npos ? std::string_view() : list.substr(semi + 1);
-            if (element.empty()) {
-                if (search.fonts_from_tex_live) {
-                    if (auto found = find_tex_live_tfm(std::string(name))) return found;
-                }
-                return expand_root(search, name);
-            }
-            if (element_prefix(search, element, prefix, recursive)) break;
-        }
+        std::size_t semi = list.find(';');
+        std::string_view element = list.substr(0, semi);
+        list = semi == std::string_view::npos ? std::string_view() : list.substr(semi + 1);
+        if (element.empty()) break;
+        Directory d;
+        if (element_prefix(search, element, d.prefix, d.recursive)) directories.push_back(d);
     }
+    auto search_all = [&](SearchPass pass) -> std::optional<FoundFile> {
+        for (Directory& d : directories) {
+            std::string prefix = d.prefix;
+            std::string found = file;
+            if (search_directory(search, prefix, found, d.recursive, pass))
+                return FoundFile{prefix + found,
+                                 found == file ? FoundAs::written : FoundAs::dos_form};
+        }
+        return std::nullopt;
+    };
+    // The name as written in every directory before any DOS form.
+    if (auto found = search_all(SearchPass::name_as_written)) return found;
+    if (search.fonts_from_tex_live) {
+        if (auto found = find_tex_live_tfm(std::string(name)))
+            return FoundFile{*found, FoundAs::written};
+    }
+    return search_all(SearchPass::dos_form);
+}
+
+bool open_tfm_file(TfmInput& tfm, const std::string& path)
+{
+    tfm.file.reset();
+    tfm.words = tfm.word_index = 0;
+    tfm.at_end = false;
+    tfm.file = open_input(path);
+    tfm.path = path;
+    return static_cast<bool>(tfm.file);
 }
 
 void define_font(FontTable& t, DviFile& dvi, TextFile& message_file, std::int32_t k)
@@ -435,7 +494,9 @@ void define_font(FontTable& t, DviFile& dvi, TextFile& message_file, std::int32_
         tfm_name += printable[t.font_names[static_cast<std::size_t>(e.font_name_start + i)]];
     tfm_name += ".tfm";
     bool loaded = false;
-    if (known_missing(t.search, tfm_name) || !open_tfm(t.tfm, locate_tfm(t.search, tfm_name))) {
+    std::optional<FoundFile> found;
+    if (!known_missing(t.search, tfm_name)) found = locate_tfm(t.search, tfm_name);
+    if (!found || !open_tfm_file(t.tfm, found->path)) {
         remember_missing(t.search, tfm_name);
         message_file.put("---not loaded, TFM file can't be opened!");
     } else if (q <= 0 || q >= max_scaled_size) {
@@ -467,6 +528,15 @@ void define_font(FontTable& t, DviFile& dvi, TextFile& message_file, std::int32_
             message_file.put("---beware: design sizes do not agree!");
             message_file.line_end();
             message_file.write("   (", d, " vs. ", tfm_design_size, ")");
+            message_file.line_end();
+            message_file.put("   ");
+        }
+        if (found->as == FoundAs::dos_form) {
+            // Loaded from a file of another name: its DOS form, or an entry
+            // whose DOS form matches.
+            const std::size_t slash = found->path.find_last_of('/');
+            message_file.write("---beware: TFM file found as ",
+                               std::string_view(found->path).substr(slash + 1), "!");
             message_file.line_end();
             message_file.put("   ");
         }

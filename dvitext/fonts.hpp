@@ -3,10 +3,14 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "byte_input.hpp"
 #include "font_text.hpp"
@@ -45,19 +49,12 @@ struct FontEntry {
     std::int32_t font_width_base = 0;
 };
 
-// The metrics of one of set_char_0..set_char_127 in a loaded font, for the
-// page interpreter's run of common commands: its width in DVI units, its
-// advance in columns and the grid cell it shows as. A cell of 0 (as in a
-// zeroed entry) marks a code the run leaves to the command cycle: one the
-// font lacks, or one whose advance is negative or beyond max_run_advance.
+// A character's width in DVI units (no_width when the font lacks it) and
+// its advance in columns.
 struct CharMetrics {
-    std::int32_t width = 0;
-    std::uint8_t pixels = 0;
-    char8_t cell = 0;
+    std::int32_t width = no_width;
+    std::int32_t pixels = 0;
 };
-// The widest advance the run takes on: from the last grid column, a
-// character then ends before column 256.
-inline constexpr std::int32_t max_run_advance = 124;
 inline constexpr int set_char_codes = 128;
 // The font numbers that fnt_num_0..fnt_num_63 select.
 inline constexpr int fnt_num_count = 64;
@@ -67,6 +64,21 @@ inline constexpr int no_font = -1;
 // under such a name is not searched for again. Only so many are kept, so a
 // file full of distinct names cannot make the list grow without bound.
 inline constexpr std::size_t max_missing_names = 1024;
+
+// A directory as the font search read it, once per run: its plain
+// directories in listing order, and its plain files by their DOS form in
+// lower case.
+struct DirectoryListing {
+    struct Match {
+        std::string name;  // the first entry of this DOS form
+        int count = 0;     // how many entries share it
+    };
+    std::vector<std::string> subdirectories;
+    std::unordered_map<std::string, Match> by_dos_name;
+};
+// The listings kept in a run hold at most this many entries in all; a
+// directory beyond is listed again when it is searched again.
+inline constexpr std::size_t max_cached_entries = std::size_t{1} << 17;
 
 // Where TFM files are looked for: the search list and the TeX root, from
 // the environment.
@@ -78,6 +90,9 @@ struct FontSearch {
     std::string tex_root;
     bool tex_root_too_long = false;
     std::set<std::string, std::less<>> missing_names;
+    // The directories listed in this run, by their prefix.
+    std::map<std::string, std::shared_ptr<const DirectoryListing>> listings;
+    std::size_t cached_entries = 0;
     // How many directories the search has listed in this run.
     std::size_t directories_listed = 0;
 };
@@ -92,13 +107,25 @@ FontSearch font_search(const EnvLookup& env);
 // max_directory_length), which must not be cut silently.
 std::optional<std::string> expand_root(const FontSearch& search, std::string_view path);
 
-// The path of the TFM file for `name` along the search list; empty when the
-// name's own path would be too long to open.
-std::optional<std::string> locate_tfm(FontSearch& search, std::string_view name);
+// The TFM file for `name`: a name with a directory part is looked up there
+// (after expand_root); a bare name first as written in the current
+// directory and every directory of the search list, then (without a list of
+// its own) through kpathsea, and only then in its DOS form in each. Empty
+// when there is none, or when the name's own path would be too long.
+std::optional<FoundFile> locate_tfm(FontSearch& search, std::string_view name);
 
-// Looks for `file` in `prefix` (and below it when recursive); on success
-// `prefix` names the directory and `file` the entry found.
-bool search_directory(FontSearch& search, std::string& prefix, std::string& file, bool recursive);
+// The listing of the directory `prefix` ("" = the current one), read once
+// per run.
+std::shared_ptr<const DirectoryListing> directory_listing(FontSearch& search,
+                                                          const std::string& prefix);
+
+enum class SearchPass { name_as_written, dos_form };
+// Looks for `file` in `prefix` (and below it when recursive), under the
+// name as written or in its DOS form (the DOS form itself, then the one
+// entry whose DOS form matches); on success `prefix` names the directory and
+// `file` the entry found.
+bool search_directory(FontSearch& search, std::string& prefix, std::string& file, bool recursive,
+                      SearchPass pass);
 
 // The open TFM file, read as 4-byte words, tfm_buf_words at a time.
 struct TfmInput {
@@ -127,8 +154,8 @@ struct FontTable {
     std::array<std::int32_t, max_widths + 1> tfm_widths{};    // DVI units
     std::array<std::int32_t, max_widths + 1> pixel_widths{};  // columns
     int widths_used = 0;
-    // The set_char metrics of entries 0..font_count-1, from the widths
-    // above; every other entry (the invalid font among them) is zeroed.
+    // The metrics of codes 0..set_char_codes-1 in entries 0..font_count-1,
+    // from the widths above, and in the invalid font (none).
     std::array<std::array<CharMetrics, set_char_codes>, max_fonts + 1> set_char_metrics{};
     // The loaded entry of each font number 0..fnt_num_count-1, no_font when
     // there is none.
@@ -142,6 +169,18 @@ struct FontTable {
 
     // An empty table searching as `search` says.
     explicit FontTable(FontSearch search);
+
+    // The metrics of the character `code` (0..255) in the loaded font or
+    // the invalid font f.
+    CharMetrics char_metrics(int f, int code) const
+    {
+        const auto ff = static_cast<std::size_t>(f);
+        if (code < set_char_codes) return set_char_metrics[ff][static_cast<std::size_t>(code)];
+        const FontEntry& e = fonts[ff];
+        if (code < e.font_first_char || code > e.font_last_char) return {};
+        const auto i = static_cast<std::size_t>(e.font_width_base + code);
+        return {tfm_widths[i], pixel_widths[i]};
+    }
 };
 
 struct DviFile;
@@ -154,7 +193,10 @@ void define_font(FontTable& t, DviFile& dvi, TextFile& message_file, std::int32_
 void print_font_name(const FontTable& t, TextFile& message_file, int f);
 
 // Opens a TFM file for load_tfm, closing the one open before. False when
-// the path is empty or the file cannot be opened.
+// it cannot be opened.
+bool open_tfm_file(TfmInput& tfm, const std::string& path);
+// The same for a path looked up as an input file (host_files.hpp); false
+// when the path is empty or names no file.
 bool open_tfm(TfmInput& tfm, const std::optional<std::string>& path);
 
 // Reads the open TFM file into entry font_count for the font's scaled size

@@ -234,6 +234,9 @@ bool parse_start(const std::string& buffer, StartPage& start)
             start.start_given[kk] = false;
             ++pos;
         } else {
+            // A count is a sign or a digit at least: an empty component
+            // (after the last "." or between two) is none.
+            if (buffer[pos] != '-' && (buffer[pos] < '0' || buffer[pos] > '9')) return false;
             start.start_given[kk] = true;
             start.start_count[kk] = read_integer(buffer, pos);
         }

@@ -38,8 +38,8 @@ void PageGrid::put_char_cell_slow(TextFile& message_file, int code, std::int32_t
     }
     bring_rows_into_use(row);
     // The cells a row takes in are blanks already.
-    int& length = row_length[static_cast<std::size_t>(row)];
-    if (length < column) length = column;
+    std::int16_t& length = row_length[static_cast<std::size_t>(row)];
+    if (length < column) length = static_cast<std::int16_t>(column);
     cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
         static_cast<char8_t>(cell);
 }
@@ -66,8 +66,8 @@ void PageGrid::put_rule_cells(TextFile& message_file, std::int32_t c1, std::int3
     bring_rows_into_use(bottom);
     for (int r = top; r <= bottom; ++r) {
         // A row ending left of the rule has blanks up to it already.
-        int& length = row_length[static_cast<std::size_t>(r)];
-        if (length < last) length = last;
+        std::int16_t& length = row_length[static_cast<std::size_t>(r)];
+        if (length < last) length = static_cast<std::int16_t>(last);
         auto& row = cells[static_cast<std::size_t>(r)];
         for (int c = first; c <= last; ++c) row[static_cast<std::size_t>(c)] = u8'-';
     }

@@ -32,28 +32,51 @@ public:
     // store of any other object, so the interpreter's state stays in
     // registers across it.
     std::array<std::array<char8_t, grid_columns + 1>, grid_rows + 1> cells{};
-    std::array<int, grid_rows + 1> row_length{};
+    // 16 bits: a store of a length then cannot stand for a store of an int,
+    // such as rows_used, which stays in a register too.
+    std::array<std::int16_t, grid_rows + 1> row_length{};
     int rows_used = 0;
     bool page_written = false;
 
     // Empties the grid for a new page.
     void clear_page() { rows_used = 0; }
 
+    // A row in use, held while characters are put in it one after the
+    // other; empty (cells null) for a row not in use.
+    struct Row {
+        char8_t* cells = nullptr;
+        std::int16_t* length = nullptr;
+    };
+    Row row_in_use(std::int64_t row)
+    {
+        if (static_cast<std::uint64_t>(row - 1) >= static_cast<std::uint64_t>(rows_used)) return {};
+        const auto r = static_cast<std::size_t>(row);
+        return {cells[r].data(), &row_length[r]};
+    }
+
     // Stores one character at (column, row); outside the grid it is
     // reported in the message file and dropped (with the column and row
-    // saturated to 32 bits).
-    void put_char_cell(TextFile& message_file, int code, std::int64_t column, std::int64_t row)
+    // saturated to 32 bits). Every character goes through here.
+    [[gnu::always_inline]] void put_char_cell(TextFile& message_file, int code, std::int64_t column,
+                                              std::int64_t row)
     {
-        // The common case: a printable character in a row already in use.
-        if (code >= 33 && code <= 126 && row >= 1 && row <= rows_used && column >= 1 &&
-            column <= grid_columns) {
-            int& length = row_length[static_cast<std::size_t>(row)];
-            if (column > length) length = static_cast<int>(column);
-            cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
-                static_cast<char8_t>(code);
-            return;
-        }
-        put_char_cell_slow(message_file, code, saturate_int32(column), saturate_int32(row));
+        if (!put_char_in_row(row_in_use(row), code, column))
+            put_char_cell_slow(message_file, code, saturate_int32(column), saturate_int32(row));
+    }
+
+    // The common case of put_char_cell: a printable character inside the
+    // grid, in a row already in use, stored with nothing to report. False,
+    // storing nothing, for any other.
+    [[gnu::always_inline]] static bool put_char_in_row(Row row, int code, std::int64_t column)
+    {
+        // (Each range in one unsigned comparison.)
+        if (row.cells == nullptr || static_cast<unsigned>(code - 33) > 126 - 33 ||
+            static_cast<std::uint64_t>(column - 1) >= grid_columns)
+            return false;
+        if (column > *row.length) *row.length = static_cast<std::int16_t>(column);
+        // A printable code is its own cell (cell_of_code).
+        row.cells[column] = static_cast<char8_t>(code);
+        return true;
     }
 
     // Fills the rectangle with "-", cut to the grid (and reported when cut

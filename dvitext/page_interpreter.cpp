@@ -1,15 +1,6 @@
 #include "page_interpreter.hpp"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-
-#include "byte_input.hpp"
-#include "dvi_structure.hpp"
-#include "fonts.hpp"
-#include "options.hpp"
-#include "page_grid.hpp"
-#include "report.hpp"
 
 namespace pelkar {
 
@@ -32,44 +23,43 @@ namespace {
 constexpr bool resets_column(std::int64_t q, std::int64_t s) { return q >= s || q <= -4 * s; }
 constexpr bool resets_row(std::int64_t q, std::int64_t s) { return (q < 0 ? -q : q) >= 5 * s; }
 
-// The commands that place_line_run takes on: characters, moves with a
-// parameter of at most 3 bytes, push, pop and fnt_num.
-enum class InLine : std::uint8_t { no, character, across, down, push, pop, font };
+// The running position `running` kept within max_drift of the rounded
+// exact position.
+inline std::int32_t drift_corrected(std::int32_t running, double exact)
+{
+    const std::int32_t t = round_to_int32(exact);
+    if (std::int64_t{t} - running > max_drift) return saturate_int32(std::int64_t{t} - max_drift);
+    if (std::int64_t{running} - t > max_drift) return saturate_int32(std::int64_t{t} + max_drift);
+    return running;
+}
 
-constexpr std::array<InLine, 256> in_line_commands = [] {
-    std::array<InLine, 256> t{};
-    auto set = [&t](int opcode, InLine kind) { t[static_cast<std::size_t>(opcode)] = kind; };
-    for (int c = op::set_char_0; c <= op::set_char_127; ++c) set(c, InLine::character);
-    for (int c : {op::right1, op::right2, op::right3, op::w0, op::w1, op::w2, op::w3, op::x0,
-                  op::x1, op::x2, op::x3})
-        set(c, InLine::across);
-    for (int c : {op::down1, op::down2, op::down3, op::y0, op::y1, op::y2, op::y3, op::z0, op::z1,
-                  op::z2, op::z3})
-        set(c, InLine::down);
-    set(op::push, InLine::push);
-    set(op::pop, InLine::pop);
-    for (int c = op::fnt_num_0; c <= op::fnt_num_63; ++c) set(c, InLine::font);
-    return t;
-}();
-
-// The length of the parameter of each move taken on by place_line_run:
-// the distance of the opcode from its 0- or 1-byte form.
-constexpr std::array<std::uint8_t, 256> move_parameter_lengths = [] {
+// The length, with its parameters, of each command the in-block run takes
+// on (see execute_common); 0 for the others.
+constexpr std::array<std::uint8_t, 256> run_lengths = [] {
     std::array<std::uint8_t, 256> t{};
-    for (int n = 1; n <= 3; ++n) {
-        for (int zero_form : {op::w0, op::x0, op::y0, op::z0})
-            t[static_cast<std::size_t>(zero_form + n)] = static_cast<std::uint8_t>(n);
-        for (int one_form : {op::right1, op::down1})
-            t[static_cast<std::size_t>(one_form + n - 1)] = static_cast<std::uint8_t>(n);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const CommandInfo& info = dvi_commands[i];
+        switch (info.command) {
+        case Command::set_char:
+        case Command::put_char:
+        case Command::nop:
+        case Command::push:
+        case Command::pop:
+        case Command::right:
+        case Command::w:
+        case Command::x:
+        case Command::down:
+        case Command::y:
+        case Command::z:
+        case Command::fnt:
+            t[i] = static_cast<std::uint8_t>(1 + info.length + info.more);
+            break;
+        default:
+            break;
+        }
     }
     return t;
 }();
-
-// Whether |value| <= bound (bound >= 0), in one comparison.
-constexpr bool within_magnitude(std::int64_t value, std::int64_t bound)
-{
-    return static_cast<std::uint64_t>(value + bound) <= static_cast<std::uint64_t>(2 * bound);
-}
 
 bool drift_too_low(double conv, std::int64_t t, double column)
 {
@@ -94,6 +84,20 @@ template <class Pred> std::int64_t first_true(std::int64_t first, std::int64_t l
     return first;
 }
 
+// Whether |value| <= bound (bound >= 0), in one comparison.
+constexpr bool within_magnitude(std::int64_t value, std::int64_t bound)
+{
+    return static_cast<std::uint64_t>(value + bound) <= static_cast<std::uint64_t>(2 * bound);
+}
+
+// The parameter of a rule's width, b[4], from its bytes.
+constexpr std::int32_t s32_from_bytes(const std::uint8_t* p)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 24 |
+                                     static_cast<std::uint32_t>(p[1]) << 16 |
+                                     static_cast<std::uint32_t>(p[2]) << 8 | p[3]);
+}
+
 }  // namespace
 
 // Begins a report for the command in hand: its location the first time,
@@ -109,15 +113,12 @@ template <class... Parts> void PageInterpreter::report_error(const Parts&... tex
     messages_.write(text...);
 }
 
-// What a move works on, by axis.
-template <PageInterpreter::Axis axis> std::int32_t& PageInterpreter::position()
+void PageInterpreter::end_command_line()
 {
-    return axis == Axis::horizontal ? page_.h : page_.v;
+    messages_.put(' ');
+    messages_.line_end();
 }
-template <PageInterpreter::Axis axis> std::int32_t& PageInterpreter::rounded()
-{
-    return axis == Axis::horizontal ? page_.hh : page_.vv;
-}
+
 template <PageInterpreter::Axis axis> std::int32_t& PageInterpreter::max_reported()
 {
     return axis == Axis::horizontal ? dvi_.maxh : dvi_.maxv;
@@ -131,8 +132,8 @@ template <PageInterpreter::Axis axis> double PageInterpreter::conv() const
     return axis == Axis::horizontal ? dvi_.conv.h_conv : dvi_.conv.v_conv;
 }
 
-// The uncommon parts of a move, out of the way of the common one: the
-// overflow clamp and a new largest position.
+// A new largest position, reported when it passes the postamble's value
+// by more than the slack.
 template <PageInterpreter::Axis axis>
 [[gnu::noinline]] void PageInterpreter::note_extreme(std::int32_t magnitude)
 {
@@ -144,44 +145,13 @@ template <PageInterpreter::Axis axis>
     max_abs<axis>() = magnitude;
 }
 
-// Keeps the running position within max_drift of t, the rounded exact one.
+// The position after a move by q that would leave the 32-bit range: the
+// move is cut at the range's bound, and reported.
 template <PageInterpreter::Axis axis>
-[[gnu::noinline]] void PageInterpreter::correct_drift(double exact)
+[[gnu::noinline]] std::int64_t PageInterpreter::clamped_target(std::int32_t position,
+                                                               std::int64_t q)
 {
-    std::int32_t& rounded = this->rounded<axis>();
-    const std::int32_t t = round_to_int32(exact);
-    if (std::int64_t{t} - rounded > max_drift)
-        rounded = saturate_int32(std::int64_t{t} - max_drift);
-    else if (std::int64_t{rounded} - t > max_drift)
-        rounded = saturate_int32(std::int64_t{t} + max_drift);
-}
-
-// `target` is the new exact position and `exact` its product with the
-// conversion factor; `target` lies within -max_dvi_value..max_dvi_value
-// unless the move was clamped from a position of 0.
-template <PageInterpreter::Axis axis, bool clamped>
-void PageInterpreter::finish_move(std::int64_t target, double exact)
-{
-    // Closer than max_drift + 1/2 to the running position, the rounded exact
-    // position is within max_drift of it: nothing to correct, and no need to
-    // round. (The difference of the two is exact in double precision.)
-    const double distance = exact - rounded<axis>();
-    constexpr double safe = max_drift + 0.5;
-    if (!(distance > -safe && distance < safe)) [[unlikely]]
-        correct_drift<axis>(exact);
-    position<axis>() = static_cast<std::int32_t>(target);
-    // A parameter of -2^31 from a position of 0 gives a position whose
-    // magnitude does not fit 32 bits: it saturates.
-    const std::int64_t absolute = target < 0 ? -target : target;
-    const std::int32_t magnitude =
-        clamped ? saturate_int32(absolute) : static_cast<std::int32_t>(absolute);
-    if (magnitude > max_abs<axis>()) note_extreme<axis>(magnitude);
-}
-
-template <PageInterpreter::Axis axis>
-[[gnu::noinline]] void PageInterpreter::clamped_move(std::int64_t q)
-{
-    std::int64_t pos = position<axis>();
+    const std::int64_t pos = position;
     if (pos > 0 && q > 0 && pos > max_dvi_value - q) {
         report_error("arithmetic overflow! parameter changed from ", q, " to ",
                      max_dvi_value - pos);
@@ -191,100 +161,156 @@ template <PageInterpreter::Axis axis>
                      -pos - max_dvi_value);
         q = -pos - max_dvi_value;
     }
-    std::int64_t target = pos + q;
-    finish_move<axis, true>(target, conv<axis>() * static_cast<double>(target));
+    return pos + q;
+}
+
+// The end of a move to `target`, which lies within the 32-bit range: the
+// running position is kept within max_drift of the rounded exact one.
+template <PageInterpreter::Axis axis, bool in_drift_columns>
+[[gnu::always_inline]] inline void PageInterpreter::finish_move(Cursor& at, const Scale& k,
+                                                                std::int64_t target)
+{
+    constexpr bool across = axis == Axis::horizontal;
+    std::int32_t& running = across ? at.hh : at.vv;
+    if constexpr (across) {
+        // The same check in integers, for the columns that have a range.
+        if (in_drift_columns || static_cast<std::uint32_t>(running) < drift_columns) {
+            const DriftRange& r = drift_ranges_[static_cast<std::size_t>(running)];
+            if (static_cast<std::uint64_t>(target - r.first) <= r.span) {
+                at.h = static_cast<std::int32_t>(target);
+                return;
+            }
+        }
+    }
+    const double exact = (across ? k.h_conv : k.v_conv) * static_cast<double>(target);
+    // Closer than max_drift + 1/2 to the running position, the rounded exact
+    // position is within max_drift of it: nothing to correct, and no need to
+    // round. (The difference of the two is exact in double precision.)
+    const double distance = exact - running;
+    constexpr double safe = max_drift + 0.5;
+    if (!(distance > -safe && distance < safe)) [[unlikely]]
+        running = drift_corrected(running, exact);
+    (across ? at.h : at.v) = static_cast<std::int32_t>(target);
 }
 
 // Moves the exact position by q (move right, or move down), keeping it
-// within 32 bits and the rounded position within max_drift of it.
-template <PageInterpreter::Axis axis> inline void PageInterpreter::move_by(std::int64_t q)
+// within 32 bits, and notes a new extreme position.
+template <PageInterpreter::Axis axis> void PageInterpreter::move_by(Cursor& at, std::int64_t q)
 {
-    std::int64_t target = position<axis>() + q;
-    // Only a move that leaves -max_dvi_value..max_dvi_value is clamped.
-    if (target > max_dvi_value || target < -max_dvi_value) [[unlikely]] {
-        clamped_move<axis>(q);
+    const Scale k = scale();
+    const std::int32_t position = axis == Axis::horizontal ? at.h : at.v;
+    std::int64_t target = std::int64_t{position} + q;
+    if (within_magnitude(target, k.max_abs<axis == Axis::horizontal>())) {
+        finish_move<axis>(at, k, target);
         return;
     }
-    finish_move<axis>(target, conv<axis>() * static_cast<double>(target));
+    if (target > max_dvi_value || target < -max_dvi_value)
+        target = clamped_target<axis>(position, q);
+    finish_move<axis>(at, k, target);
+    // A parameter of -2^31 from a position of 0 gives a position whose
+    // magnitude does not fit 32 bits: it saturates.
+    const std::int32_t magnitude = saturate_int32(target < 0 ? -target : target);
+    if (magnitude > max_abs<axis>()) note_extreme<axis>(magnitude);
 }
 
-std::int32_t PageInterpreter::font_space() const
+// The running column or row after a move by q (right, w, x; down, y, z):
+// recomputed from the exact position for a move of at least the current
+// font's space, moved by the move's own rounded size otherwise.
+template <PageInterpreter::Axis axis>
+[[gnu::always_inline]] inline void PageInterpreter::step_running(Cursor& at, const Scale& k,
+                                                                 std::int32_t q)
 {
-    return fonts_.fonts[static_cast<std::size_t>(page_.current_font)].font_space;
+    constexpr bool across = axis == Axis::horizontal;
+    const double conv = across ? k.h_conv : k.v_conv;
+    const std::int64_t s = at.font_space;
+    std::int32_t& running = across ? at.hh : at.vv;
+    const std::int32_t position = across ? at.h : at.v;
+    if (across ? resets_column(q, s) : resets_row(q, s))
+        running = round_to_int32(conv * static_cast<double>(std::int64_t{position} + q));
+    else
+        running = saturate_int32(std::int64_t{running} + round_to_int32(conv * q));
 }
 
-// A move that resets the running position to the rounded exact one: the
-// same rounding serves the drift check, which then has nothing to correct.
-template <PageInterpreter::Axis axis> void PageInterpreter::move_to_exact(std::int32_t q)
+template <PageInterpreter::Axis axis>
+[[gnu::always_inline]] inline bool PageInterpreter::move_common(Cursor& at, const Scale& k,
+                                                                std::int32_t q)
 {
-    std::int64_t target = std::int64_t{position<axis>()} + q;
-    const double exact = conv<axis>() * static_cast<double>(target);
-    rounded<axis>() = round_to_int32(exact);
-    if (target > max_dvi_value || target < -max_dvi_value) [[unlikely]] {
-        clamped_move<axis>(q);
-        return;
-    }
-    finish_move<axis>(target, exact);
+    const std::int64_t target = std::int64_t{axis == Axis::horizontal ? at.h : at.v} + q;
+    if (!within_magnitude(target, k.max_abs<axis == Axis::horizontal>())) return false;
+    step_running<axis>(at, k, q);
+    finish_move<axis>(at, k, target);
+    return true;
 }
 
-void PageInterpreter::horizontal_move(std::int32_t q)
+template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std::int32_t q)
 {
-    std::int64_t s = font_space();
-    if (resets_column(q, s)) {
-        move_to_exact<Axis::horizontal>(q);
-        return;
-    }
-    page_.hh = saturate_int32(std::int64_t{page_.hh} + round_to_int32(dvi_.conv.h_conv * q));
-    move_by<Axis::horizontal>(q);
+    const Scale k = scale();
+    if (move_common<axis>(at, k, q)) return;
+    step_running<axis>(at, k, q);
+    move_by<axis>(at, q);
 }
 
-void PageInterpreter::vertical_move(std::int32_t q)
+// The common case of set_char, set and put: a character the font has,
+// placed in a row of the grid in use, whose advance is small and reaches
+// no new extreme. `set_char_code`: the code is below set_char_codes.
+template <bool set_char_code>
+[[gnu::always_inline]] inline bool PageInterpreter::set_character_common(Cursor& at, const Scale& k,
+                                                                         PageGrid::Row row,
+                                                                         int code, bool advance)
 {
-    std::int64_t s = font_space();
-    if (resets_row(q, s)) {
-        move_to_exact<Axis::vertical>(q);
-        return;
-    }
-    page_.vv = saturate_int32(std::int64_t{page_.vv} + round_to_int32(dvi_.conv.v_conv * q));
-    move_by<Axis::vertical>(q);
-}
-
-// set_char/set/put: the character's cell, and for set its advance.
-inline void PageInterpreter::place_character(std::int32_t p, bool advance)
-{
-    int code = p & 0xFF;
-    const FontEntry& f = fonts_.fonts[static_cast<std::size_t>(page_.current_font)];
-    std::int32_t width = no_width;
-    std::size_t index = 0;
-    if (code >= f.font_first_char && code <= f.font_last_char) {
-        index = static_cast<std::size_t>(f.font_width_base + code);
-        width = fonts_.tfm_widths[index];
-    }
-    if (width == no_width) {
-        report_error("character ", code, " invalid in font ");
-        print_font_name(fonts_, messages_, page_.current_font);
-        if (page_.current_font != invalid_font) messages_.put('!');
-        return;
-    }
-    const FontText& text = fonts_.texts[static_cast<std::size_t>(page_.current_font)];
-    if (text_grid_ != nullptr && text.shown != nullptr) {
+    const CharMetrics m = set_char_code ? at.font_metrics[code] : metrics_of(at, code);
+    if (m.width == no_width) return false;
+    const std::int64_t target = std::int64_t{at.h} + m.width;
+    if (advance && (!within_magnitude(target, k.max_abs_h) ||
+                    static_cast<std::uint32_t>(m.pixels) > max_small_advance))
+        return false;
+    if (text_grid_ != nullptr) {
+        // The reading grid brings any row of the page into use itself.
+        const FontText& text = *at.font_text;
+        if (text.shown == nullptr || static_cast<std::uint32_t>(at.hh) >= grid_columns ||
+            static_cast<std::uint32_t>(at.vv) >= grid_rows)
+            return false;
         text_grid_->put_char(messages_, (*text.shown)[static_cast<std::size_t>(code)],
-                             CharacterPlace{saturate_int32(std::int64_t{page_.hh} + 1),
-                                            saturate_int32(std::int64_t{page_.vv} + 1), page_.h,
-                                            width, page_.v, text.space_threshold,
-                                            text.backward_limit});
-    } else {
-        grid_.put_char_cell(messages_, code, std::int64_t{page_.hh} + 1,
-                            std::int64_t{page_.vv} + 1);
+                             CharacterPlace{at.hh + 1, at.vv + 1, at.h, m.width, at.v,
+                                            text.space_threshold, text.backward_limit});
+    } else if (!PageGrid::put_char_in_row(row, code, std::int64_t{at.hh} + 1)) {
+        return false;
     }
+    if (!advance) return true;
+    // The column was within the grid: the sum needs no saturation, and lies
+    // within the drift columns.
+    at.hh += m.pixels;
+    finish_move<Axis::horizontal, true>(at, k, target);
+    return true;
+}
+
+void PageInterpreter::set_character(Cursor& at, std::int32_t p, bool advance)
+{
+    const int code = p & 0xFF;
+    if (set_character_common<false>(at, scale(), grid_.row_in_use(std::int64_t{at.vv} + 1), code,
+                                    advance))
+        return;
+    const CharMetrics m = metrics_of(at, code);
+    if (m.width == no_width) {
+        report_invalid_character(code, at.current_font);
+        return;
+    }
+    const FontText& text = *at.font_text;
+    if (text_grid_ != nullptr && text.shown != nullptr)
+        text_grid_->put_char(messages_, (*text.shown)[static_cast<std::size_t>(code)],
+                             CharacterPlace{saturate_int32(std::int64_t{at.hh} + 1),
+                                            saturate_int32(std::int64_t{at.vv} + 1), at.h, m.width,
+                                            at.v, text.space_threshold, text.backward_limit});
+    else
+        grid_.put_char_cell(messages_, code, std::int64_t{at.hh} + 1, std::int64_t{at.vv} + 1);
     if (!advance) return;
-    page_.hh = saturate_int32(std::int64_t{page_.hh} + fonts_.pixel_widths[index]);
-    move_by<Axis::horizontal>(width);
+    at.hh = saturate_int32(std::int64_t{at.hh} + m.pixels);
+    move_by<Axis::horizontal>(at, m.width);
 }
 
 void PageInterpreter::make_drift_ranges(double conv)
 {
-    // Every position the in-line run checks is within 32 bits.
+    // Every position a move reaches is within 32 bits.
     constexpr std::int64_t first = int32_min, last = int32_max;
     for (int k = 0; k < drift_columns; ++k) {
         const double column = k;
@@ -295,263 +321,73 @@ void PageInterpreter::make_drift_ranges(double conv)
                        [&](std::int64_t t) { return drift_too_high(conv, t, column); }) -
             1;
         // No position passes: a first beyond every position, and a span of 0.
-        drift_ranges_.columns[static_cast<std::size_t>(k)] =
+        drift_ranges_[static_cast<std::size_t>(k)] =
             low <= high ? DriftRange{low, static_cast<std::uint64_t>(high - low)}
                         : DriftRange{last + 1, 0};
     }
-    drift_ranges_.conv = conv;
+    drift_conv_ = conv;
 }
 
-// Whether the exact position t leaves the running column k (0..drift_columns-1)
-// in place.
-inline bool PageInterpreter::within_drift(std::int64_t t, std::int32_t k) const
+void PageInterpreter::choose_font(Cursor& at, int f) const
 {
-    const DriftRange& r = drift_ranges_.columns[static_cast<std::size_t>(k)];
-    return static_cast<std::uint64_t>(t - r.first) <= r.span;
+    at.current_font = f;
+    at.font_metrics = fonts_.set_char_metrics[static_cast<std::size_t>(f)].data();
+    at.font_space = fonts_.fonts[static_cast<std::size_t>(f)].font_space;
+    at.font_text = &fonts_.texts[static_cast<std::size_t>(f)];
 }
 
-// Carries out the common commands of a page straight from the block
-// buffer, as long as each is the common case: a character the current font
-// has, in a grid column of a row already in use; a move that reaches no new
-// extreme (and so stays within 32 bits); a push to a depth reached before,
-// a pop from a non-empty stack, a font number that was defined. The first
-// command that is anything else is left unread for the command cycle,
-// which does everything it needs. Nothing done here can report, so the
-// commands' locations are not noted; and no byte taken here is the last of
-// the buffer, so there is no refill and no end of the file to check.
-void PageInterpreter::place_line_run()
+[[gnu::always_inline]] inline CharMetrics PageInterpreter::metrics_of(const Cursor& at,
+                                                                      int code) const
 {
-    DviInput& d = in_;
-    const std::int64_t last_index = d.fill - 1;
-    std::int64_t index = d.index;
-    const std::uint8_t* const bytes = d.buffer;
-    // Everything the loop reads is held in locals: its stores into the row
-    // and the position could otherwise stand for stores into the font
-    // table, and every value would be fetched again for every character.
-    // The row of vv, when it is in use; its length is kept here meanwhile.
-    std::int64_t row = 0;
-    char8_t* cells = nullptr;
-    int length = 0;
-    auto take_row = [&] {
-        if (cells != nullptr) grid_.row_length[static_cast<std::size_t>(row)] = length;
-        row = std::int64_t{page_.vv} + 1;
-        cells = nullptr;
-        if (row >= 1 && row <= grid_.rows_used) {
-            cells = grid_.cells[static_cast<std::size_t>(row)].data();
-            length = grid_.row_length[static_cast<std::size_t>(row)];
-        }
-    };
-    // The current font: the metrics of its set_char codes, and its space.
-    const CharMetrics* metrics = nullptr;
-    std::int64_t space = 0;
-    // What the font's characters show, for the reading grid.
-    const FontText* text = nullptr;
-    auto take_font = [&] {
-        const auto f = static_cast<std::size_t>(page_.current_font);
-        metrics = fonts_.set_char_metrics[f].data();
-        space = fonts_.fonts[f].font_space;
-        text = &fonts_.texts[f];
-    };
-    take_row();
-    take_font();
-    const std::int64_t max_abs_h = page_.max_abs_h;
-    const std::int64_t max_abs_v = page_.max_abs_v;
-    const double conv = dvi_.conv.h_conv;
-    constexpr double safe = max_drift + 0.5;
-    std::int32_t h = page_.h;
-    std::int32_t hh = page_.hh;
-    std::int32_t w_value = page_.registers.w;
-    std::int32_t x_value = page_.registers.x;
-    while (index < last_index) {
-        const int code = bytes[index];
-        const InLine kind = in_line_commands[static_cast<std::size_t>(code)];
-        if (kind == InLine::character && text_grid_ != nullptr) {
-            // The characters of a word, on the reading grid.
-            if (text->shown == nullptr || static_cast<std::uint32_t>(page_.vv) >= grid_rows) break;
-            bool uncommon = false;
-            // What stays the same for the whole word, in locals: the grid's
-            // stores could otherwise stand for stores into these.
-            ReadingGrid& text_grid = *text_grid_;
-            const ShownFont& shown = *text->shown;
-            const std::int32_t char_row = page_.vv + 1;
-            const std::int64_t baseline = page_.v;
-            const std::int64_t threshold = text->space_threshold;
-            const std::int64_t backward = text->backward_limit;
-            do {
-                const int c = bytes[index];
-                const CharMetrics m = metrics[c];
-                const std::int64_t target = std::int64_t{h} + m.width;
-                if (m.cell == 0 || static_cast<std::uint32_t>(hh) >= grid_columns ||
-                    !within_magnitude(target, max_abs_h)) {
-                    uncommon = true;
-                    break;
-                }
-                text_grid.put_char(
-                    messages_, shown[static_cast<std::size_t>(c)],
-                    CharacterPlace{hh + 1, char_row, h, m.width, baseline, threshold, backward});
-                hh += m.pixels;
-                h = static_cast<std::int32_t>(target);
-                if (!within_drift(target, hh)) [[unlikely]] {
-                    page_.hh = hh;
-                    correct_drift<Axis::horizontal>(conv * static_cast<double>(target));
-                    hh = page_.hh;
-                }
-                ++index;
-            } while (index < last_index && bytes[index] <= op::set_char_127);
-            if (uncommon) break;
-            continue;
-        }
-        if (kind == InLine::character) {
-            // The characters of a word, one after the other.
-            if (cells == nullptr) break;
-            bool uncommon = false;
-            do {
-                const CharMetrics m = metrics[bytes[index]];
-                const std::int64_t target = std::int64_t{h} + m.width;
-                // Column hh + 1 within 1..grid_columns.
-                if (m.cell == 0 || static_cast<std::uint32_t>(hh) >= grid_columns ||
-                    !within_magnitude(target, max_abs_h)) {
-                    uncommon = true;
-                    break;
-                }
-                const int column = hh + 1;
-                // A gap left of the character holds blanks already.
-                if (length < column) length = column;
-                cells[column] = m.cell;
-                // Within 0..drift_columns - 1: the metrics bound the advance.
-                hh += m.pixels;
-                h = static_cast<std::int32_t>(target);
-                if (!within_drift(target, hh)) [[unlikely]] {
-                    page_.hh = hh;
-                    correct_drift<Axis::horizontal>(conv * static_cast<double>(target));
-                    hh = page_.hh;
-                }
-                ++index;
-            } while (index < last_index && bytes[index] <= op::set_char_127);
-            if (uncommon) break;
-            continue;
-        }
-        if (kind == InLine::across || kind == InLine::down) {
-            const int parameter_length = move_parameter_lengths[static_cast<std::size_t>(code)];
-            if (index + parameter_length >= last_index) break;
-            std::int32_t q = 0;
-            if (parameter_length == 0) {
-                q = code == op::w0   ? w_value
-                    : code == op::x0 ? x_value
-                    : code == op::y0 ? page_.registers.y
-                                     : page_.registers.z;
-            } else {
-                // Signed, most significant byte first.
-                const std::uint8_t* p = bytes + index + 1;
-                q = parameter_length == 1 ? static_cast<std::int8_t>(p[0])
-                    : parameter_length == 2
-                        ? static_cast<std::int8_t>(p[0]) * 256 + p[1]
-                        : (static_cast<std::int8_t>(p[0]) * 256 + p[1]) * 256 + p[2];
-            }
-            if (kind == InLine::across) {
-                const std::int64_t target = std::int64_t{h} + q;
-                if ((target < 0 ? -target : target) > max_abs_h) break;
-                if (code >= op::w1 && code <= op::w3) w_value = q;
-                if (code >= op::x1 && code <= op::x3) x_value = q;
-                const double exact = conv * static_cast<double>(target);
-                if (resets_column(q, space)) {
-                    // The running column is recomputed from the exact
-                    // position, which the drift check then finds in place.
-                    hh = round_to_int32(exact);
-                } else {
-                    hh = saturate_int32(std::int64_t{hh} + round_to_int32(conv * q));
-                    if (!(std::fabs(exact - hh) < safe)) [[unlikely]] {
-                        page_.hh = hh;
-                        correct_drift<Axis::horizontal>(exact);
-                        hh = page_.hh;
-                    }
-                }
-                h = static_cast<std::int32_t>(target);
-            } else {
-                const std::int64_t target = std::int64_t{page_.v} + q;
-                if ((target < 0 ? -target : target) > max_abs_v) break;
-                if (code >= op::y1 && code <= op::y3) page_.registers.y = q;
-                if (code >= op::z1) page_.registers.z = q;
-                const double exact = dvi_.conv.v_conv * static_cast<double>(target);
-                if (resets_row(q, space)) {
-                    page_.vv = round_to_int32(exact);
-                } else {
-                    page_.vv = saturate_int32(std::int64_t{page_.vv} +
-                                              round_to_int32(dvi_.conv.v_conv * q));
-                    if (!(std::fabs(exact - page_.vv) < safe)) [[unlikely]]
-                        correct_drift<Axis::vertical>(exact);
-                }
-                page_.v = static_cast<std::int32_t>(target);
-                take_row();
-            }
-            index += 1 + parameter_length;
-            continue;
-        }
-        if (kind == InLine::push) {
-            // A new depth may need reporting.
-            if (page_.stack_level >= page_.max_stack_reached || page_.stack_level >= stack_size)
-                break;
-            page_.position_stack[static_cast<std::size_t>(page_.stack_level++)] = PositionEntry{
-                h, page_.v, w_value, x_value, page_.registers.y, page_.registers.z, hh, page_.vv};
-        } else if (kind == InLine::pop) {
-            if (page_.stack_level == 0) break;
-            const PositionEntry& e =
-                page_.position_stack[static_cast<std::size_t>(--page_.stack_level)];
-            h = e.h;
-            page_.v = e.v;
-            w_value = e.w;
-            x_value = e.x;
-            page_.registers.y = e.y;
-            page_.registers.z = e.z;
-            hh = e.hh;
-            if (e.vv != page_.vv) {
-                page_.vv = e.vv;
-                take_row();
-            }
-        } else if (kind == InLine::font) {
-            const int f = fonts_.fnt_num_fonts[static_cast<std::size_t>(code - op::fnt_num_0)];
-            if (f == no_font) break;  // never defined
-            page_.current_font = f;
-            take_font();
-        } else {
-            break;
-        }
-        ++index;
+    if (code < set_char_codes) return at.font_metrics[code];
+    return fonts_.char_metrics(at.current_font, code);
+}
+
+void PageInterpreter::report_invalid_character(int code, int font)
+{
+    report_error("character ", code, " invalid in font ");
+    print_font_name(fonts_, messages_, font);
+    if (font != invalid_font) messages_.put('!');
+}
+
+// set_rule, put_rule: height a[4] width b[4]; the rule rests on the
+// current row, and set_rule moves right by its width.
+void PageInterpreter::set_rule(Cursor& at, std::int32_t a, std::int32_t b, bool advance)
+{
+    const ConversionFactors& conv = dvi_.conv;
+    if (a > 0 && b > 0) {
+        const std::int32_t first = saturate_int32(std::int64_t{at.hh} + 1);
+        const std::int32_t last = saturate_int32(std::int64_t{at.hh} + rule_size(b, conv.h_conv));
+        const std::int32_t top =
+            saturate_int32(std::int64_t{at.vv} + 2 - rule_size(a, conv.v_conv));
+        const std::int32_t bottom = saturate_int32(std::int64_t{at.vv} + 1);
+        if (text_grid_ != nullptr)
+            text_grid_->put_rule(messages_, first, last, top, bottom);
+        else
+            grid_.put_rule_cells(messages_, first, last, top, bottom);
     }
-    if (cells != nullptr) grid_.row_length[static_cast<std::size_t>(row)] = length;
-    page_.h = h;
-    page_.hh = hh;
-    page_.registers.w = w_value;
-    page_.registers.x = x_value;
-    d.index = index;
+    if (!advance) return;
+    at.hh = saturate_int32(std::int64_t{at.hh} + rule_size(b, conv.h_conv));
+    move_by<Axis::horizontal>(at, b);
 }
 
-// set_rule/put_rule: height a[4] width b[4]; the rule rests on the current row.
-void PageInterpreter::draw_rule(std::int32_t a, std::int32_t b)
+// The loaded font with the DVI number k; the invalid font, reported, when
+// there is none.
+[[gnu::always_inline]] inline int PageInterpreter::loaded_font(std::int32_t k) const
 {
-    if (a <= 0 || b <= 0) return;
-    const std::int32_t first = saturate_int32(std::int64_t{page_.hh} + 1);
-    const std::int32_t last =
-        saturate_int32(std::int64_t{page_.hh} + rule_size(b, dvi_.conv.h_conv));
-    const std::int32_t top =
-        saturate_int32(std::int64_t{page_.vv} + 2 - rule_size(a, dvi_.conv.v_conv));
-    const std::int32_t bottom = saturate_int32(std::int64_t{page_.vv} + 1);
-    if (text_grid_ != nullptr)
-        text_grid_->put_rule(messages_, first, last, top, bottom);
-    else
-        grid_.put_rule_cells(messages_, first, last, top, bottom);
+    if (k >= 0 && k < fnt_num_count) return fonts_.fnt_num_fonts[static_cast<std::size_t>(k)];
+    return no_font;
 }
 
-void PageInterpreter::select_font(std::int32_t k)
+int PageInterpreter::select_font(std::int32_t k)
 {
-    for (int f = 0; f < fonts_.font_count; ++f) {
-        if (fonts_.fonts[static_cast<std::size_t>(f)].font_number == k) {
-            page_.current_font = f;
-            return;
-        }
+    if (const int f = loaded_font(k); f != no_font) return f;
+    if (k < 0 || k >= fnt_num_count) {
+        for (int f = 0; f < fonts_.font_count; ++f)
+            if (fonts_.fonts[static_cast<std::size_t>(f)].font_number == k) return f;
     }
-    page_.current_font = invalid_font;
     report_error("invalid font selection: font ", k, " was never defined!");
+    return invalid_font;
 }
 
 // xxx1..xxx4: k[1..4] x[k]
@@ -566,8 +402,35 @@ void PageInterpreter::skip_special(std::int32_t p)
     if (unprintable) report_error("non-ASCII character in xxx command!");
 }
 
+// A push to a depth reached before, or a pop from a non-empty stack: with
+// nothing to report.
+[[gnu::always_inline]] inline bool PageInterpreter::push_common(const Cursor& at)
+{
+    if (page_.stack_level >= page_.max_stack_reached || page_.stack_level >= stack_size)
+        return false;
+    save_position(at);
+    return true;
+}
+
+[[gnu::always_inline]] inline void PageInterpreter::save_position(const Cursor& at)
+{
+    const SpacingRegisters& r = at.registers;
+    page_.position_stack[static_cast<std::size_t>(page_.stack_level++)] =
+        PositionEntry{at.h, at.v, r.w, r.x, r.y, r.z, at.hh, at.vv};
+}
+
+[[gnu::always_inline]] inline void PageInterpreter::restore_position(Cursor& at)
+{
+    const PositionEntry& e = page_.position_stack[static_cast<std::size_t>(--page_.stack_level)];
+    at.h = e.h;
+    at.v = e.v;
+    at.registers = SpacingRegisters{e.w, e.x, e.y, e.z};
+    at.hh = e.hh;
+    at.vv = e.vv;
+}
+
 // Returns false when the page must be abandoned.
-bool PageInterpreter::push()
+bool PageInterpreter::push(Cursor at)
 {
     if (page_.stack_level == page_.max_stack_reached) {
         page_.max_stack_reached = page_.stack_level + 1;
@@ -578,179 +441,229 @@ bool PageInterpreter::push()
         report_error("PELKAR capacity exceeded (stack size=", stack_size, ")");
         return false;
     }
-    page_.position_stack[static_cast<std::size_t>(page_.stack_level++)] =
-        PositionEntry{page_.h,           page_.v,           page_.registers.w, page_.registers.x,
-                      page_.registers.y, page_.registers.z, page_.hh,          page_.vv};
+    save_position(at);
     return true;
 }
 
-void PageInterpreter::pop()
+Cursor PageInterpreter::pop(Cursor at)
 {
     if (page_.stack_level == 0) {
         report_error("(illegal at level zero)!");
-        return;
+        return at;
     }
-    const PositionEntry& e = page_.position_stack[static_cast<std::size_t>(--page_.stack_level)];
-    page_.h = e.h;
-    page_.v = e.v;
-    page_.registers.w = e.w;
-    page_.registers.x = e.x;
-    page_.registers.y = e.y;
-    page_.registers.z = e.z;
-    page_.hh = e.hh;
-    page_.vv = e.vv;
+    restore_position(at);
+    return at;
 }
 
-// The moves, push and pop, the most frequent commands after set_char, are
-// found in one jump; the ranges of characters and fonts after it.
-PageInterpreter::Outcome PageInterpreter::execute(int opcode, std::int32_t p)
+// What each command does, once its parameters are read: p is the first,
+// `more` the rule's width.
+[[gnu::always_inline]] inline PageInterpreter::Outcome
+PageInterpreter::execute(Cursor& at, const CommandInfo& info, int opcode, std::int32_t p,
+                         std::int32_t more)
 {
-    switch (opcode) {
-    case op::set_rule: {  // a[4] b[4]
-        std::int32_t b = dvi_read_s32(in_);
-        draw_rule(p, b);
-        page_.hh = saturate_int32(std::int64_t{page_.hh} + rule_size(b, dvi_.conv.h_conv));
-        move_by<Axis::horizontal>(b);
-        return Outcome::done;
-    }
-    case op::put_rule:  // a[4] b[4]
-        draw_rule(p, dvi_read_s32(in_));
-        return Outcome::done;
-    case op::nop:
-        return Outcome::done;
-    case op::bop:
+    // w1..w4, x1..x4, y1..y4, z1..z4 set their register to the parameter.
+    const bool sets_register = info.parameter != Parameter::spacing;
+    switch (info.command) {
+    case Command::set_char:
+        set_character(at, p, true);
+        break;
+    case Command::put_char:
+        set_character(at, p, false);
+        break;
+    case Command::set_rule:
+        set_rule(at, p, more, true);
+        break;
+    case Command::put_rule:
+        set_rule(at, p, more, false);
+        break;
+    case Command::nop:
+        break;
+    case Command::bop:
         report_error("bop occurred before eop!");
         return Outcome::abandon;
-    case op::eop:
+    case Command::eop:
         return Outcome::end_of_page;
-    case op::push:
-        return push() ? Outcome::done : Outcome::abandon;
-    case op::pop:
-        pop();
-        return Outcome::done;
-    case op::right1:
-    case op::right2:
-    case op::right3:
-    case op::right4:
-    case op::w0:
-    case op::x0:
-        horizontal_move(p);
-        return Outcome::done;
-    case op::w1:
-    case op::w2:
-    case op::w3:
-    case op::w4:
-        page_.registers.w = p;
-        horizontal_move(p);
-        return Outcome::done;
-    case op::x1:
-    case op::x2:
-    case op::x3:
-    case op::x4:
-        page_.registers.x = p;
-        horizontal_move(p);
-        return Outcome::done;
-    case op::down1:
-    case op::down2:
-    case op::down3:
-    case op::down4:
-    case op::y0:
-    case op::z0:
-        vertical_move(p);
-        return Outcome::done;
-    case op::y1:
-    case op::y2:
-    case op::y3:
-    case op::y4:
-        page_.registers.y = p;
-        vertical_move(p);
-        return Outcome::done;
-    case op::z1:
-    case op::z2:
-    case op::z3:
-    case op::z4:
-        page_.registers.z = p;
-        vertical_move(p);
-        return Outcome::done;
-    case op::xxx1:
-    case op::xxx2:
-    case op::xxx3:
-    case op::xxx4:
+    case Command::push:
+        if (!push(at)) return Outcome::abandon;
+        break;
+    case Command::pop:
+        at = pop(at);
+        break;
+    case Command::w:
+        if (sets_register) at.registers.w = p;
+        move<Axis::horizontal>(at, p);
+        break;
+    case Command::x:
+        if (sets_register) at.registers.x = p;
+        move<Axis::horizontal>(at, p);
+        break;
+    case Command::right:
+        move<Axis::horizontal>(at, p);
+        break;
+    case Command::y:
+        if (sets_register) at.registers.y = p;
+        move<Axis::vertical>(at, p);
+        break;
+    case Command::z:
+        if (sets_register) at.registers.z = p;
+        move<Axis::vertical>(at, p);
+        break;
+    case Command::down:
+        move<Axis::vertical>(at, p);
+        break;
+    case Command::fnt:
+        choose_font(at, select_font(p));
+        break;
+    case Command::xxx:
         skip_special(p);
-        return Outcome::done;
-    case op::fnt_def1:
-    case op::fnt_def2:
-    case op::fnt_def3:
-    case op::fnt_def4:
+        break;
+    case Command::fnt_def:
         define_font(fonts_, dvi_, messages_, p);
-        return Outcome::done;
-    case op::pre:
+        break;
+    case Command::pre:
         report_error("preamble command within a page!");
         return Outcome::abandon;
-    case op::post:
-    case op::post_post:
+    case Command::post:
+    case Command::post_post:
         report_error("postamble command within a page!");
         return Outcome::abandon;
-    default:
-        break;
-    }
-    if (opcode <= op::set4) {
-        place_character(p, true);
-    } else if (opcode >= op::put1 && opcode <= op::put4) {
-        place_character(p, false);
-    } else if (opcode >= op::fnt_num_0 && opcode <= op::fnt4) {
-        select_font(p);
-    } else {  // op::first_undefined..op::last_undefined
+    case Command::undefined:
         report_error("undefined command ", opcode, "!");
+        break;
     }
     return Outcome::done;
 }
 
-// Whether the next command can start an in-line run: one it takes on, and
-// not a character that would stop it at once, being outside the grid or in
-// a row not in use yet (as on a page set far outside the grid).
-bool PageInterpreter::run_may_start() const
+// The common case of the commands the in-block run takes on (those other
+// than set_char_i), done with nothing to report: the cases execute would do
+// without a report or a call out of line. The parameters are at `bytes`,
+// each read as the command table says. False, with nothing done, otherwise.
+[[gnu::always_inline]] inline bool
+PageInterpreter::execute_common(Cursor& at, const Scale& k, PageGrid::Row row,
+                                const CommandInfo& info, int opcode, const std::uint8_t* bytes)
 {
-    const DviInput& d = in_;
-    if (d.index >= d.fill - 1) return false;
-    const InLine kind = in_line_commands[d.buffer[d.index]];
-    if (kind != InLine::character) return kind != InLine::no;
-    // The reading grid brings any row of the page into use itself.
-    const int rows = text_grid_ != nullptr ? grid_rows : grid_.rows_used;
-    return static_cast<std::uint32_t>(page_.hh) < grid_columns && page_.vv >= 0 && page_.vv < rows;
+    // Each case reads the parameter in the one form its commands have.
+    auto bytes_value = [&](Parameter form) {
+        CommandInfo i = info;
+        i.parameter = form;
+        return parameter_from_bytes(i, opcode, bytes, at.registers);
+    };
+    // w, x, y, z: the register (w0 ...) or a parameter that sets it.
+    auto spacing_move = [&](std::int32_t& reg, auto axis_move) {
+        if (info.parameter == Parameter::spacing) return axis_move(reg);
+        const std::int32_t p = bytes_value(Parameter::signed_bytes);
+        if (!axis_move(p)) return false;
+        reg = p;
+        return true;
+    };
+    auto across = [&](std::int32_t q) { return move_common<Axis::horizontal>(at, k, q); };
+    auto downwards = [&](std::int32_t q) { return move_common<Axis::vertical>(at, k, q); };
+    switch (info.command) {
+    case Command::set_char:
+        return set_character_common<false>(at, k, row,
+                                           bytes_value(Parameter::unsigned_bytes) & 0xFF, true);
+    case Command::put_char:
+        return set_character_common<false>(at, k, row,
+                                           bytes_value(Parameter::unsigned_bytes) & 0xFF, false);
+    case Command::nop:
+        return true;
+    case Command::push:
+        return push_common(at);
+    case Command::pop:
+        if (page_.stack_level == 0) return false;
+        restore_position(at);
+        return true;
+    case Command::right:
+        return across(bytes_value(Parameter::signed_bytes));
+    case Command::w:
+        return spacing_move(at.registers.w, across);
+    case Command::x:
+        return spacing_move(at.registers.x, across);
+    case Command::down:
+        return downwards(bytes_value(Parameter::signed_bytes));
+    case Command::y:
+        return spacing_move(at.registers.y, downwards);
+    case Command::z:
+        return spacing_move(at.registers.z, downwards);
+    case Command::fnt: {
+        const std::int32_t n = info.parameter == Parameter::font_number
+                                   ? opcode - op::fnt_num_0
+                                   : bytes_value(Parameter::unsigned_bytes);
+        const int f = loaded_font(n);
+        if (f == no_font) return false;
+        choose_font(at, f);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The commands of the page straight from the block buffer, with the cursor
+// held here, as long as each is its common case (execute_common) and ends,
+// with its parameters, before the buffer's last byte: no refill, no end of
+// the file, no report, so the commands' locations are not noted. The first
+// command that is anything else is left unread for the command cycle.
+void PageInterpreter::run_in_block()
+{
+    DviInput& d = in_;
+    const std::uint8_t* const bytes = d.buffer;
+    const std::int64_t last_index = d.fill - 1;
+    std::int64_t index = d.index;
+    Cursor at = page_.at;
+    // Nothing the run does changes the scale, or brings rows into use.
+    const Scale k = scale();
+    std::int32_t row_vv = at.vv;
+    PageGrid::Row row = grid_.row_in_use(std::int64_t{row_vv} + 1);
+    while (index < last_index) {
+        const int opcode = bytes[index];
+        if (opcode <= op::set_char_127) {
+            // The characters of a word: their code is their opcode.
+            if (!set_character_common<true>(at, k, row, opcode, true)) break;
+            ++index;
+            continue;
+        }
+        const int length = run_lengths[static_cast<std::size_t>(opcode)];
+        if (length == 0 || index + length > last_index) break;
+        if (!execute_common(at, k, row, dvi_command(opcode), opcode, bytes + index + 1)) break;
+        index += length;
+        if (at.vv != row_vv) {
+            row_vv = at.vv;
+            row = grid_.row_in_use(std::int64_t{row_vv} + 1);
+        }
+    }
+    d.index = index;
+    page_.at = at;
 }
 
 bool PageInterpreter::interpret_page()
 {
     grid_.clear_page();
     if (text_grid_ != nullptr) text_grid_->clear_page();
-    if (drift_ranges_.conv != dvi_.conv.h_conv) make_drift_ranges(dvi_.conv.h_conv);
-    page_.current_font = invalid_font;
+    if (drift_conv_ != dvi_.conv.h_conv) make_drift_ranges(dvi_.conv.h_conv);
+    page_.at = Cursor{};
+    choose_font(page_.at, invalid_font);
     page_.stack_level = 0;
-    page_.h = page_.v = page_.hh = page_.vv = 0;
-    page_.registers = SpacingRegisters{};
+    dvi_.location_shown = false;
     for (;;) {
-        if (run_may_start()) place_line_run();
-        page_.command_location = dvi_position(in_);
-        dvi_.location_shown = false;
-        int opcode = dvi_read_u8(in_);
-        // set_char_0..set_char_127, most of a page, carry their code as opcode.
-        if (opcode <= op::set_char_127) {
+        run_in_block();
+        Outcome outcome;
+        {
+            // The command cycle: one command, read byte by byte.
+            page_.command_location = dvi_position(in_);
+            dvi_.location_shown = false;
+            const int opcode = dvi_read_u8(in_);
+            const CommandInfo& info = dvi_command(opcode);
+            const std::int32_t p = first_parameter(in_, opcode, page_.at.registers);
             if (dvi_at_end(in_)) fail_bad_dvi("the file ended prematurely");
-            place_character(opcode, true);
-            if (dvi_.location_shown) {
-                messages_.put(' ');
-                messages_.line_end();
-            }
-            continue;
+            const std::int32_t more = info.more != 0 ? dvi_read_s32(in_) : 0;
+            outcome = execute(page_.at, info, opcode, p, more);
         }
-        std::int32_t p = first_parameter(in_, opcode, page_.registers);
-        if (dvi_at_end(in_)) fail_bad_dvi("the file ended prematurely");
-        switch (execute(opcode, p)) {
+        switch (outcome) {
         case Outcome::done:
             if (dvi_.location_shown) {
-                messages_.put(' ');
-                messages_.line_end();
+                end_command_line();
+                dvi_.location_shown = false;
             }
             break;
         case Outcome::abandon:
@@ -760,8 +673,7 @@ bool PageInterpreter::interpret_page()
         case Outcome::end_of_page:
             if (page_.stack_level != 0)
                 report_error("stack not empty at end of page (level ", page_.stack_level, ")!");
-            messages_.put(' ');
-            messages_.line_end();
+            end_command_line();
             if (text_grid_ != nullptr)
                 text_grid_->write_page(messages_, outputs_.document_file);
             else

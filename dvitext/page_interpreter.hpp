@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "byte_input.hpp"
+#include "dvi_commands.hpp"
 #include "dvi_structure.hpp"
 #include "fonts.hpp"
 #include "options.hpp"
@@ -20,17 +21,28 @@ inline constexpr std::int32_t max_drift = 2;
 inline constexpr std::int32_t max_dvi_value = int32_max;
 inline constexpr std::int64_t warning_slack = 99;
 
+// Where the page interpreter is on the page, and the font it sets in.
+struct Cursor {
+    std::int32_t h = 0, v = 0;    // DVI units
+    std::int32_t hh = 0, vv = 0;  // columns and rows
+    SpacingRegisters registers;
+    int current_font = invalid_font;
+    // The current font's set_char metrics and space (see choose_font).
+    const CharMetrics* font_metrics = nullptr;
+    std::int32_t font_space = 0;
+    // What its characters show on the reading grid.
+    const FontText* font_text = nullptr;
+};
+
+// What push saves and pop restores.
 struct PositionEntry {
     std::int32_t h, v, w, x, y, z, hh, vv;
 };
 
 struct PageState {
-    std::int32_t h = 0, v = 0;    // DVI units
-    std::int32_t hh = 0, vv = 0;  // columns and rows
-    SpacingRegisters registers;
+    Cursor at;
     int stack_level = 0;
     std::array<PositionEntry, stack_size> position_stack{};
-    int current_font = 0;
     std::int64_t command_location = 0;
     // Run-wide extremes.
     std::int32_t max_abs_h = 0, max_abs_v = 0;
@@ -39,20 +51,6 @@ struct PageState {
 
 // The smallest integer not less than length x conv (saturated to 32 bits).
 std::int32_t rule_size(std::int32_t length, double conv);
-
-// The drift check of the running column k against the exact position t,
-// |h_conv x t - k| < max_drift + 1/2 in double precision, in integers for
-// the columns a character of the in-line run can end in: the positions
-// that pass are first..first + span.
-inline constexpr int drift_columns = grid_columns + max_run_advance;
-struct DriftRange {
-    std::int64_t first = 0;
-    std::uint64_t span = 0;
-};
-struct DriftRanges {
-    double conv = 0;  // the factor the ranges are for; 0 before the first page
-    std::array<DriftRange, drift_columns> columns{};
-};
 
 // Executes the pages of a DVI file, putting them on the grid and writing
 // each to the document file at its eop.
@@ -78,33 +76,58 @@ public:
 private:
     enum class Axis { horizontal, vertical };
     enum class Outcome { done, end_of_page, abandon };
+    // The conversion factors and the largest magnitudes of the position
+    // met so far, which the common case of a move stays within.
+    struct Scale {
+        double h_conv, v_conv;
+        std::int64_t max_abs_h, max_abs_v;
+        template <bool across> std::int64_t max_abs() const
+        {
+            return across ? max_abs_h : max_abs_v;
+        }
+    };
+    Scale scale() const
+    {
+        return {dvi_.conv.h_conv, dvi_.conv.v_conv, page_.max_abs_h, page_.max_abs_v};
+    }
 
     template <class... Parts> void report_error(const Parts&... text);
-    template <Axis axis> std::int32_t& position();
-    template <Axis axis> std::int32_t& rounded();
+    // Ends the message line of a command that reported anything.
+    void end_command_line();
     template <Axis axis> std::int32_t& max_reported();
     template <Axis axis> std::int32_t& max_abs();
     template <Axis axis> double conv() const;
     template <Axis axis> void note_extreme(std::int32_t magnitude);
-    template <Axis axis> void correct_drift(double exact);
-    template <Axis axis, bool clamped = false> void finish_move(std::int64_t target, double exact);
-    template <Axis axis> void clamped_move(std::int64_t q);
-    template <Axis axis> void move_by(std::int64_t q);
-    template <Axis axis> void move_to_exact(std::int32_t q);
-    std::int32_t font_space() const;
-    void horizontal_move(std::int32_t q);
-    void vertical_move(std::int32_t q);
-    void place_character(std::int32_t p, bool advance);
-    void make_drift_ranges(double conv);
-    bool within_drift(std::int64_t t, std::int32_t k) const;
-    void place_line_run();
-    void draw_rule(std::int32_t a, std::int32_t b);
-    void select_font(std::int32_t k);
+    template <Axis axis> std::int64_t clamped_target(std::int32_t position, std::int64_t q);
+    template <Axis axis, bool in_drift_columns = false>
+    void finish_move(Cursor& at, const Scale& k, std::int64_t target);
+    template <Axis axis> void move_by(Cursor& at, std::int64_t q);
+    template <Axis axis> void step_running(Cursor& at, const Scale& k, std::int32_t q);
+    template <Axis axis> bool move_common(Cursor& at, const Scale& k, std::int32_t q);
+    template <Axis axis> void move(Cursor& at, std::int32_t q);
+    void choose_font(Cursor& at, int f) const;
+    CharMetrics metrics_of(const Cursor& at, int code) const;
+    template <bool set_char_code>
+    bool set_character_common(Cursor& at, const Scale& k, PageGrid::Row row, int code,
+                              bool advance);
+    void set_character(Cursor& at, std::int32_t p, bool advance);
+    void report_invalid_character(int code, int font);
+    void set_rule(Cursor& at, std::int32_t height, std::int32_t width, bool advance);
+    int loaded_font(std::int32_t k) const;
+    int select_font(std::int32_t k);
     void skip_special(std::int32_t p);
-    bool push();
-    void pop();
-    Outcome execute(int opcode, std::int32_t p);
-    bool run_may_start() const;
+    void save_position(const Cursor& at);
+    void restore_position(Cursor& at);
+    bool push_common(const Cursor& at);
+    // The cursor is passed and returned whole, so that the caller may keep
+    // its own in registers.
+    bool push(Cursor at);
+    Cursor pop(Cursor at);
+    bool execute_common(Cursor& at, const Scale& k, PageGrid::Row row, const CommandInfo& info,
+                        int opcode, const std::uint8_t* bytes);
+    Outcome execute(Cursor& at, const CommandInfo& info, int opcode, std::int32_t p,
+                    std::int32_t more);
+    void run_in_block();
 
     DviFile& dvi_;
     DviInput& in_;
@@ -114,7 +137,23 @@ private:
     TextFile& messages_;
     ReadingGrid* text_grid_;
     PageState page_;
-    DriftRanges drift_ranges_;
+    // The drift check of a horizontal move, |h_conv x t - k| < max_drift +
+    // 1/2 in double precision for the new exact position t and the running
+    // column k, in integers for the columns 0..drift_columns-1: the
+    // positions that pass are first..first + span. (The product and the
+    // difference are monotonic in t, so the positions that pass form one
+    // range; its ends are found with the very expression they stand for.)
+    static constexpr int drift_columns = 256;
+    // The largest advance of a character in the common case: from the
+    // last grid column it ends within the drift columns.
+    static constexpr std::int32_t max_small_advance = drift_columns - grid_columns;
+    struct DriftRange {
+        std::int64_t first = 0;
+        std::uint64_t span = 0;
+    };
+    void make_drift_ranges(double conv);
+    std::array<DriftRange, drift_columns> drift_ranges_{};
+    double drift_conv_ = 0;  // the factor the ranges are for; 0 before the first page
 };
 
 // Converts up to max_pages pages from the starting page on, writing each

@@ -153,8 +153,35 @@ TEST(LongNames, TfmFileUnderTheNameAsWrittenFirst)
         << r.msg;
     // Without a file of its own name, the DOS form serves: its check sum differs.
     EXPECT_TRUE(contains(r.msg, "Font 1: longfontname99---beware: check sums do not agree!\r\n"
-                                "   (111 vs. 222)\r\n"))
+                                "   (111 vs. 222)\r\n"
+                                "   ---beware: TFM file found as longfont.tfm!\r\n"
+                                "   ---loaded at size"))
         << r.msg;
+    EXPECT_EQ(count_of(r.msg, "found as"), 1u) << "the name as written is no other name";
+}
+
+// The name as written anywhere along the list comes before a DOS form in
+// an earlier directory.
+TEST(LongNames, NameAsWrittenInEveryDirectoryBeforeAnyDosForm)
+{
+    TempDir dir;
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b/deep");
+    TfmLayout in_a, in_b;
+    in_a.check_sum = 111;
+    in_b.check_sum = 222;
+    write_file(dir / "a/longfontname12.tfm", make_tfm(in_a));  // DOS form longfont.tfm
+    write_file(dir / "b/deep/longfontname10.tfm", make_tfm(in_b));
+    DviWriter d;
+    d.pre();
+    d.post_font(0, "longfontname10", 655360, 655360, 222);
+    d.bop(1).eop();
+    d.post().post_post();
+    RunResult r =
+        convert(dir, d.bytes(), {"-s*"}, {{"TeXfonts", dir / "a/;" + std::string(dir / "b//")}});
+    EXPECT_TRUE(contains(r.msg, "Font 0: longfontname10---loaded at size 655360 DVI units"))
+        << r.msg;
+    EXPECT_FALSE(contains(r.msg, "beware")) << r.msg;
 }
 
 // The resident memory of a running process, in KiB; -1 when unknown.
@@ -218,9 +245,10 @@ TEST(MissingFonts, SearchedOnceEach)
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(count_of(r.msg, "---not loaded, TFM file can't be opened! \r\n"), 1000u);
     EXPECT_TRUE(contains(r.msg, "Font 999: missing9---not loaded, TFM file can't be opened!"));
-    // Ten searches of the current directory and the tree's 101 directories.
-    EXPECT_LE(listed, 10u * 104u) << "the search was repeated";
-    EXPECT_GE(listed, 10u * 101u) << "each missing name is searched for once";
+    // The current directory and the tree's 101 directories, each listed
+    // once in the run, whatever the number of names looked for.
+    EXPECT_LE(listed, 102u) << "a directory was listed again";
+    EXPECT_GE(listed, 101u) << "the tree was not searched";
 }
 
 TEST(OutputFiles, FifosAndDevices)

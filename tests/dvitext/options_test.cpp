@@ -2,6 +2,8 @@
 // answers on standard input.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <filesystem>
 
 #include "test_support.hpp"
@@ -114,6 +116,19 @@ TEST(CommandLine, OptionsNamesAndDialog)
          {"DOS-VX 1.0\r\n Bad option: <start_count> must be, e.g., 1.*.-5"}},
         {"start x",
          {"-sx", "paper"},
+         "",
+         1,
+         banner,
+         {" Bad option: <start_count> must be, e.g., 1.*.-5"}},
+        // An empty component, after the last "." or between two, is no count.
+        {"empty last component",
+         {"-s*.*.", "paper"},
+         "",
+         1,
+         banner,
+         {" Bad option: <start_count> must be, e.g., 1.*.-5"}},
+        {"empty middle component",
+         {"-s1..2", "paper"},
          "",
          1,
          banner,
@@ -316,6 +331,22 @@ TEST(CommandLine, WriteFailureEndsTheRunWithExitCodeFour)
     EXPECT_TRUE(r.err.ends_with(": File too large\n")) << r.err;
     std::size_t lines = static_cast<std::size_t>(std::count(r.err.begin(), r.err.end(), '\n'));
     EXPECT_EQ(lines, 1u) << r.err;
+}
+
+TEST(CommandLine, FileSizeLimitWithTheDefaultSignalIsAWriteFailure)
+{
+    // SIGXFSZ as a shell leaves it: pelkar ignores it itself and reports.
+    TempDir dir;
+    write_file(dir / "paper.dvi", read_file(data_dir() + "/pages.dvi"));
+    test_support::ChildJob job =
+        pelkar_job({"-s*", "paper"}, dir.path(), {{"TeXfonts", tfm_dir()}});
+    job.file_size_limit = 200;
+    job.before_exec = [] { std::signal(SIGXFSZ, SIG_DFL); };
+    test_support::ChildResult r = test_support::run_child(job);
+    EXPECT_EQ(r.signal, 0) << "ended by a signal";
+    EXPECT_EQ(r.exit_code, 4) << r.out << r.err;
+    EXPECT_TRUE(r.err.starts_with("! Cannot write file paper.")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(": File too large\n")) << r.err;
 }
 
 TEST(CommandLine, ReadFailureIsNotTheEndOfTheFile)

@@ -297,12 +297,12 @@ TEST_F(Page, OverflowAndExtremePositions)
                   " warning: |v|>43725786! \r\n" +
                   at(b + 20) + "warning: |h|>1000! \r\n \r\n");
     ASSERT_TRUE(p.r.state);
-    EXPECT_EQ(p.r.state->page.v, -2147483647);
+    EXPECT_EQ(p.r.state->page.at.v, -2147483647);
     // -2^31 from 0 is no overflow; the position's magnitude saturates.
     p = run([](DviWriter& d) { d.down4(-2147483647 - 1); }, 1000);
     EXPECT_EQ(p.page_msg, at(p.body) + "warning: |v|>43725786! \r\n \r\n");
     ASSERT_TRUE(p.r.state);
-    EXPECT_EQ(p.r.state->page.v, -2147483647 - 1);
+    EXPECT_EQ(p.r.state->page.at.v, -2147483647 - 1);
 }
 
 TEST_F(Page, SpecialsAndUndefinedCommands)
