@@ -85,9 +85,14 @@ void ReadingGrid::clear_page()
     rules_.clear();
 }
 
-const ReadingCell& ReadingGrid::cell(int column, int row) const
+ReadingCell ReadingGrid::cell(int column, int row) const
 {
-    return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
+    ReadingCell cell;
+    cell.c = chars_[r][c];
+    cell.text = kinds_[r][c] != CellKind::blank;
+    if (kinds_[r][c] == CellKind::marked) cell.marks = marks_[r][c];
+    return cell;
 }
 
 void ReadingGrid::bring_rows_into_use(int row)
@@ -102,11 +107,12 @@ void ReadingGrid::bring_rows_into_use(int row)
 
 void ReadingGrid::extend_row(int row, int column)
 {
-    int& length = row_length_[static_cast<std::size_t>(row)];
+    Column& length = row_length_[static_cast<std::size_t>(row)];
     if (column <= length) return;
-    auto& cells = cells_[static_cast<std::size_t>(row)];
-    std::fill(cells.begin() + length + 1, cells.begin() + column + 1, ReadingCell{});
-    length = column;
+    const auto r = static_cast<std::size_t>(row);
+    std::fill(chars_[r].begin() + length + 1, chars_[r].begin() + column + 1, U' ');
+    std::fill(kinds_[r].begin() + length + 1, kinds_[r].begin() + column + 1, CellKind::blank);
+    length = static_cast<Column>(column);
 }
 
 namespace {
@@ -180,21 +186,25 @@ bool ReadingGrid::attach_to_last(const ShownGlyph& accent, const CharacterPlace&
         if (!state.any || state.last_letter == 0 ||
             !over(place.h, place.width, state.start_h, state.end_h - state.start_h))
             continue;
-        ReadingCell& target = at(state.last_column, row);
+        const int column = state.last_column;
         if (const char32_t letter = compose(state.last_letter, accent.mark); letter != 0) {
             const ShownGlyph shown = shown_character(letter, utf8_);
             // In ASCII the accented letter is its base letter, already there.
-            if (shown.count == 1) target.c = shown.cells[0];
+            if (shown.count == 1) char_at(column, row) = shown.cells[0];
             state.last_letter = letter;
             return true;
         }
         if (accent.marks[0] != 0) {
             // A mark without a precomposed letter stays a mark of its letter.
             if (utf8_) {
+                auto& marks =
+                    marks_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+                if (kind_at(column, row) != CellKind::marked) marks = {};
+                kind_at(column, row) = CellKind::marked;
                 for (char32_t m : accent.marks) {
                     if (m == 0) break;
-                    auto free = std::find(target.marks.begin(), target.marks.end(), U'\0');
-                    if (free != target.marks.end()) *free = m;
+                    auto free = std::find(marks.begin(), marks.end(), U'\0');
+                    if (free != marks.end()) *free = m;
                 }
             }
             return true;
@@ -258,16 +268,19 @@ void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const Chara
     int last = 0;
     for (std::size_t i = 0; i < glyph.count; ++i) {
         const int length = row_length_[static_cast<std::size_t>(row)];
-        while (column <= length && at(column, row).text) ++column;
+        while (column <= length && kind_at(column, row) != CellKind::blank) ++column;
         if (column > grid_columns) {
             report_outside(messages, glyph.cells[i], column, row);
             break;
         }
         extend_row(row, column);
-        ReadingCell& c = at(column, row);
-        c.c = glyph.cells[i];
-        c.marks = glyph.marks;
-        c.text = 1;
+        char_at(column, row) = glyph.cells[i];
+        if (glyph.marks[0] == 0) {
+            kind_at(column, row) = CellKind::text;
+        } else {
+            kind_at(column, row) = CellKind::marked;
+            marks_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = glyph.marks;
+        }
         last = column;
         ++column;
     }
@@ -276,7 +289,7 @@ void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const Chara
     state.any = true;
     state.start_h = place.h;
     state.end_h = place.h + place.width;
-    state.last_column = last;
+    state.last_column = static_cast<Column>(last);
     state.last_letter = glyph.count == 1 ? glyph.letter : 0;
 }
 
@@ -305,9 +318,9 @@ void ReadingGrid::put_rule(TextFile& message_file, std::int32_t c1, std::int32_t
 bool ReadingGrid::row_has_text(int row, int first, int last) const
 {
     if (row > rows_used_) return false;
-    const int end = std::min(last, row_length_[static_cast<std::size_t>(row)]);
+    const int end = std::min<int>(last, row_length_[static_cast<std::size_t>(row)]);
     for (int c = first; c <= end; ++c)
-        if (cell(c, row).text) return true;
+        if (kind_at(c, row) != CellKind::blank) return true;
     return false;
 }
 
@@ -331,17 +344,20 @@ void ReadingGrid::draw_rule(const Rule& rule)
     for (int row = top; row <= bottom; ++row) {
         const int old_length = row_length_[static_cast<std::size_t>(row)];
         extend_row(row, rule.last);
-        auto text_at = [&](int c) { return c >= 1 && c <= old_length && at(c, row).text != 0; };
+        auto text_at = [&](int c) {
+            return c >= 1 && c <= old_length && kind_at(c, row) != CellKind::blank;
+        };
         int drawn = 0;
         for (int c = rule.first; c <= rule.last; ++c) {
             // Next to text a rule leaves a blank, so that it does not join
             // the words around it into one.
             if (text_at(c - 1) || text_at(c) || text_at(c + 1)) continue;
-            at(c, row).c = U'-';
+            char_at(c, row) = U'-';
             drawn = c;
         }
         // The row ends at its last character or rule cell.
-        row_length_[static_cast<std::size_t>(row)] = std::max(old_length, drawn);
+        row_length_[static_cast<std::size_t>(row)] =
+            static_cast<Column>(std::max(old_length, drawn));
     }
 }
 
@@ -352,41 +368,47 @@ void ReadingGrid::write_page(TextFile& messages, TextFile& document_file)
     rules_.clear();
     if (page_written_) document_file.put('\f');
     for (int row = 1; row <= rows_used_; ++row) {
-        const int length = row_length_[static_cast<std::size_t>(row)];
-        auto& cells = cells_[static_cast<std::size_t>(row)];
-        if (utf8_) {
-            // Each run of Arabic letters, set left to right on the page,
-            // is written in reading order.
-            for (int c = 1; c <= length;) {
-                if (!right_to_left(cells[static_cast<std::size_t>(c)].c)) {
-                    ++c;
-                    continue;
-                }
-                int end = c;
-                while (end + 1 <= length &&
-                       right_to_left(cells[static_cast<std::size_t>(end + 1)].c))
-                    ++end;
-                std::reverse(cells.begin() + c, cells.begin() + end + 1);
-                c = end + 1;
-            }
-        }
+        const auto r = static_cast<std::size_t>(row);
+        const int length = row_length_[r];
+        auto& chars = chars_[r];
+        auto& kinds = kinds_[r];
+        auto& marks = marks_[r];
         if (!utf8_) {
             // Every cell holds an ASCII character in this form.
             std::array<char, grid_columns> ascii{};
             for (int c = 1; c <= length; ++c) {
-                const char32_t ch = cells[static_cast<std::size_t>(c)].c;
+                const char32_t ch = chars[static_cast<std::size_t>(c)];
                 ascii[static_cast<std::size_t>(c - 1)] = ch < 128 ? static_cast<char>(ch) : '?';
             }
             document_file.put(std::string_view(ascii.data(), static_cast<std::size_t>(length)));
             document_file.line_end();
             continue;
         }
+        // Each run of Arabic letters, set left to right on the page, is
+        // written in reading order.
+        for (int c = 1; c <= length;) {
+            if (!right_to_left(chars[static_cast<std::size_t>(c)])) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end + 1 <= length && right_to_left(chars[static_cast<std::size_t>(end + 1)]))
+                ++end;
+            for (int a = c, b = end; a < b; ++a, --b) {
+                const auto i = static_cast<std::size_t>(a), j = static_cast<std::size_t>(b);
+                std::swap(chars[i], chars[j]);
+                std::swap(kinds[i], kinds[j]);
+                std::swap(marks[i], marks[j]);
+            }
+            c = end + 1;
+        }
         line_.clear();
         for (int c = 1; c <= length; ++c) {
-            const ReadingCell& cell = cells[static_cast<std::size_t>(c)];
-            append_utf8(line_, cell.c);
-            for (char32_t m : cell.marks)
-                if (m != 0) append_utf8(line_, m);
+            const auto i = static_cast<std::size_t>(c);
+            append_utf8(line_, chars[i]);
+            if (kinds[i] == CellKind::marked)
+                for (char32_t m : marks[i])
+                    if (m != 0) append_utf8(line_, m);
         }
         document_file.put(line_);
         document_file.line_end();

@@ -66,11 +66,18 @@ struct CharacterPlace {
 struct ReadingCell {
     char32_t c = U' ';
     std::array<char32_t, 2> marks{};
-    std::uint32_t text = 0;  // 1 for a character, 0 for a blank or a rule
+    bool text = false;  // a character, not a blank or a rule
 };
+
+// What a cell holds: a blank (or a rule's "-"), a character, or a
+// character with marks. An enumeration, not a character type: its stores
+// cannot stand for stores of anything else.
+enum class CellKind : std::uint8_t { blank, text, marked };
 
 class ReadingGrid {
 public:
+    using Column = std::int16_t;
+
     // A grid whose pages are written in UTF-8 or ASCII; `row_height` is
     // the height of a row in DVI units.
     ReadingGrid(bool utf8, double row_height);
@@ -89,7 +96,7 @@ public:
     void write_page(TextFile& messages, TextFile& document);
 
     // The cell at (column, row), both 1-based within the grid.
-    const ReadingCell& cell(int column, int row) const;
+    ReadingCell cell(int column, int row) const;
     int rows_used() const { return rows_used_; }
     int row_length(int row) const { return row_length_[static_cast<std::size_t>(row)]; }
 
@@ -99,7 +106,9 @@ private:
         // The baseline of the line whose text the row holds.
         std::int64_t baseline = 0;
         std::int64_t start_h = 0, end_h = 0;
-        int last_column = 0;
+        // Columns are kept in 16 bits: a store of one cannot stand for a
+        // store of the interpreter's 32-bit positions.
+        Column last_column = 0;
         char32_t last_letter = 0;
     };
     struct Rule {
@@ -121,27 +130,30 @@ private:
         const auto row = static_cast<std::size_t>(last_line_.row);
         RowState& state = rows_[row];
         const std::int64_t gap = place.h - state.end_h;
-        int& length = row_length_[row];
+        Column& length = row_length_[row];
         if (!state.any || gap <= -place.backward_limit) return false;
         int column = state.last_column + 1;
         if (gap >= place.space_threshold) column = std::max(place.column, column + 1);
         if (column <= length || column > grid_columns) return false;
-        auto& cells = cells_[row];
+        auto& chars = chars_[row];
+        auto& kinds = kinds_[row];
         // The blanks before a word: one or two, stored one by one.
         for (int c = length + 1; c < column; ++c) {
-            ReadingCell& blank = cells[static_cast<std::size_t>(c)];
-            blank.c = U' ';
-            blank.marks = {};
-            blank.text = 0;
+            chars[static_cast<std::size_t>(c)] = U' ';
+            kinds[static_cast<std::size_t>(c)] = CellKind::blank;
         }
-        ReadingCell& cell = cells[static_cast<std::size_t>(column)];
-        cell.c = glyph.cells[0];
-        cell.marks = glyph.marks;
-        cell.text = 1;
-        length = column;
+        const auto at = static_cast<std::size_t>(column);
+        chars[at] = glyph.cells[0];
+        if (glyph.marks[0] == 0) {
+            kinds[at] = CellKind::text;
+        } else {
+            kinds[at] = CellKind::marked;
+            marks_[row][at] = glyph.marks;
+        }
+        length = static_cast<Column>(column);
         state.start_h = place.h;
         state.end_h = place.h + place.width;
-        state.last_column = column;
+        state.last_column = static_cast<Column>(column);
         state.last_letter = glyph.letter;
         return true;
     }
@@ -157,13 +169,25 @@ private:
     // Cells beyond a row's length are stale: a row is extended over them
     // with blanks as it grows.
     void extend_row(int row, int column);
-    ReadingCell& at(int column, int row)
+    char32_t& char_at(int column, int row)
     {
-        return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        return chars_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+    CellKind& kind_at(int column, int row)
+    {
+        return kinds_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+    CellKind kind_at(int column, int row) const
+    {
+        return kinds_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
     }
 
-    std::array<std::array<ReadingCell, grid_columns + 1>, grid_rows + 1> cells_{};
-    std::array<int, grid_rows + 1> row_length_{};
+    // The cells, as three arrays: the characters, what each cell holds,
+    // and the marks of the cells that have some (read only for those).
+    std::array<std::array<char32_t, grid_columns + 1>, grid_rows + 1> chars_{};
+    std::array<std::array<CellKind, grid_columns + 1>, grid_rows + 1> kinds_{};
+    std::array<std::array<std::array<char32_t, 2>, grid_columns + 1>, grid_rows + 1> marks_{};
+    std::array<Column, grid_rows + 1> row_length_{};
     std::array<RowState, grid_rows + 1> rows_{};
     int rows_used_ = 0;
     bool utf8_ = false;
