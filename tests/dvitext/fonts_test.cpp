@@ -276,8 +276,8 @@ TEST(Fonts, SearchAlongTeXfonts)
         std::map<std::string, std::string> env;
         for (auto& [k, v] : c.env) env[k] = fill(v);
         std::string font = fill(c.font);
-        RunResult r =
-            convert(dir, file_with([&](DviWriter& d) { d.post_font(0, font); }), {"-c", "-s*"}, env);
+        RunResult r = convert(dir, file_with([&](DviWriter& d) { d.post_font(0, font); }),
+                              {"-c", "-s*"}, env);
         EXPECT_EQ(contains(r.msg, "---loaded at size"), c.found) << c.name << "\n" << r.msg;
         if (!c.found) {
             EXPECT_TRUE(contains(r.msg, "---not loaded, TFM file can't be opened! \r\n")) << c.name;

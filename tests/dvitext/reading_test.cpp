@@ -86,7 +86,8 @@ TEST(Encodings, CodesShowTheirCharacters)
         {TexEncoding::oml, 11, U"α", 0},
         {TexEncoding::oms, 0, U"−", 0},
         {TexEncoding::oms, 102, U"{", 0},
-        {TexEncoding::omx, 0, U"(", 0}, {TexEncoding::omx, 88, U"∑", 0},
+        {TexEncoding::omx, 0, U"(", 0},
+        {TexEncoding::omx, 88, U"∑", 0},
         {TexEncoding::omx, 112, U"√", 0},
     };
     for (const Case& c : cases) {
