@@ -85,16 +85,6 @@ void ReadingGrid::clear_page()
     rules_.clear();
 }
 
-ReadingCell ReadingGrid::cell(int column, int row) const
-{
-    const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
-    ReadingCell cell;
-    cell.c = chars_[r][c];
-    cell.text = kinds_[r][c] != CellKind::blank;
-    if (kinds_[r][c] == CellKind::marked) cell.marks = marks_[r][c];
-    return cell;
-}
-
 void ReadingGrid::bring_rows_into_use(int row)
 {
     while (rows_used_ < row) {

@@ -62,13 +62,6 @@ struct CharacterPlace {
     std::int64_t backward_limit = 0;
 };
 
-// One cell: a character with up to two marks over it, a blank or a rule.
-struct ReadingCell {
-    char32_t c = U' ';
-    std::array<char32_t, 2> marks{};
-    bool text = false;  // a character, not a blank or a rule
-};
-
 // What a cell holds: a blank (or a rule's "-"), a character, or a
 // character with marks. An enumeration, not a character type: its stores
 // cannot stand for stores of anything else.
@@ -94,11 +87,6 @@ public:
     // Writes the page: ASCII, or UTF-8 with each Arabic word in reading
     // order; a form feed before every page but the first.
     void write_page(TextFile& messages, TextFile& document);
-
-    // The cell at (column, row), both 1-based within the grid.
-    ReadingCell cell(int column, int row) const;
-    int rows_used() const { return rows_used_; }
-    int row_length(int row) const { return row_length_[static_cast<std::size_t>(row)]; }
 
 private:
     struct RowState {
