@@ -266,8 +266,10 @@ template <bool set_char_code>
         return false;
     if (text_grid_ != nullptr) {
         // The reading grid brings any row of the page into use itself.
+        // Every font with metrics has its characters' texts (set when it
+        // was loaded).
         const FontText& text = *at.font_text;
-        if (text.shown == nullptr || static_cast<std::uint32_t>(at.hh) >= grid_columns ||
+        if (static_cast<std::uint32_t>(at.hh) >= grid_columns ||
             static_cast<std::uint32_t>(at.vv) >= grid_rows)
             return false;
         text_grid_->put_char(messages_, (*text.shown)[static_cast<std::size_t>(code)],

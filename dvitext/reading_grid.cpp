@@ -26,6 +26,7 @@ ShownGlyph shown_character(char32_t c, bool utf8)
     if (utf8 || c < 128) {
         g.cells[0] = c;
         g.count = 1;
+        g.plain = true;
         return g;
     }
     std::string_view form = ascii_form(c);
@@ -34,6 +35,7 @@ ShownGlyph shown_character(char32_t c, bool utf8)
         if (g.count == max_glyph_cells) break;
         g.cells[g.count++] = static_cast<char32_t>(static_cast<unsigned char>(a));
     }
+    g.plain = g.count == 1;
     return g;
 }
 
@@ -50,6 +52,7 @@ const ShownFont& shown_font(const FontGlyphs& glyphs, bool utf8)
             // A code the encoding gives no character: shown as "?".
             g.cells[0] = U'?';
             g.count = 1;
+            g.plain = true;
             continue;
         }
         for (std::size_t i = 0; i < t.length; ++i) {
@@ -67,6 +70,7 @@ const ShownFont& shown_font(const FontGlyphs& glyphs, bool utf8)
                 g.count = 1;
             }
         }
+        g.plain = g.count == 1 && g.mark == 0;
     }
     return *slot;
 }
@@ -82,6 +86,7 @@ void ReadingGrid::clear_page()
     rows_used_ = 0;
     last_line_.any = false;
     pending_.any = false;
+    follow_ = false;
     rules_.clear();
 }
 
@@ -152,6 +157,7 @@ void ReadingGrid::put_char_slow(TextFile& messages, const ShownGlyph& glyph,
     if (glyph.mark != 0) {
         if (attach_to_last(glyph, place)) return;
         pending_.any = true;
+        follow_ = false;
         pending_.glyph = glyph;
         pending_.place = place;
         return;
@@ -281,6 +287,7 @@ void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const Chara
     state.end_h = place.h + place.width;
     state.last_column = static_cast<Column>(last);
     state.last_letter = glyph.count == 1 ? glyph.letter : 0;
+    follow_ = !pending_.any;
 }
 
 void ReadingGrid::put_rule(TextFile& message_file, std::int32_t c1, std::int32_t c2,

@@ -30,6 +30,8 @@ inline constexpr std::size_t max_glyph_cells = 6;
 struct ShownGlyph {
     std::array<char32_t, max_glyph_cells> cells{};
     std::uint8_t count = 0;
+    // One cell and no accent: what the common case places.
+    bool plain = false;
     char32_t letter = 0;
     char32_t mark = 0;
     // An Arabic vowel sign, shadda or other mark that stays a mark of the
@@ -112,8 +114,8 @@ private:
     // with nothing done, otherwise.
     bool follows_in_line(const ShownGlyph& glyph, const CharacterPlace& place)
     {
-        if (pending_.any || glyph.count != 1 || glyph.mark != 0 || !last_line_.any ||
-            last_line_.v != place.v || last_line_.natural_row != place.row)
+        if (!follow_ || !glyph.plain || last_line_.v != place.v ||
+            last_line_.natural_row != place.row)
             return false;
         const auto row = static_cast<std::size_t>(last_line_.row);
         RowState& state = rows_[row];
@@ -190,6 +192,9 @@ private:
     } last_line_;
     bool page_written_ = false;
     Pending pending_;
+    // A character may follow the last one by follows_in_line: one was
+    // placed, and no accent waits.
+    bool follow_ = false;
     std::vector<Rule> rules_;
     std::string line_;
 };
