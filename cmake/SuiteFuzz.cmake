@@ -21,3 +21,14 @@ function(suite_fuzz_target program name)
   set_tests_properties(${program}.fuzz_${name} PROPERTIES LABELS "fuzz;${program}" TIMEOUT 180
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()
+
+# suite_fuzz_instrument(LIBRARY)
+#
+# In the fuzz build, the library that a fuzz target links is built with the
+# fuzzer's coverage and both sanitizers (a failed check ends the run), like
+# the target itself.
+function(suite_fuzz_instrument library)
+  target_compile_options(${library} PUBLIC -fsanitize=fuzzer-no-link,address,undefined
+                                           -fno-sanitize-recover=all)
+  target_link_options(${library} PUBLIC -fsanitize=address,undefined)
+endfunction()

@@ -1,15 +1,16 @@
 // DVI byte input and the small reading state the reading parts share.
 //
-// The DVI file is read through one 1024-byte buffer that always holds a block
-// starting at a multiple of 1024. Reads past the end of the file give 0
-// bytes while the position keeps counting. All positions are byte numbers
-// from 0; they are kept in 64 bits so that counting past the end, or skipping
-// a long special, cannot overflow.
+// The DVI file is read through one buffer of dvi_buf_size bytes that always
+// holds a block starting at a multiple of dvi_buf_size. Reads past the end
+// of the file give 0 bytes while the position keeps counting. All positions
+// are byte numbers from 0; they are kept in 64 bits so that counting past
+// the end, or skipping a long special, cannot overflow.
 //
 // Underneath, the blocks come from a read-ahead area: a seek reads just the
 // block it lands in, and every further block read in sequence doubles the
-// amount fetched at once, up to 64 blocks. Reading a file from start to end
-// thus costs one read call per 64 KiB instead of one per block, while the
+// amount fetched at once, up to read_ahead_blocks blocks. Reading a file from
+// start to end thus costs one read call per read_ahead_blocks blocks instead
+// of one per block, while the
 // back-pointer walk from the last page to the first reads a single block
 // per page as before. Every read names its file position, so a seek makes
 // no call of its own.

@@ -67,42 +67,25 @@ int skip_font_definitions(DviFile& dvi, FontTable& fonts, TextFile& message_file
     }
 }
 
-// pre i[1] num[4] den[4] mag[4] k[1] x[k]
-void read_preamble(DviFile& dvi, TextFile& message_file)
+// What the preamble said, into the message file.
+void report_preamble(const DviFile& dvi, TextFile& message_file)
 {
-    DviInput& in = dvi.input;
-    ConversionFactors& conv = dvi.conv;
-    if (dvi_read_u8(in) != op::pre) fail_bad_dvi("First byte isn't start of preamble!");
-    if (int id = dvi_read_u8(in); id != dvi_id_byte) {
+    if (dvi.preamble_id != dvi_id_byte) {
         message_file.write("identification in byte ", preamble_id_position, " should be ",
                            dvi_id_byte, "!");
         message_file.line_end();
     }
-    dvi.numerator = dvi_read_s32(in);
-    if (dvi.numerator <= 0) fail_bad_dvi("numerator is ", dvi.numerator);
-    dvi.denominator = dvi_read_s32(in);
-    if (dvi.denominator <= 0) fail_bad_dvi("denominator is ", dvi.denominator);
     message_file.write("numerator/denominator=", dvi.numerator, "/", dvi.denominator);
     message_file.line_end();
-    double num = dvi.numerator, den = dvi.denominator;
-    conv.tfm_conv = (tex_numerator / num) * (den / tex_denominator) / tfm_units_per_scaled_point;
-    conv.h_conv = (num / tenth_micrometres_per_inch) * (h_resolution / den);
-    conv.v_conv = (num / tenth_micrometres_per_inch) * (v_resolution / den);
-    dvi.magnification = dvi_read_s32(in);
-    if (dvi.magnification <= 0) fail_bad_dvi("magnification is ", dvi.magnification);
-    conv.true_h_conv = conv.h_conv;
-    conv.h_conv = conv.true_h_conv * (dvi.magnification / unit_magnification);
     std::array<char, 400> shown{};  // wide enough for any double in %f
-    std::snprintf(shown.data(), shown.size(), "%16.8f", conv.h_conv);
+    std::snprintf(shown.data(), shown.size(), "%16.8f", dvi.conv.h_conv);
     message_file.write("magnification=", dvi.magnification, "; ", shown.data(),
                        " pixels per DVI unit");
     message_file.line_end();
-    int k = dvi_read_u8(in);
     message_file.put('\'');
-    for (int i = 0; i < k; ++i) message_file.put(printable[dvi_read_u8(in)]);
+    for (char b : dvi.comment) message_file.put(printable[static_cast<unsigned char>(b)]);
     message_file.put('\'');
     message_file.line_end();
-    dvi.after_preamble = dvi_position(in);
 }
 
 // post p[4] num[4] den[4] mag[4] l[4] u[4] s[2] t[2] <font definitions>
@@ -300,10 +283,35 @@ void read_bop(DviFile& dvi, FontTable& fonts, TextFile& message_file)
     dvi.expected_back_pointer = bop_location;
 }
 
+// pre i[1] num[4] den[4] mag[4] k[1] x[k]
+void read_preamble(DviFile& dvi)
+{
+    DviInput& in = dvi.input;
+    ConversionFactors& conv = dvi.conv;
+    if (dvi_read_u8(in) != op::pre) fail_bad_dvi("First byte isn't start of preamble!");
+    dvi.preamble_id = dvi_read_u8(in);
+    dvi.numerator = dvi_read_s32(in);
+    if (dvi.numerator <= 0) fail_bad_dvi("numerator is ", dvi.numerator);
+    dvi.denominator = dvi_read_s32(in);
+    if (dvi.denominator <= 0) fail_bad_dvi("denominator is ", dvi.denominator);
+    double num = dvi.numerator, den = dvi.denominator;
+    conv.tfm_conv = (tex_numerator / num) * (den / tex_denominator) / tfm_units_per_scaled_point;
+    conv.h_conv = (num / tenth_micrometres_per_inch) * (h_resolution / den);
+    conv.v_conv = (num / tenth_micrometres_per_inch) * (v_resolution / den);
+    dvi.magnification = dvi_read_s32(in);
+    if (dvi.magnification <= 0) fail_bad_dvi("magnification is ", dvi.magnification);
+    conv.true_h_conv = conv.h_conv;
+    conv.h_conv = conv.true_h_conv * (dvi.magnification / unit_magnification);
+    const int k = dvi_read_u8(in);
+    dvi.comment.clear();
+    for (int i = 0; i < k; ++i) dvi.comment.push_back(static_cast<char>(dvi_read_u8(in)));
+    dvi.after_preamble = dvi_position(in);
+}
+
 void read_dvi_structure(DviFile& dvi, FontTable& fonts, TextFile& message_file,
                         const StartPage& start)
 {
-    read_preamble(dvi, message_file);
+    report_preamble(dvi, message_file);
     find_postamble(dvi, fonts, message_file);
     find_starting_page(dvi, message_file, start);
     // A file without pages has nothing to pass over: it ends normally.

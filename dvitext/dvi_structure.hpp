@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "byte_input.hpp"
 #include "report.hpp"
@@ -40,6 +41,8 @@ inline constexpr int initial_max_stack_depth = 101;
 struct DviFile {
     DviInput input;
     ConversionFactors conv;
+    int preamble_id = dvi_id_byte;
+    std::string comment;  // the preamble's, as its bytes
     std::int32_t numerator = 0;
     std::int32_t denominator = 0;
     std::int32_t magnification = 0;
@@ -73,8 +76,13 @@ bool start_matches(const DviFile& dvi, const StartPage& start);
 // ends first, or a byte that is no bop, stops the run.
 void read_bop(DviFile& dvi, FontTable& fonts, TextFile& message_file);
 
-// Preamble, postamble, starting page and the pages before it, in order;
-// every fatal fault of the file stops the run.
+// Reads the preamble of the DVI file just opened and sets the conversion
+// factors, writing nothing; a bad preamble stops the run.
+void read_preamble(DviFile& dvi);
+
+// Writes what the preamble said (read_preamble) into the message file,
+// then reads the postamble, finds the starting page and passes over the
+// pages before it; every fatal fault of the file stops the run.
 void read_dvi_structure(DviFile& dvi, FontTable& fonts, TextFile& message_file,
                         const StartPage& start);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -174,6 +176,95 @@ UniqueFd create_output_file(const std::string& path)
     int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) return UniqueFd();
     return fd;
+}
+
+namespace {
+
+// The directory part of a path, up to and including its last "/"; "" for
+// a name alone.
+std::string directory_of(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::optional<NewOutput> start_output(const std::string& path)
+{
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return std::nullopt;
+    }
+    NewOutput output;
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or a FIFO is written as it is.
+        output.file = create_output_file(path);
+        if (!output.file) return std::nullopt;
+        output.target = path;
+        return output;
+    }
+    // An existing file that may not be written is not replaced either.
+    if (exists && ::access(path.c_str(), W_OK) != 0) return std::nullopt;
+    output.target = path;
+    struct stat link {};
+    if (exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        // Through a link, the file it names is replaced.
+        std::array<char, PATH_MAX> resolved{};
+        if (::realpath(path.c_str(), resolved.data()) != nullptr) output.target = resolved.data();
+    }
+    std::string temporary = directory_of(output.target) + ".pelkar-XXXXXX";
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd) return std::nullopt;
+    // The mode of the file it replaces, or of a new file.
+    mode_t mode = 0;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd.get(), mode) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        errno = error;
+        return std::nullopt;
+    }
+    output.file = std::move(fd);
+    output.temporary = std::move(temporary);
+    return output;
+}
+
+bool commit_output(const NewOutput& output)
+{
+    if (output.temporary.empty()) return true;
+    if (::rename(output.temporary.c_str(), output.target.c_str()) == 0) return true;
+    const int error = errno;
+    ::unlink(output.temporary.c_str());
+    errno = error;
+    return false;
+}
+
+void discard_output(const NewOutput& output)
+{
+    if (!output.temporary.empty()) ::unlink(output.temporary.c_str());
+}
+
+bool same_target(const std::string& a, const std::string& b)
+{
+    struct stat sa {
+    }, sb{};
+    const bool a_exists = ::stat(a.c_str(), &sa) == 0;
+    const bool b_exists = ::stat(b.c_str(), &sb) == 0;
+    if (a_exists || b_exists)
+        return a_exists && b_exists && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // Neither exists: the same name in the same directory.
+    const std::string da = directory_of(a), db = directory_of(b);
+    if (a.substr(da.size()) != b.substr(db.size())) return false;
+    return same_file(da.empty() ? std::string("./") : da, db.empty() ? std::string("./") : db);
 }
 
 std::string program_path()

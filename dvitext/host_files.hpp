@@ -92,6 +92,24 @@ UniqueFd open_input(const std::string& path);
 // when it cannot (a FIFO without a reader cannot be opened).
 UniqueFd create_output_file(const std::string& path);
 
+// An output file being written. A regular file (or a new one) is written to
+// a new file in the same directory, `temporary`, which takes the place of
+// `target` (the file the name stands for, through a link) when the output
+// is committed; a device or a FIFO is written directly (`temporary` empty).
+struct NewOutput {
+    UniqueFd file;
+    std::string temporary;
+    std::string target;
+};
+// Starts an output for the path; empty, with errno telling why, when it
+// cannot be written: a directory, an existing file that may not be written,
+// a directory where no file can be created, a FIFO without a reader.
+std::optional<NewOutput> start_output(const std::string& path);
+// The new file takes the target's place; false (errno set) when it cannot.
+bool commit_output(const NewOutput& output);
+// Removes the new file of an output that is not committed.
+void discard_output(const NewOutput& output);
+
 // The path of the running program, empty when it cannot be told.
 std::string program_path();
 
@@ -113,6 +131,9 @@ std::optional<std::string> match_dos_name(const std::vector<DirEntry>& entries,
 
 // True when both paths name the same existing file.
 bool same_file(const std::string& a, const std::string& b);
+// True when both paths stand for the same file: the same existing file, or
+// the same name in the same directory when neither exists yet.
+bool same_target(const std::string& a, const std::string& b);
 // True when the path names the file open on fd.
 bool same_file(const UniqueFd& fd, const std::string& path);
 

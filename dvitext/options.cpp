@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "byte_input.hpp"
+#include "dvi_structure.hpp"
 #include "host_files.hpp"
 #include "report.hpp"
 
@@ -105,8 +106,8 @@ OutputName complete_output_name(const std::string& answer, std::string_view exte
 {
     terminal(console, "! Unable to open output file ", path);
     terminal_line_end(console);
-    // The message file, when it was created, keeps what it holds.
-    outputs.message_file.close_quietly();
+    // The message file, when it was created, goes again.
+    outputs.message_file.abandon();
     stop_run(exit_file);
 }
 
@@ -121,8 +122,8 @@ void create_output(TextFile& file, const OutputName& name, const FileNames& name
     // Only a regular file is destroyed by being created again; a device or
     // a FIFO may serve as both files.
     const TextFile& message_file = outputs.message_file;
-    if (message_file.is_open() && &file != &message_file && plain_file_exists(name.path) &&
-        same_file(message_file.file(), name.path))
+    if (message_file.is_open() && &file != &message_file && !device_or_fifo_exists(name.path) &&
+        same_target(message_file.path(), name.path))
         output_failure(name.path, outputs, console);
     if (!file.create(name.path)) output_failure(name.path, outputs, console);
 }
@@ -178,13 +179,13 @@ FileNames name_files(std::span<const std::string> args, const Options& options, 
     std::string msg_answer = next_name(first_name + 2, ".MSG");
     names.document = complete_output_name(doc_answer, ".doc", names.dvi_name);
     names.message = complete_output_name(msg_answer, ".msg", names.dvi_name);
-    // A typed line longer than the 79 characters read is not cut.
+    // A typed line longer than max_path_length is not cut.
     if (typed && doc_answer.size() > max_path_length) names.document = {doc_answer, true};
     if (typed && msg_answer.size() > max_path_length) names.message = {msg_answer, true};
     return names;
 }
 
-std::unique_ptr<Outputs> create_outputs(const FileNames& names, Console& console)
+std::unique_ptr<Outputs> create_outputs(const FileNames& names, const DviFile&, Console& console)
 {
     auto outputs = std::make_unique<Outputs>();
     create_output(outputs->message_file, names.message, names, *outputs, console);
@@ -322,7 +323,7 @@ PageSelection run_start_dialog(std::span<const std::string> args, const Options&
     return selection;
 }
 
-void open_dvi_file(const FileNames& names, DviInput& input, Console& console)
+const DviFile& open_dvi_file(const FileNames& names, DviFile& dvi, Console& console)
 {
     const std::optional<FoundFile>& found = names.dvi_found;
     UniqueFd fd;
@@ -332,7 +333,9 @@ void open_dvi_file(const FileNames& names, DviInput& input, Console& console)
         terminal_line_end(console);
         stop_run(exit_file);
     }
-    dvi_open(input, std::move(fd), found->path);
+    dvi_open(dvi.input, std::move(fd), found->path);
+    read_preamble(dvi);
+    return dvi;
 }
 
 }  // namespace pelkar

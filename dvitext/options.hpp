@@ -88,10 +88,15 @@ Options scan_options(std::span<const std::string> args, Console& console);
 // run after the usage text.
 FileNames name_files(std::span<const std::string> args, const Options& options, Console& console);
 
-// Creates the message file with the banner, then the document file. A file
-// that cannot be created (or that would destroy the DVI file or the message
-// file) stops the run with exit_file after the terminal was told.
-std::unique_ptr<Outputs> create_outputs(const FileNames& names, Console& console);
+// Creates the message file with the banner, then the document file, once
+// the DVI file has been opened and its preamble read (open_dvi_file). A
+// file that cannot be created (or that would destroy the DVI file or the
+// message file) stops the run with exit_file after the terminal was told.
+// Each is written to a new file beside it and takes its place when it is
+// closed (TextFile).
+struct DviFile;
+std::unique_ptr<Outputs> create_outputs(const FileNames& names, const DviFile& opened,
+                                        Console& console);
 
 // Asks (or takes from the options) the starting page and the maximum
 // number of pages, and writes the options report to the message file. A
@@ -103,8 +108,9 @@ PageSelection run_start_dialog(std::span<const std::string> args, const Options&
 // saturates at the 32-bit bounds.
 std::int32_t read_integer(std::string_view text, std::size_t& pos);
 
-// Opens the DVI file and sets up its byte input; when it cannot be opened
-// the run stops with exit_file after the terminal was told.
-void open_dvi_file(const FileNames& names, DviInput& input, Console& console);
+// Opens the DVI file, sets up its byte input and reads its preamble; when
+// it cannot be opened the run stops with exit_file after the terminal was
+// told, and a bad preamble stops it (read_preamble). Returns `dvi`.
+const DviFile& open_dvi_file(const FileNames& names, DviFile& dvi, Console& console);
 
 }  // namespace pelkar

@@ -52,8 +52,10 @@ std::string decimal(std::int64_t value)
 bool TextFile::create(const std::string& path)
 {
     abandon();
-    file_ = create_output_file(path);
-    if (!file_) return false;
+    std::optional<NewOutput> output = start_output(path);
+    if (!output) return false;
+    file_ = std::move(output->file);
+    output_ = std::move(*output);
     path_ = path;
     used_ = 0;
     capacity_ = is_regular_file(file_) ? regular_file_buffer_size : buffer_size;
@@ -83,47 +85,63 @@ void TextFile::flush()
     if (!flush_buffer()) stop_run(exit_file, file_error_text("write", path_, errno));
 }
 
-void TextFile::close()
+void TextFile::finish()
 {
     if (!file_) return;
-    if (!flush_buffer()) stop_run(exit_file, file_error_text("write", path_, errno));
-    if (!close_checked(file_)) stop_run(exit_file, file_error_text("write", path_, errno));
+    const bool written = flush_buffer();
+    if (!written || !close_checked(file_)) {
+        const int error = errno;
+        abandon();
+        stop_run(exit_file, file_error_text("write", path_, error));
+    }
 }
 
-void TextFile::close_quietly()
+void TextFile::commit()
 {
-    if (!file_) return;
-    flush_buffer();
-    file_.reset();
+    if (file_) finish();
+    if (!commit_output(output_)) {
+        const int error = errno;
+        output_ = NewOutput{};
+        stop_run(exit_file, file_error_text("write", path_, error));
+    }
+    output_ = NewOutput{};
 }
 
 void TextFile::abandon()
 {
     file_.reset();
+    discard_output(output_);
+    output_ = NewOutput{};
     used_ = 0;
 }
 
 void stop_run(int status, std::string reason) { throw RunStop{status, std::move(reason)}; }
 
+void close_outputs(Outputs& outputs)
+{
+    outputs.document_file.finish();
+    outputs.message_file.finish();
+    outputs.document_file.commit();
+    outputs.message_file.commit();
+}
+
 void finish_stopped_run(Outputs& outputs, Console& console, const RunStop& stop)
 {
-    if (stop.reason.empty()) {
-        // What the files hold so far is kept.
-        outputs.document_file.close_quietly();
-        outputs.message_file.close_quietly();
-        return;
-    }
-    if (stop.status == exit_file) {
-        // The files are dropped: their buffers would only fail again.
+    if (stop.reason.empty() || stop.status == exit_file) {
+        // A run that failed: its new files go, older ones stay as they were.
         outputs.document_file.abandon();
         outputs.message_file.abandon();
-        console.error_line("! " + stop.reason);
+        if (!stop.reason.empty()) console.error_line("! " + stop.reason);
+        return;
+    }
+    if (!outputs.message_file.is_open()) {
+        // Stopped before the outputs were created (a bad preamble).
+        console.error_line("pelkar: " + stop.reason);
         return;
     }
     outputs.message_file.put(' ');
     outputs.message_file.put(stop.reason);
-    outputs.document_file.close();
-    outputs.message_file.close();
+    close_outputs(outputs);
     console.error_line(text_of("pelkar: ", stop.reason, "; see ", outputs.message_file.path()));
 }
 

@@ -1,8 +1,8 @@
 // Output channels of the converter and the way a run ends.
 //
 // Everything the converter says about the DVI file goes to the message
-// file; the text rendering goes to the document file (both in Outputs). Both are CR LF text files
-// written through 4096-byte buffers (64 KiB for a regular file). The
+// file; the text rendering goes to the document file (both in Outputs).
+// Both are CR LF text files written through buffers (TextFile). The
 // terminal (a Console) receives only the usage text, option errors,
 // prompts, the banner and the file-opening failures, with the host's line
 // ends.
@@ -87,18 +87,20 @@ public:
 template <class... Parts> void terminal(Console& console, const Parts&... parts);
 inline void terminal_line_end(Console& console) { console.write("\n"); }
 
-// A text file with CR LF line ends, written through a buffer: 4096 bytes
-// for a device or a FIFO, which both files, and the terminal, may share, so
-// that what a reader sees is interleaved as ever; 64 KiB for a regular
-// file, which nothing else writes, so that a long run makes a sixteenth of
-// the write calls. A failing write stops the run (stop_run, exit_file) with
+// A text file with CR LF line ends, written through a buffer: buffer_size
+// bytes for a device or a FIFO, which both files, and the terminal, may
+// share, so that what a reader sees is interleaved as ever;
+// regular_file_buffer_size for a regular file, which nothing else writes,
+// so that a long run makes fewer write calls. A failing write stops the run (stop_run, exit_file) with
 // a reason naming the file.
 class TextFile {
 public:
     static constexpr std::size_t buffer_size = 4096;
     static constexpr std::size_t regular_file_buffer_size = 65536;
 
-    // Creates (or replaces) the file; false when that is impossible.
+    // Starts the file (start_output): a new file that replaces an older one
+    // of the name only when it is closed. False, with errno telling why,
+    // when that is impossible.
     bool create(const std::string& path);
     bool is_open() const { return static_cast<bool>(file_); }
     const UniqueFd& file() const { return file_; }
@@ -132,11 +134,19 @@ public:
     // Writes each piece: texts, characters, and integers in decimal.
     template <class... Parts> void write(const Parts&... parts) { (put_part(parts), ...); }
 
-    // Flushes and closes; a failure ends the run with exit code 4.
-    void close();
-    // Flushes and closes, ignoring failures (the run is ending anyway).
-    void close_quietly();
-    // Closes without writing what is still buffered.
+    // Flushes and closes, and the new file takes the place of the name
+    // (finish, then commit); a failure stops the run (exit_file).
+    void close()
+    {
+        finish();
+        commit();
+    }
+    // Flushes and closes the new file.
+    void finish();
+    // The new file, finished, takes the place of the name.
+    void commit();
+    // Closes without writing what is still buffered, and removes the new
+    // file: an older file of the name stays as it was.
     void abandon();
 
     ~TextFile() { abandon(); }
@@ -158,6 +168,7 @@ private:
 
     UniqueFd file_;
     std::string path_;
+    NewOutput output_;  // its file is file_
     std::size_t used_ = 0;
     std::size_t capacity_ = buffer_size;  // the bytes buffered between writes
     std::array<char, regular_file_buffer_size> buffer_{};
@@ -168,6 +179,10 @@ struct Outputs {
     TextFile message_file;
     TextFile document_file;
 };
+// Closes the document file and then the message file; only when both are
+// written do they take the place of their names. A failure stops the run
+// (exit_file).
+void close_outputs(Outputs& outputs);
 
 // The character written for each code: 32..126 themselves, all others "?".
 inline constexpr std::array<char, 256> printable = [] {

@@ -62,12 +62,14 @@ int run_converter(std::span<const std::string> args, const EnvLookup& env, Conso
     try {
         const Options options = scan_options(args, terminal);
         const FileNames names = name_files(args, options, terminal);
-        outputs = create_outputs(names, terminal);
-        FontSearch search = font_search(env);
+        // The DVI file is found, opened and its preamble read before any
+        // output is created: a run that cannot read it leaves older outputs
+        // as they are.
+        reading = std::make_unique<Reading>(font_search(env), options);
+        const DviFile& dvi = open_dvi_file(names, reading->dvi, terminal);
+        outputs = create_outputs(names, dvi, terminal);
         const PageSelection selection =
             run_start_dialog(args, options, terminal, outputs->message_file);
-        reading = std::make_unique<Reading>(std::move(search), options);
-        open_dvi_file(names, reading->dvi.input, terminal);
         read_dvi_structure(reading->dvi, reading->fonts, outputs->message_file, selection.start);
         // The reading grid tells lines apart by the size of a row, known
         // from the preamble.
@@ -77,8 +79,7 @@ int run_converter(std::span<const std::string> args, const EnvLookup& env, Conso
         interpreter = std::make_unique<PageInterpreter>(reading->dvi, reading->fonts, reading->grid,
                                                         *outputs, reading->text_grid.get());
         convert_pages(*interpreter, reading->dvi, reading->fonts, outputs->message_file, selection);
-        outputs->document_file.close();
-        outputs->message_file.close();
+        close_outputs(*outputs);
     } catch (const RunStop& stop) {
         if (!outputs) outputs = std::make_unique<Outputs>();
         exit_code = stop.status;

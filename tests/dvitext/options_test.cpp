@@ -48,7 +48,6 @@ TEST(CommandLine, OptionsNamesAndDialog)
     const std::string start_1 = "  Starting page = 1.*.-5 \r\n";
     const std::string start_default = "  Starting page = * \r\n";
     const std::string all_pages = "  Maximum number of pages = 1000000\r\n";
-    const std::string banner_line = "This is PELKAR, Version 3.5/DOS-VX 1.0\r\n";
     const std::string retype =
         "Type, e.g., 1.*.-5 to specify the first page with \\count0=1, \\count2=-5.\n";
     std::vector<CliCase> cases = {
@@ -215,55 +214,48 @@ TEST(CommandLine, OptionsNamesAndDialog)
          {start_default},
          {"CASE.doc"},
          "CASE.msg"},
-        {"DVI file missing",
-         {"-s*", "nothere"},
-         "",
-         4,
-         banner + "! File nothere.dvi not found\n",
-         {start_default + all_pages},
-         {"nothere.doc"},
-         "nothere.msg"},
-        {"typed, DVI file missing",
-         {"nothere"},
-         "\n\n",
-         4,
-         banner + questions + "! File nothere.dvi not found\n",
-         {start_default},
-         {},
-         "nothere.msg"},
+        // The DVI file is found before any output is created, and before
+        // any question is asked.
+        {"DVI file missing", {"-s*", "nothere"}, "", 4, "! File nothere.dvi not found\n", {}},
+        {"typed, DVI file missing", {"nothere"}, "\n\n", 4, "! File nothere.dvi not found\n", {}},
         {"message file in a missing directory",
          {"-s*", "paper", "x", "nodir/m"},
          "",
          4,
          "! Unable to open output file nodir/m.msg\n",
          {}},
+        // A run that fails leaves no message file of its own.
         {"document file in a missing directory",
          {"-s*", "paper", "nodir/d"},
          "",
          4,
          "! Unable to open output file nodir/d.doc\n",
-         {banner_line}},
+         {}},
         {"document file would replace the DVI file",
          {"-s*", "paper", "paper.dvi"},
          "",
          4,
          "! Unable to open output file paper.dvi\n",
-         {banner_line}},
+         {}},
+        {"document file would replace the message file",
+         {"-s*", "paper", "same.txt", "same.txt"},
+         "",
+         4,
+         "! Unable to open output file same.txt\n",
+         {}},
         {"typed name longer than a line",
          {},
          std::string(85, 'p') + "\n\n\n\n\n",
          4,
-         "Input file [.DVI]: Document file [pppppppp.DOC]: Message file [pppppppp.MSG]: " + banner +
-             questions + "! File " + std::string(85, 'p') + " not found\n",
-         {},
-         {},
-         "pppppppp.msg"},
+         "Input file [.DVI]: Document file [pppppppp.DOC]: Message file [pppppppp.MSG]: ! File " +
+             std::string(85, 'p') + " not found\n",
+         {}},
         {"directory too long",
          {"-s*", "paper", std::string(70, 'd') + "/x"},
          "",
          4,
          "! Unable to open output file " + std::string(70, 'd') + "/x.doc\n",
-         {banner_line}},
+         {}},
     };
     for (const CliCase& c : cases) {
         TempDir dir;
@@ -280,7 +272,16 @@ TEST(CommandLine, OptionsNamesAndDialog)
         for (const std::string& part : c.msg_parts)
             EXPECT_NE(msg.find(part), std::string::npos) << c.name << ": " << part << "\n" << msg;
         if (c.msg_parts.empty() && c.exit_code != 0) {
-            EXPECT_FALSE(file_exists(dir / "paper.msg")) << c.name;
+            // Nothing is left behind: no output, no new file beside one.
+            std::size_t entries = 0;
+            for (const auto& e : fs::directory_iterator(dir.path())) {
+                const std::string name = e.path().filename().string();
+                EXPECT_TRUE(name.ends_with(".dvi") || name.ends_with(".tfx") ||
+                            name.ends_with(".DVI") || name == "a.b.c" || e.is_directory())
+                    << c.name << ": " << name;
+                ++entries;
+            }
+            EXPECT_GT(entries, 0U);
         }
         for (const std::string& f : c.files)
             EXPECT_TRUE(file_exists(dir / f)) << c.name << ": " << f;
@@ -358,7 +359,8 @@ TEST(CommandLine, ReadFailureIsNotTheEndOfTheFile)
     ProcessResult r = run_pelkar({"-s*", "paper"}, "", dir.path(), {{"TeXfonts", tfm_dir()}});
     EXPECT_EQ(r.exit_code, 4);
     EXPECT_EQ(r.err, "! Cannot read file paper.dvi: Input/output error\n");
-    EXPECT_EQ(r.out, banner);
+    EXPECT_EQ(r.out, "") << "the preamble is read before anything else is done";
+    EXPECT_FALSE(file_exists(dir / "paper.msg"));
 
     fs::remove(dir / "paper.dvi");
     write_file(dir / "paper.dvi", paper());

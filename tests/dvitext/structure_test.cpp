@@ -2,12 +2,15 @@
 // page, pages passed over, and the exit codes of runs that stop there.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "byte_input.hpp"
 #include "test_support.hpp"
 
 using namespace pelkar_test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -112,17 +115,19 @@ TEST(Structure, FatalErrorsEndTheMessageFileAndTheRunWithExitCodeOne)
         s.resize(52, '\xDF');
         add("52 bytes", s, " Bad DVI file: only 52 bytes long!");
     }
+    // A bad preamble stops the run before any output is created: the reason
+    // goes to standard error alone (ending "" below).
     {
         std::string s = g;
         s[0] = 0;
-        add("first byte", s, " Bad DVI file: First byte isn't start of preamble!!");
+        add("first byte", s, "");
     }
     for (auto [field, value, text] :
          {std::tuple{2, 0, "numerator is 0"}, std::tuple{6, -5, "denominator is -5"},
           std::tuple{10, 0, "magnification is 0"}}) {
         std::string s = g;
         put_s32(s, field, value);
-        add(text, s, std::string(" Bad DVI file: ") + text + "!");
+        add(text, s, "");
     }
     {
         std::string s = g;
@@ -188,7 +193,78 @@ TEST(Structure, FatalErrorsEndTheMessageFileAndTheRunWithExitCodeOne)
         TempDir dir;
         RunResult r = convert(dir, c.file, c.options);
         EXPECT_EQ(r.exit_code, 1) << c.name;
+        if (c.ending.empty()) {
+            EXPECT_FALSE(file_exists(dir / "out.msg")) << c.name;
+            EXPECT_FALSE(file_exists(dir / "out.doc")) << c.name;
+            EXPECT_TRUE(r.errors.starts_with("pelkar: Bad DVI file: ")) << c.name << r.errors;
+            continue;
+        }
         EXPECT_EQ(ending(r.msg, c.ending.size()), c.ending) << c.name << "\n" << r.msg;
+    }
+}
+
+// A run that cannot read the DVI file, or whose outputs cannot be written,
+// leaves older outputs as they were and no new file of its own; one that
+// gets so far replaces them only at its end. Devices are written directly.
+TEST(Structure, OlderOutputsStayUntilTheRunHasSomethingToWrite)
+{
+    const std::string older_doc = "a letter, not to be lost\r\n";
+    const std::string older_msg = "older messages\r\n";
+    DviWriter bad_preamble = make_file(1);
+    bad_preamble.bytes()[0] = 0;
+    struct Case {
+        std::string name;
+        std::optional<std::string> dvi;  // none: no DVI file
+        int exit_code;
+    };
+    const std::vector<Case> cases = {
+        {"no DVI file", std::nullopt, 4},
+        {"bad preamble", bad_preamble.bytes(), 1},
+        {"DVI file that cannot be read", std::string(), 4},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_file(dir / "report.doc", older_doc);
+        write_file(dir / "report.msg", older_msg);
+        if (c.dvi && !c.dvi->empty()) write_file(dir / "report.dvi", *c.dvi);
+        if (c.dvi && c.dvi->empty()) fs::create_symlink("/proc/self/mem", dir / "report.dvi");
+        ProcessResult r = run_pelkar({"-s*", "report"}, "", dir.path(), {{"TeXfonts", tfm_dir()}});
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.name << r.out << r.err;
+        EXPECT_EQ(read_file(dir / "report.doc"), older_doc) << c.name;
+        EXPECT_EQ(read_file(dir / "report.msg"), older_msg) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+                  c.dvi ? 3 : 2)
+            << c.name << ": a file was left behind";
+    }
+    // A run whose writes fail: status 4, the older files as they were.
+    {
+        TempDir dir;
+        write_file(dir / "report.doc", older_doc);
+        write_file(dir / "report.msg", older_msg);
+        write_file(dir / "report.dvi", make_file(3).bytes());
+        test_support::ChildJob job =
+            pelkar_job({"-s*", "report"}, dir.path(), {{"TeXfonts", tfm_dir()}});
+        job.file_size_limit = 100;
+        test_support::ChildResult r = test_support::run_child(job);
+        EXPECT_EQ(r.exit_code, 4) << r.err;
+        EXPECT_EQ(read_file(dir / "report.doc"), older_doc);
+        EXPECT_EQ(read_file(dir / "report.msg"), older_msg);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3)
+            << "a new file was left behind";
+    }
+    // A run that gets to its end replaces both, keeping their modes.
+    {
+        TempDir dir;
+        write_file(dir / "report.doc", older_doc);
+        write_file(dir / "report.msg", older_msg);
+        fs::permissions(dir / "report.doc", fs::perms(0640));
+        write_file(dir / "report.dvi", make_file(1).bytes());
+        ProcessResult r = run_pelkar({"-s*", "report"}, "", dir.path(), {{"TeXfonts", tfm_dir()}});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(read_file(dir / "report.doc"), "A\r\n");
+        EXPECT_TRUE(read_file(dir / "report.msg").starts_with("This is PELKAR"));
+        EXPECT_EQ(fs::status(dir / "report.doc").permissions() & fs::perms::all, fs::perms(0640));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
     }
 }
 

@@ -12,11 +12,6 @@ std::string read_file(const std::string& path)
     return test_support::read_file(path);
 }
 
-void write_file(const std::string& path, const std::string& bytes)
-{
-    test_support::write_file(path, bytes);
-}
-
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::string data_dir() { return PELKAR_TEST_DATA; }

@@ -17,25 +17,23 @@
 
 namespace pelkar_test {
 
-// The file's bytes; empty when the file does not exist.
+// The file's bytes; empty when the file does not exist (an output the run
+// did not write), where test_support::read_file throws.
 std::string read_file(const std::string& path);
-// Creates or replaces the file; throws when it cannot.
-void write_file(const std::string& path, const std::string& bytes);
+using test_support::write_file;
 bool file_exists(const std::string& path);
 
 // The committed fixtures.
 std::string data_dir();
 std::string tfm_dir();
 
-// The suite's temporary directory (removed with everything in it at the
-// end), with its paths as strings, which these tests build names from.
-class TempDir {
+// The suite's temporary directory, with its paths as strings, which these
+// tests build names from.
+class TempDir : public test_support::TempDir {
 public:
-    std::string path() const { return dir_.str(); }
-    std::string operator/(const std::string& name) const { return dir_.str() + "/" + name; }
-
-private:
-    test_support::TempDir dir_{"pelkar-test"};
+    TempDir() : test_support::TempDir("pelkar-test") {}
+    std::string path() const { return str(); }
+    std::string operator/(const std::string& name) const { return str() + "/" + name; }
 };
 
 // Writes DVI bytes command by command.
