@@ -81,12 +81,46 @@ ReadingGrid::ReadingGrid(bool utf8, double row_height)
     rules_.reserve(initial_rules);
 }
 
+void ReadingGrid::sync_cursor()
+{
+    LineCursor& k = cursor_;
+    if (!k.ready) return;
+    k.ready = false;
+    RowState& state = rows_[k.row];
+    state.last_column = k.last_column;
+    state.start_h = k.start_h;
+    state.end_h = k.end_h;
+    state.last_letter = k.last_letter;
+    row_length_[k.row] = k.length;
+}
+
+void ReadingGrid::set_cursor(std::int32_t natural_row, std::int64_t v, int row)
+{
+    LineCursor& k = cursor_;
+    const auto r = static_cast<std::size_t>(row);
+    const RowState& state = rows_[r];
+    k.ready = true;
+    k.natural_row = natural_row;
+    k.v = v;
+    k.row = r;
+    k.unshifted = row == natural_row;
+    k.baseline = state.baseline;
+    k.last_column = state.last_column;
+    k.length = row_length_[r];
+    k.start_h = state.start_h;
+    k.end_h = state.end_h;
+    k.last_letter = state.last_letter;
+    k.chars = chars_[r].data();
+    k.kinds = kinds_[r].data();
+    k.marks = marks_[r].data();
+}
+
 void ReadingGrid::clear_page()
 {
     rows_used_ = 0;
     last_line_.any = false;
     pending_.any = false;
-    follow_ = false;
+    cursor_.ready = false;
     rules_.clear();
 }
 
@@ -139,6 +173,7 @@ bool near_rows(std::int32_t a, std::int32_t b) { return a - b <= 1 && b - a <= 1
 void ReadingGrid::put_char_slow(TextFile& messages, const ShownGlyph& glyph,
                                 const CharacterPlace& place)
 {
+    sync_cursor();
     if (pending_.any) {
         // An accent waits for the letter it is set over, which TeX puts
         // after it.
@@ -153,11 +188,11 @@ void ReadingGrid::put_char_slow(TextFile& messages, const ShownGlyph& glyph,
             }
         }
         this->place(messages, pending_.glyph, pending_.place);
+        sync_cursor();
     }
     if (glyph.mark != 0) {
         if (attach_to_last(glyph, place)) return;
         pending_.any = true;
-        follow_ = false;
         pending_.glyph = glyph;
         pending_.place = place;
         return;
@@ -167,6 +202,7 @@ void ReadingGrid::put_char_slow(TextFile& messages, const ShownGlyph& glyph,
 
 void ReadingGrid::flush_pending(TextFile& messages)
 {
+    sync_cursor();
     if (!pending_.any) return;
     pending_.any = false;
     place(messages, pending_.glyph, pending_.place);
@@ -287,7 +323,7 @@ void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const Chara
     state.end_h = place.h + place.width;
     state.last_column = static_cast<Column>(last);
     state.last_letter = glyph.count == 1 ? glyph.letter : 0;
-    follow_ = !pending_.any;
+    if (!pending_.any) set_cursor(place.row, place.v, row);
 }
 
 void ReadingGrid::put_rule(TextFile& message_file, std::int32_t c1, std::int32_t c2,
@@ -361,6 +397,7 @@ void ReadingGrid::draw_rule(const Rule& rule)
 void ReadingGrid::write_page(TextFile& messages, TextFile& document_file)
 {
     flush_pending(messages);
+    sync_cursor();
     for (const Rule& rule : rules_) draw_rule(rule);
     rules_.clear();
     if (page_written_) document_file.put('\f');

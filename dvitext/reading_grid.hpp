@@ -114,39 +114,41 @@ private:
     // with nothing done, otherwise.
     bool follows_in_line(const ShownGlyph& glyph, const CharacterPlace& place)
     {
-        if (!follow_ || !glyph.plain || last_line_.v != place.v ||
-            last_line_.natural_row != place.row)
-            return false;
-        const auto row = static_cast<std::size_t>(last_line_.row);
-        RowState& state = rows_[row];
-        const std::int64_t gap = place.h - state.end_h;
-        Column& length = row_length_[row];
-        if (!state.any || gap <= -place.backward_limit) return false;
-        int column = state.last_column + 1;
+        LineCursor& k = cursor_;
+        if (!k.ready || !glyph.plain || k.natural_row != place.row) return false;
+        // Raised or lowered on the same line (a superscript): the same row,
+        // unless the line was moved off the row its position gives.
+        if (place.v != k.v) {
+            const std::int64_t dv = place.v - k.baseline;
+            if (!k.unshifted || dv >= line_distance_ || dv <= -line_distance_) return false;
+        }
+        const std::int64_t gap = place.h - k.end_h;
+        if (gap <= -place.backward_limit) return false;
+        int column = k.last_column + 1;
         if (gap >= place.space_threshold) column = std::max(place.column, column + 1);
-        if (column <= length || column > grid_columns) return false;
-        auto& chars = chars_[row];
-        auto& kinds = kinds_[row];
+        if (column <= k.length || column > grid_columns) return false;
         // The blanks before a word: one or two, stored one by one.
-        for (int c = length + 1; c < column; ++c) {
-            chars[static_cast<std::size_t>(c)] = U' ';
-            kinds[static_cast<std::size_t>(c)] = CellKind::blank;
+        for (int c = k.length + 1; c < column; ++c) {
+            k.chars[c] = U' ';
+            k.kinds[c] = CellKind::blank;
         }
-        const auto at = static_cast<std::size_t>(column);
-        chars[at] = glyph.cells[0];
+        k.chars[column] = glyph.cells[0];
         if (glyph.marks[0] == 0) {
-            kinds[at] = CellKind::text;
+            k.kinds[column] = CellKind::text;
         } else {
-            kinds[at] = CellKind::marked;
-            marks_[row][at] = glyph.marks;
+            k.kinds[column] = CellKind::marked;
+            k.marks[column] = glyph.marks;
         }
-        length = static_cast<Column>(column);
-        state.start_h = place.h;
-        state.end_h = place.h + place.width;
-        state.last_column = static_cast<Column>(column);
-        state.last_letter = glyph.letter;
+        k.length = k.last_column = static_cast<Column>(column);
+        k.start_h = place.h;
+        k.end_h = place.h + place.width;
+        k.last_letter = glyph.letter;
         return true;
     }
+    // Writes the cursor's row back into the row's state and drops the cursor.
+    void sync_cursor();
+    // Takes up the row placed last for the characters that follow it.
+    void set_cursor(std::int32_t natural_row, std::int64_t v, int row);
     void put_char_slow(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
     void bring_rows_into_use(int row);
     int row_of_line(std::int32_t row, std::int64_t v);
@@ -192,9 +194,24 @@ private:
     } last_line_;
     bool page_written_ = false;
     Pending pending_;
-    // A character may follow the last one by follows_in_line: one was
-    // placed, and no accent waits.
-    bool follow_ = false;
+    // The row the last character went to, while characters follow it (one
+    // was placed and no accent waits): that row's state is kept here, not
+    // in rows_ and row_length_, until sync_cursor. Its columns are 16 bits
+    // wide, like the row lengths.
+    struct LineCursor {
+        bool ready = false;
+        std::int32_t natural_row = 0;
+        std::int64_t v = 0;
+        std::size_t row = 0;
+        bool unshifted = false;     // row is natural_row
+        std::int64_t baseline = 0;  // of the line the row holds
+        Column last_column = 0, length = 0;
+        std::int64_t start_h = 0, end_h = 0;
+        char32_t last_letter = 0;
+        char32_t* chars = nullptr;
+        CellKind* kinds = nullptr;
+        std::array<char32_t, 2>* marks = nullptr;
+    } cursor_;
     std::vector<Rule> rules_;
     std::string line_;
 };
