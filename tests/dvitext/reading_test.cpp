@@ -105,6 +105,8 @@ TEST(Encodings, AccentsComposeAndLettersHaveAsciiForms)
     EXPECT_EQ(pelkar::compose(U'c', 0x327), U'ç');
     EXPECT_EQ(pelkar::compose(0x131, 0x308), U'ï') << "a dotless i takes the accent as i";
     EXPECT_EQ(pelkar::compose(U'q', 0x301), 0u) << "no such letter";
+    EXPECT_EQ(pelkar::compose(U'l', 0x337), U'ł') << "OT1's bar over an l";
+    EXPECT_EQ(pelkar::compose(U'l', 0x337), U'ł') << "OT1's bar over an l";
     struct Case {
         char32_t c;
         std::string form;
@@ -287,6 +289,12 @@ TEST(ReadingPlacement, RowsReadAsTheDocument)
          "``Quoted'' -- and --- \\ss\\ \\oe\\ \\AE.\n\\bye",
          {"-u"},
          {"“Quoted” – and — ß œ Æ."}},
+        {"OT1's slashed l", "tex", "\\L\\'od\\'z, \\l\\'od\\'z.\n\\bye", {"-u"}, {"Łódź, łódź."}},
+        {"OT1's slashed l in ASCII",
+         "tex",
+         "\\L\\'od\\'z, \\l\\'od\\'z.\n\\bye",
+         {},
+         {"Lodz, lodz."}},
         {"T1 text and guillemets, ASCII",
          "latex",
          latex_header +
