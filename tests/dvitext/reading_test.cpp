@@ -106,7 +106,6 @@ TEST(Encodings, AccentsComposeAndLettersHaveAsciiForms)
     EXPECT_EQ(pelkar::compose(0x131, 0x308), U'ï') << "a dotless i takes the accent as i";
     EXPECT_EQ(pelkar::compose(U'q', 0x301), 0u) << "no such letter";
     EXPECT_EQ(pelkar::compose(U'l', 0x337), U'ł') << "OT1's bar over an l";
-    EXPECT_EQ(pelkar::compose(U'l', 0x337), U'ł') << "OT1's bar over an l";
     struct Case {
         char32_t c;
         std::string form;
