@@ -42,16 +42,22 @@ public:
     void clear_page() { rows_used = 0; }
 
     // A row in use, held while characters are put in it one after the
-    // other; empty (cells null) for a row not in use.
+    // other, with its length kept here meanwhile (hand_back stores it);
+    // empty (cells null) for a row not in use.
     struct Row {
         char8_t* cells = nullptr;
-        std::int16_t* length = nullptr;
+        std::int16_t* length_slot = nullptr;
+        std::int16_t length = 0;
     };
-    Row row_in_use(std::int64_t row)
+    Row take_row(std::int64_t row)
     {
         if (static_cast<std::uint64_t>(row - 1) >= static_cast<std::uint64_t>(rows_used)) return {};
         const auto r = static_cast<std::size_t>(row);
-        return {cells[r].data(), &row_length[r]};
+        return {cells[r].data(), &row_length[r], row_length[r]};
+    }
+    static void hand_back(const Row& row)
+    {
+        if (row.cells != nullptr) *row.length_slot = row.length;
     }
 
     // Stores one character at (column, row); outside the grid it is
@@ -60,22 +66,24 @@ public:
     [[gnu::always_inline]] void put_char_cell(TextFile& message_file, int code, std::int64_t column,
                                               std::int64_t row)
     {
-        if (!put_char_in_row(row_in_use(row), code, column))
-            put_char_cell_slow(message_file, code, saturate_int32(column), saturate_int32(row));
+        Row r = take_row(row);
+        if (put_char_in_row(r, code, column)) {
+            hand_back(r);
+            return;
+        }
+        put_char_cell_slow(message_file, code, saturate_int32(column), saturate_int32(row));
     }
 
-    // The common case of put_char_cell: a printable character inside the
-    // grid, in a row already in use, stored with nothing to report. False,
-    // storing nothing, for any other.
-    [[gnu::always_inline]] static bool put_char_in_row(Row row, int code, std::int64_t column)
+    // The common case of put_char_cell: a character inside the grid, in a
+    // row already in use, stored as its cell (cell_of_code) with nothing to
+    // report. False, storing nothing, for any other.
+    [[gnu::always_inline]] static bool put_char_in_row(Row& row, int code, std::int64_t column)
     {
-        // (Each range in one unsigned comparison.)
-        if (row.cells == nullptr || static_cast<unsigned>(code - 33) > 126 - 33 ||
-            static_cast<std::uint64_t>(column - 1) >= grid_columns)
+        // (The range in one unsigned comparison.)
+        if (row.cells == nullptr || static_cast<std::uint64_t>(column - 1) >= grid_columns)
             return false;
-        if (column > *row.length) *row.length = static_cast<std::int16_t>(column);
-        // A printable code is its own cell (cell_of_code).
-        row.cells[column] = static_cast<char8_t>(code);
+        if (column > row.length) row.length = static_cast<std::int16_t>(column);
+        row.cells[column] = cell_of_code(code);
         return true;
     }
 

@@ -255,7 +255,7 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
 // no new extreme. `set_char_code`: the code is below set_char_codes.
 template <bool set_char_code>
 [[gnu::always_inline]] inline bool PageInterpreter::set_character_common(Cursor& at, const Scale& k,
-                                                                         PageGrid::Row row,
+                                                                         PageGrid::Row& row,
                                                                          int code, bool advance)
 {
     const CharMetrics m = set_char_code ? at.font_metrics[code] : metrics_of(at, code);
@@ -289,9 +289,10 @@ template <bool set_char_code>
 void PageInterpreter::set_character(Cursor& at, std::int32_t p, bool advance)
 {
     const int code = p & 0xFF;
-    if (set_character_common<false>(at, scale(), grid_.row_in_use(std::int64_t{at.vv} + 1), code,
-                                    advance))
-        return;
+    PageGrid::Row row = grid_.take_row(std::int64_t{at.vv} + 1);
+    const bool done = set_character_common<false>(at, scale(), row, code, advance);
+    PageGrid::hand_back(row);
+    if (done) return;
     const CharMetrics m = metrics_of(at, code);
     if (m.width == no_width) {
         report_invalid_character(code, at.current_font);
@@ -541,7 +542,7 @@ PageInterpreter::execute(Cursor& at, const CommandInfo& info, int opcode, std::i
 // without a report or a call out of line. The parameters are at `bytes`,
 // each read as the command table says. False, with nothing done, otherwise.
 [[gnu::always_inline]] inline bool
-PageInterpreter::execute_common(Cursor& at, const Scale& k, PageGrid::Row row,
+PageInterpreter::execute_common(Cursor& at, const Scale& k, PageGrid::Row& row,
                                 const CommandInfo& info, int opcode, const std::uint8_t* bytes)
 {
     // Each case reads the parameter in the one form its commands have.
@@ -616,7 +617,7 @@ void PageInterpreter::run_in_block()
     // Nothing the run does changes the scale, or brings rows into use.
     const Scale k = scale();
     std::int32_t row_vv = at.vv;
-    PageGrid::Row row = grid_.row_in_use(std::int64_t{row_vv} + 1);
+    PageGrid::Row row = grid_.take_row(std::int64_t{row_vv} + 1);
     while (index < last_index) {
         const int opcode = bytes[index];
         if (opcode <= op::set_char_127) {
@@ -630,10 +631,12 @@ void PageInterpreter::run_in_block()
         if (!execute_common(at, k, row, dvi_command(opcode), opcode, bytes + index + 1)) break;
         index += length;
         if (at.vv != row_vv) {
+            PageGrid::hand_back(row);
             row_vv = at.vv;
-            row = grid_.row_in_use(std::int64_t{row_vv} + 1);
+            row = grid_.take_row(std::int64_t{row_vv} + 1);
         }
     }
+    PageGrid::hand_back(row);
     d.index = index;
     page_.at = at;
 }

@@ -108,7 +108,7 @@ private:
     void choose_font(Cursor& at, int f) const;
     CharMetrics metrics_of(const Cursor& at, int code) const;
     template <bool set_char_code>
-    bool set_character_common(Cursor& at, const Scale& k, PageGrid::Row row, int code,
+    bool set_character_common(Cursor& at, const Scale& k, PageGrid::Row& row, int code,
                               bool advance);
     void set_character(Cursor& at, std::int32_t p, bool advance);
     void report_invalid_character(int code, int font);
@@ -123,7 +123,7 @@ private:
     // its own in registers.
     bool push(Cursor at);
     Cursor pop(Cursor at);
-    bool execute_common(Cursor& at, const Scale& k, PageGrid::Row row, const CommandInfo& info,
+    bool execute_common(Cursor& at, const Scale& k, PageGrid::Row& row, const CommandInfo& info,
                         int opcode, const std::uint8_t* bytes);
     Outcome execute(Cursor& at, const CommandInfo& info, int opcode, std::int32_t p,
                     std::int32_t more);

@@ -91,8 +91,8 @@ inline void terminal_line_end(Console& console) { console.write("\n"); }
 // bytes for a device or a FIFO, which both files, and the terminal, may
 // share, so that what a reader sees is interleaved as ever;
 // regular_file_buffer_size for a regular file, which nothing else writes,
-// so that a long run makes fewer write calls. A failing write stops the run (stop_run, exit_file)
-// with a reason naming the file.
+// so that a long run makes fewer write calls. A failing write stops the
+// run (stop_run, exit_file) with a reason naming the file.
 class TextFile {
 public:
     static constexpr std::size_t buffer_size = 4096;
