@@ -121,6 +121,7 @@ void ReadingGrid::clear_page()
     last_line_.any = false;
     pending_.any = false;
     cursor_.ready = false;
+    last_row_ = 0;
     rules_.clear();
 }
 
@@ -208,42 +209,39 @@ void ReadingGrid::flush_pending(TextFile& messages)
     place(messages, pending_.glyph, pending_.place);
 }
 
-// An accent set over the letter placed last in its row (or the rows next
-// to it), as a cedilla drawn under its letter after it.
+// An accent set over the character placed just before it (in its row or a
+// row next to it), as a cedilla drawn under its letter after it.
 bool ReadingGrid::attach_to_last(const ShownGlyph& accent, const CharacterPlace& place)
 {
-    for (std::int32_t row : {place.row, place.row + 1, place.row - 1}) {
-        if (row < 1 || row > rows_used_) continue;
-        RowState& state = rows_[static_cast<std::size_t>(row)];
-        if (!state.any || state.last_letter == 0 ||
-            !over(place.h, place.width, state.start_h, state.end_h - state.start_h))
-            continue;
-        const int column = state.last_column;
-        if (const char32_t letter = compose(state.last_letter, accent.mark); letter != 0) {
-            const ShownGlyph shown = shown_character(letter, utf8_);
-            // In ASCII the accented letter is its base letter, already there.
-            if (shown.count == 1) char_at(column, row) = shown.cells[0];
-            state.last_letter = letter;
-            return true;
-        }
-        if (accent.marks[0] != 0) {
-            // A mark without a precomposed letter stays a mark of its letter.
-            if (utf8_) {
-                auto& marks =
-                    marks_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-                if (kind_at(column, row) != CellKind::marked) marks = {};
-                kind_at(column, row) = CellKind::marked;
-                for (char32_t m : accent.marks) {
-                    if (m == 0) break;
-                    auto free = std::find(marks.begin(), marks.end(), U'\0');
-                    if (free != marks.end()) *free = m;
-                }
-            }
-            return true;
-        }
+    // The last character went to the last row placed in (the characters
+    // that follow a row stay in it).
+    const int row = last_row_;
+    if (row < 1 || row > rows_used_ || !near_rows(row, place.row)) return false;
+    RowState& state = rows_[static_cast<std::size_t>(row)];
+    if (!state.any || state.last_letter == 0 ||
+        !over(place.h, place.width, state.start_h, state.end_h - state.start_h))
         return false;
+    const int column = state.last_column;
+    if (const char32_t letter = compose(state.last_letter, accent.mark); letter != 0) {
+        const ShownGlyph shown = shown_character(letter, utf8_);
+        // In ASCII the accented letter is its base letter, already there.
+        if (shown.count == 1) char_at(column, row) = shown.cells[0];
+        state.last_letter = letter;
+        return true;
     }
-    return false;
+    if (accent.marks[0] == 0) return false;
+    // A mark without a precomposed letter stays a mark of its letter.
+    if (utf8_) {
+        auto& marks = marks_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        if (kind_at(column, row) != CellKind::marked) marks = {};
+        kind_at(column, row) = CellKind::marked;
+        for (char32_t m : accent.marks) {
+            if (m == 0) break;
+            auto free = std::find(marks.begin(), marks.end(), U'\0');
+            if (free != marks.end()) *free = m;
+        }
+    }
+    return true;
 }
 
 // Whether the row is free for the line at baseline v: empty, or holding
@@ -323,6 +321,7 @@ void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const Chara
     state.end_h = place.h + place.width;
     state.last_column = static_cast<Column>(last);
     state.last_letter = glyph.count == 1 ? glyph.letter : 0;
+    last_row_ = row;
     if (!pending_.any) set_cursor(place.row, place.v, row);
 }
 

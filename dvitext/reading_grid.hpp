@@ -194,6 +194,8 @@ private:
     } last_line_;
     bool page_written_ = false;
     Pending pending_;
+    // The row of the last character placed (0 for none on this page).
+    int last_row_ = 0;
     // The row the last character went to, while characters follow it (one
     // was placed and no accent waits): that row's state is kept here, not
     // in rows_ and row_length_, until sync_cursor. Its columns are 16 bits
