@@ -1,4 +1,4 @@
-// DVI byte input and the small reading state the reading parts share.
+// DVI byte input: the block buffer and the readers of 1 to 4 bytes.
 //
 // The DVI file is read through one buffer of dvi_buf_size bytes that always
 // holds a block starting at a multiple of dvi_buf_size. Reads past the end
@@ -44,10 +44,6 @@ inline constexpr int dvi_buf_size = 1024;
 // The most blocks one sequential read of the file fetches.
 inline constexpr int read_ahead_blocks = 64;
 
-// Character columns and text rows per inch, unmagnified.
-inline constexpr double h_resolution = 13.76582;
-inline constexpr double v_resolution = 6.0225;
-
 // The byte input of the DVI file.
 struct DviInput {
     UniqueFd file;
@@ -74,14 +70,6 @@ struct DviInput {
     // every read in sequence.
     std::int64_t ahead_blocks = 1;
     static constexpr std::uint8_t empty_block = 0;
-};
-
-// The conversion factors, set from the preamble.
-struct ConversionFactors {
-    double tfm_conv = 0;     // TFM design-size units -> DVI units
-    double true_h_conv = 0;  // DVI units -> character columns, unmagnified
-    double h_conv = 0;       // DVI units -> character columns, magnified
-    double v_conv = 0;       // DVI units -> text rows (never magnified)
 };
 
 // Sets up the byte input at position 0 on an open DVI file; a file whose

@@ -30,6 +30,18 @@ inline constexpr int min_signature_bytes = 4;
 // pre i[1] num[4] den[4] mag[4] k[1], post ... and the signature.
 inline constexpr int min_dvi_length = 53;
 
+// Character columns and text rows per inch, unmagnified.
+inline constexpr double h_resolution = 13.76582;
+inline constexpr double v_resolution = 6.0225;
+
+// The conversion factors, set from the preamble.
+struct ConversionFactors {
+    double tfm_conv = 0;     // TFM design-size units -> DVI units
+    double true_h_conv = 0;  // DVI units -> character columns, unmagnified
+    double h_conv = 0;       // DVI units -> character columns, magnified
+    double v_conv = 0;       // DVI units -> text rows (never magnified)
+};
+
 // Until the postamble is read: the largest value less the report slack.
 inline constexpr std::int32_t initial_max_dimension = int32_max - 99;
 // Until the postamble is read: one more than the position stack holds.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "byte_input.hpp"
+#include "dvi_structure.hpp"
 #include "font_text.hpp"
 #include "host_files.hpp"
 #include "options.hpp"

@@ -641,6 +641,22 @@ void PageInterpreter::run_in_block()
     page_.at = at;
 }
 
+// Whether the next command can start an in-block run: not a character
+// that would stop it at once, being outside the grid or in a row not in
+// use yet (as on a page set far outside the grid), nor a command the run
+// leaves to the command cycle.
+bool PageInterpreter::run_may_start() const
+{
+    const DviInput& d = in_;
+    if (d.index >= d.fill - 1) return false;
+    const int opcode = d.buffer[d.index];
+    if (opcode > op::set_char_127) return run_lengths[static_cast<std::size_t>(opcode)] != 0;
+    const Cursor& at = page_.at;
+    // The reading grid brings any row of the page into use itself.
+    const int rows = text_grid_ != nullptr ? grid_rows : grid_.rows_used;
+    return static_cast<std::uint32_t>(at.hh) < grid_columns && at.vv >= 0 && at.vv < rows;
+}
+
 bool PageInterpreter::interpret_page()
 {
     grid_.clear_page();
@@ -651,7 +667,7 @@ bool PageInterpreter::interpret_page()
     page_.stack_level = 0;
     dvi_.location_shown = false;
     for (;;) {
-        run_in_block();
+        if (run_may_start()) run_in_block();
         Outcome outcome;
         {
             // The command cycle: one command, read byte by byte.

@@ -127,6 +127,7 @@ private:
                         int opcode, const std::uint8_t* bytes);
     Outcome execute(Cursor& at, const CommandInfo& info, int opcode, std::int32_t p,
                     std::int32_t more);
+    bool run_may_start() const;
     void run_in_block();
 
     DviFile& dvi_;
