@@ -70,7 +70,7 @@ const ShownFont& shown_font(const FontGlyphs& glyphs, bool utf8)
                 g.count = 1;
             }
         }
-        g.plain = g.count == 1 && g.mark == 0;
+        g.plain = g.count == 1 && g.mark == 0 && g.marks[0] == 0;
     }
     return *slot;
 }
@@ -112,7 +112,6 @@ void ReadingGrid::set_cursor(std::int32_t natural_row, std::int64_t v, int row)
     k.last_letter = state.last_letter;
     k.chars = chars_[r].data();
     k.kinds = kinds_[r].data();
-    k.marks = marks_[r].data();
 }
 
 void ReadingGrid::clear_page()

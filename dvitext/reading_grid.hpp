@@ -30,7 +30,7 @@ inline constexpr std::size_t max_glyph_cells = 6;
 struct ShownGlyph {
     std::array<char32_t, max_glyph_cells> cells{};
     std::uint8_t count = 0;
-    // One cell and no accent: what the common case places.
+    // One cell, no accent and no marks: what the common case places.
     bool plain = false;
     char32_t letter = 0;
     char32_t mark = 0;
@@ -133,12 +133,7 @@ private:
             k.kinds[c] = CellKind::blank;
         }
         k.chars[column] = glyph.cells[0];
-        if (glyph.marks[0] == 0) {
-            k.kinds[column] = CellKind::text;
-        } else {
-            k.kinds[column] = CellKind::marked;
-            k.marks[column] = glyph.marks;
-        }
+        k.kinds[column] = CellKind::text;
         k.length = k.last_column = static_cast<Column>(column);
         k.start_h = place.h;
         k.end_h = place.h + place.width;
@@ -212,7 +207,6 @@ private:
         char32_t last_letter = 0;
         char32_t* chars = nullptr;
         CellKind* kinds = nullptr;
-        std::array<char32_t, 2>* marks = nullptr;
     } cursor_;
     std::vector<Rule> rules_;
     std::string line_;
