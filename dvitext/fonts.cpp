@@ -1,5 +1,7 @@
 #include "fonts.hpp"
 
+#include "font_text.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -15,6 +17,12 @@
 namespace pelkar {
 
 namespace {
+
+// The TFM header's coding scheme: words 8 to 17 of the file, a length byte
+// and the characters.
+constexpr int coding_scheme_first_word = 8;
+constexpr int coding_scheme_words = 10;
+constexpr std::size_t coding_scheme_bytes = 4 * coding_scheme_words;
 
 // Scaled and design sizes must stay below 2^27 DVI units.
 constexpr std::int32_t max_scaled_size = std::int32_t{1} << 27;
@@ -152,6 +160,14 @@ bool load_tfm(FontTable& font_table, const ConversionFactors& conv, TextFile& me
     // width words:       a fix_word, b0 b1 b2 b3, scaled by z below.
     tfm.tfm_check_sum = 0;
     tfm.tfm_design_size = 0;
+    tfm.coding_scheme.clear();
+    tfm.word_space = 0;
+    // The sizes of the tables after the widths, passed over to the
+    // parameters: heights, depths, italic corrections, lig/kern program,
+    // kerns and extensible recipes.
+    int tables_after_widths = 0;
+    int parameters = 0;
+    std::array<char, coding_scheme_bytes> scheme_bytes{};
     TfmWord word = tfm_word(tfm);  // lf, lh
     int lh = word.b2 * 256 + word.b3;
     word = tfm_word(tfm);  // bc, ec
@@ -168,11 +184,25 @@ bool load_tfm(FontTable& font_table, const ConversionFactors& conv, TextFile& me
     word = tfm_word(tfm);  // nw, nh
     int nw = word.b0 * 256 + word.b1;
     if (nw == 0 || nw > 256) return bad();
+    tables_after_widths = word.b2 * 256 + word.b3;
     // The rest of the size words, then the header: check sum, design size, ...
     for (int k = 3; k <= lh + 5; ++k) {
         if (tfm.at_end) return bad();
         word = tfm_word(tfm);
-        if (k == 6) {
+        if (k == 3 || k == 4) {
+            tables_after_widths += word.b0 * 256 + word.b1 + word.b2 * 256 + word.b3;
+        } else if (k == 5) {
+            tables_after_widths += word.b0 * 256 + word.b1;
+            parameters = word.b2 * 256 + word.b3;
+        } else if (k >= coding_scheme_first_word &&
+                   k < coding_scheme_first_word + coding_scheme_words) {
+            // The coding scheme: a length byte and up to 39 characters.
+            const auto at = static_cast<std::size_t>(k - coding_scheme_first_word) * 4;
+            scheme_bytes[at] = static_cast<char>(word.b0);
+            scheme_bytes[at + 1] = static_cast<char>(word.b1);
+            scheme_bytes[at + 2] = static_cast<char>(word.b2);
+            scheme_bytes[at + 3] = static_cast<char>(word.b3);
+        } else if (k == 6) {
             tfm.tfm_check_sum = static_cast<std::uint32_t>(word.b0) << 24 |
                                 static_cast<std::uint32_t>(word.b1) << 16 |
                                 static_cast<std::uint32_t>(word.b2) << 8 |
@@ -182,6 +212,11 @@ bool load_tfm(FontTable& font_table, const ConversionFactors& conv, TextFile& me
             std::int32_t size = ((word.b0 * 256 + word.b1) * 256 + word.b2) * 256 + word.b3;
             tfm.tfm_design_size = round_to_int32(conv.tfm_conv * size);
         }
+    }
+    if (lh + 5 >= coding_scheme_first_word + coding_scheme_words - 1) {
+        const auto length = std::min<std::size_t>(static_cast<unsigned char>(scheme_bytes[0]),
+                                                  coding_scheme_bytes - 1);
+        tfm.coding_scheme.assign(scheme_bytes.data() + 1, length);
     }
     for (int i = used; i < wp; ++i) {
         word = tfm_word(tfm);
@@ -209,6 +244,16 @@ bool load_tfm(FontTable& font_table, const ConversionFactors& conv, TextFile& me
         scaled_widths[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(s);
     }
     if (scaled_widths[0] != 0) return bad();
+    // The word space, the second parameter, scaled like a width; 0 when
+    // the file has no such parameter.
+    for (int k = 0; k < tables_after_widths && !tfm.at_end; ++k) tfm_word(tfm);
+    for (int k = 1; k <= std::min(parameters, 2) && !tfm.at_end; ++k) {
+        word = tfm_word(tfm);
+        if (k != 2 || tfm.at_end) continue;
+        std::int64_t v = (((((word.b3 * zz) >> 8) + word.b2 * zz) >> 8) + word.b1 * zz) >> shift;
+        if (word.b0 == 255) v -= alpha;
+        if (word.b0 == 0 || word.b0 == 255) tfm.word_space = static_cast<std::int32_t>(v);
+    }
     e.font_width_base = used - e.font_first_char;
     for (int i = used; i < wp; ++i) {
         auto ii = static_cast<std::size_t>(i);
@@ -463,6 +508,12 @@ void define_font(FontTable& t, DviFile& dvi, TextFile& message_file, std::int32_
     }
     if (loaded) {
         e.font_space = q / font_space_divisor;
+        if (t.text_form.reading) {
+            std::string_view stem(tfm_name);
+            stem.remove_suffix(tfm_extension_length);
+            t.texts[static_cast<std::size_t>(t.font_count)] =
+                font_text(t.tfm.coding_scheme, t.tfm.word_space, stem, q, t.text_form.utf8);
+        }
         std::uint32_t s = e.font_check_sum;
         const std::uint32_t tfm_check_sum = t.tfm.tfm_check_sum;
         const std::int32_t tfm_design_size = t.tfm.tfm_design_size;

@@ -14,6 +14,7 @@
 
 #include "byte_input.hpp"
 #include "dvi_structure.hpp"
+#include "font_text.hpp"
 #include "host_files.hpp"
 #include "options.hpp"
 #include "report.hpp"
@@ -138,6 +139,10 @@ struct TfmInput {
     // The header values of the TFM file read last.
     std::uint32_t tfm_check_sum = 0;
     std::int32_t tfm_design_size = 0;
+    // Its coding scheme (empty when the header has none) and its word
+    // space in DVI units (0 when it has none).
+    std::string coding_scheme;
+    std::int32_t word_space = 0;
 };
 
 struct FontTable {
@@ -158,6 +163,10 @@ struct FontTable {
     std::array<int, fnt_num_count> fnt_num_fonts{};
     TfmInput tfm;
     FontSearch search;
+    // How the run shows characters, and what each loaded font's characters
+    // show (set as the font is loaded, for the reading placement only).
+    TextForm text_form;
+    std::array<FontText, max_fonts + 1> texts{};
 
     // An empty table searching as `search` says.
     explicit FontTable(FontSearch search);

@@ -43,6 +43,10 @@ Options scan_options(std::span<const std::string> args, Console& console)
             position = &options.start_option;
         else if (arg.size() >= 2 && arg[1] == 'p')
             position = &options.page_option;
+        else if (arg.size() >= 2 && arg[1] == 'u')
+            position = &options.utf8_option;
+        else if (arg.size() >= 2 && arg[1] == 'c')
+            position = &options.classic_option;
         if (position == nullptr) {
             terminal(console, "Unknown option: ", whole);
             terminal_line_end(console);
@@ -267,7 +271,12 @@ PageSelection run_start_dialog(std::span<const std::string> args, const Options&
     StartPage& start = selection.start;
     terminal(console, banner);
     terminal_line_end(console);
-    bool typed = options.option_count == 0;
+    // -u and -c choose the output's form only: without -s or -p the
+    // questions are asked as before.
+    const int form_options = (options.utf8() ? 1 : 0) + (options.classic() ? 1 : 0);
+    bool typed = options.option_count == form_options;
+    if (options.utf8() && options.classic())
+        stop_run(exit_failed, "Bad option: -u and -c cannot be used together");
 
     for (;;) {
         std::string answer;

@@ -33,8 +33,13 @@ std::optional<std::string> process_environment(const std::string& name);
 // Where the options are among the arguments.
 struct Options {
     int option_count = 0;
-    int start_option = 0;  // 1-based argument index of -s, 0 = not given
-    int page_option = 0;   // 1-based argument index of -p, 0 = not given
+    int start_option = 0;    // 1-based argument index of -s, 0 = not given
+    int page_option = 0;     // 1-based argument index of -p, 0 = not given
+    int utf8_option = 0;     // -u: the document file in UTF-8
+    int classic_option = 0;  // -c: characters where their positions put them, "?" beyond ASCII
+
+    bool utf8() const { return utf8_option != 0; }
+    bool classic() const { return classic_option != 0; }
 };
 
 // An output file's name, completed.

@@ -264,7 +264,20 @@ template <bool set_char_code>
     if (advance && (!within_magnitude(target, k.max_abs_h) ||
                     static_cast<std::uint32_t>(m.pixels) > max_small_advance))
         return false;
-    if (!PageGrid::put_char_in_row(row, code, std::int64_t{at.hh} + 1)) return false;
+    if (text_grid_ != nullptr) {
+        // The reading grid brings any row of the page into use itself.
+        // Every font with metrics has its characters' texts (set when it
+        // was loaded).
+        const FontText& text = *at.font_text;
+        if (static_cast<std::uint32_t>(at.hh) >= grid_columns ||
+            static_cast<std::uint32_t>(at.vv) >= grid_rows)
+            return false;
+        text_grid_->put_char(messages_, (*text.shown)[static_cast<std::size_t>(code)],
+                             CharacterPlace{at.hh + 1, at.vv + 1, at.h, m.width, at.v,
+                                            text.space_threshold, text.backward_limit});
+    } else if (!PageGrid::put_char_in_row(row, code, std::int64_t{at.hh} + 1)) {
+        return false;
+    }
     if (!advance) return true;
     // The column was within the grid: the sum needs no saturation, and lies
     // within the drift columns.
@@ -285,7 +298,14 @@ void PageInterpreter::set_character(Cursor& at, std::int32_t p, bool advance)
         report_invalid_character(code, at.current_font);
         return;
     }
-    grid_.put_char_cell(messages_, code, std::int64_t{at.hh} + 1, std::int64_t{at.vv} + 1);
+    const FontText& text = *at.font_text;
+    if (text_grid_ != nullptr && text.shown != nullptr)
+        text_grid_->put_char(messages_, (*text.shown)[static_cast<std::size_t>(code)],
+                             CharacterPlace{saturate_int32(std::int64_t{at.hh} + 1),
+                                            saturate_int32(std::int64_t{at.vv} + 1), at.h, m.width,
+                                            at.v, text.space_threshold, text.backward_limit});
+    else
+        grid_.put_char_cell(messages_, code, std::int64_t{at.hh} + 1, std::int64_t{at.vv} + 1);
     if (!advance) return;
     at.hh = saturate_int32(std::int64_t{at.hh} + m.pixels);
     move_by<Axis::horizontal>(at, m.width);
@@ -316,6 +336,7 @@ void PageInterpreter::choose_font(Cursor& at, int f) const
     at.current_font = f;
     at.font_metrics = fonts_.set_char_metrics[static_cast<std::size_t>(f)].data();
     at.font_space = fonts_.fonts[static_cast<std::size_t>(f)].font_space;
+    at.font_text = &fonts_.texts[static_cast<std::size_t>(f)];
 }
 
 [[gnu::always_inline]] inline CharMetrics PageInterpreter::metrics_of(const Cursor& at,
@@ -337,11 +358,17 @@ void PageInterpreter::report_invalid_character(int code, int font)
 void PageInterpreter::set_rule(Cursor& at, std::int32_t a, std::int32_t b, bool advance)
 {
     const ConversionFactors& conv = dvi_.conv;
-    if (a > 0 && b > 0)
-        grid_.put_rule_cells(messages_, saturate_int32(std::int64_t{at.hh} + 1),
-                             saturate_int32(std::int64_t{at.hh} + rule_size(b, conv.h_conv)),
-                             saturate_int32(std::int64_t{at.vv} + 2 - rule_size(a, conv.v_conv)),
-                             saturate_int32(std::int64_t{at.vv} + 1));
+    if (a > 0 && b > 0) {
+        const std::int32_t first = saturate_int32(std::int64_t{at.hh} + 1);
+        const std::int32_t last = saturate_int32(std::int64_t{at.hh} + rule_size(b, conv.h_conv));
+        const std::int32_t top =
+            saturate_int32(std::int64_t{at.vv} + 2 - rule_size(a, conv.v_conv));
+        const std::int32_t bottom = saturate_int32(std::int64_t{at.vv} + 1);
+        if (text_grid_ != nullptr)
+            text_grid_->put_rule(messages_, first, last, top, bottom);
+        else
+            grid_.put_rule_cells(messages_, first, last, top, bottom);
+    }
     if (!advance) return;
     at.hh = saturate_int32(std::int64_t{at.hh} + rule_size(b, conv.h_conv));
     move_by<Axis::horizontal>(at, b);
@@ -625,13 +652,15 @@ bool PageInterpreter::run_may_start() const
     const int opcode = d.buffer[d.index];
     if (opcode > op::set_char_127) return run_lengths[static_cast<std::size_t>(opcode)] != 0;
     const Cursor& at = page_.at;
-    return static_cast<std::uint32_t>(at.hh) < grid_columns && at.vv >= 0 &&
-           at.vv < grid_.rows_used;
+    // The reading grid brings any row of the page into use itself.
+    const int rows = text_grid_ != nullptr ? grid_rows : grid_.rows_used;
+    return static_cast<std::uint32_t>(at.hh) < grid_columns && at.vv >= 0 && at.vv < rows;
 }
 
 bool PageInterpreter::interpret_page()
 {
     grid_.clear_page();
+    if (text_grid_ != nullptr) text_grid_->clear_page();
     if (drift_conv_ != dvi_.conv.h_conv) make_drift_ranges(dvi_.conv.h_conv);
     page_.at = Cursor{};
     choose_font(page_.at, invalid_font);
@@ -666,7 +695,10 @@ bool PageInterpreter::interpret_page()
             if (page_.stack_level != 0)
                 report_error("stack not empty at end of page (level ", page_.stack_level, ")!");
             end_command_line();
-            grid_.write_page(outputs_.document_file);
+            if (text_grid_ != nullptr)
+                text_grid_->write_page(messages_, outputs_.document_file);
+            else
+                grid_.write_page(outputs_.document_file);
             return true;
         }
     }

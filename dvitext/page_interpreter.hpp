@@ -11,6 +11,7 @@
 #include "fonts.hpp"
 #include "options.hpp"
 #include "page_grid.hpp"
+#include "reading_grid.hpp"
 #include "report.hpp"
 
 namespace pelkar {
@@ -29,6 +30,8 @@ struct Cursor {
     // The current font's set_char metrics and space (see choose_font).
     const CharMetrics* font_metrics = nullptr;
     std::int32_t font_space = 0;
+    // What its characters show on the reading grid.
+    const FontText* font_text = nullptr;
 };
 
 // What push saves and pop restores.
@@ -53,9 +56,13 @@ std::int32_t rule_size(std::int32_t length, double conv);
 // each to the document file at its eop.
 class PageInterpreter {
 public:
-    PageInterpreter(DviFile& dvi, FontTable& fonts, PageGrid& grid, Outputs& outputs)
+    // With a reading grid the characters and rules go there instead of
+    // on `grid` (the reading placement); without one, the original
+    // placement.
+    PageInterpreter(DviFile& dvi, FontTable& fonts, PageGrid& grid, Outputs& outputs,
+                    ReadingGrid* text_grid = nullptr)
         : dvi_(dvi), in_(dvi.input), fonts_(fonts), grid_(grid), outputs_(outputs),
-          messages_(outputs.message_file)
+          messages_(outputs.message_file), text_grid_(text_grid)
     {
     }
 
@@ -129,6 +136,7 @@ private:
     PageGrid& grid_;
     Outputs& outputs_;
     TextFile& messages_;
+    ReadingGrid* text_grid_;
     PageState page_;
     // The drift check of a horizontal move, |h_conv x t - k| < max_drift +
     // 1/2 in double precision for the new exact position t and the running

@@ -4,6 +4,8 @@
 
 #include "suite_version.hpp"
 
+#include "reading_grid.hpp"
+
 namespace pelkar {
 
 namespace {
@@ -15,6 +17,11 @@ bool answer_long_option(std::span<const std::string> args, Console& console)
     if (args.empty()) return false;
     if (args[0] == "--help") {
         write_usage(console);
+        terminal(console, "  -u               write the document file in UTF-8");
+        terminal_line_end(console);
+        terminal(console,
+                 "  -c               place characters as PELKAR 3.5 did (\"?\" beyond ASCII)");
+        terminal_line_end(console);
         terminal(console, "  --help           show this help and exit");
         terminal_line_end(console);
         terminal(console, "  --version        show the version and exit");
@@ -31,10 +38,15 @@ bool answer_long_option(std::span<const std::string> args, Console& console)
 
 // The objects of a run that reads the DVI file.
 struct Reading {
-    Reading(FontSearch search) : fonts(std::move(search)) {}
+    Reading(FontSearch search, const Options& options) : fonts(std::move(search))
+    {
+        fonts.text_form = TextForm{!options.classic(), options.utf8()};
+    }
     DviFile dvi;
     FontTable fonts;
     PageGrid grid;
+    // The grid of the reading placement; none for the original one (-c).
+    std::unique_ptr<ReadingGrid> text_grid;
 };
 
 }  // namespace
@@ -53,14 +65,19 @@ int run_converter(std::span<const std::string> args, const EnvLookup& env, Conso
         // The DVI file is found, opened and its preamble read before any
         // output is created: a run that cannot read it leaves older outputs
         // as they are.
-        reading = std::make_unique<Reading>(font_search(env));
+        reading = std::make_unique<Reading>(font_search(env), options);
         const DviFile& dvi = open_dvi_file(names, reading->dvi, terminal);
         outputs = create_outputs(names, dvi, terminal);
         const PageSelection selection =
             run_start_dialog(args, options, terminal, outputs->message_file);
         read_dvi_structure(reading->dvi, reading->fonts, outputs->message_file, selection.start);
+        // The reading grid tells lines apart by the size of a row, known
+        // from the preamble.
+        if (reading->fonts.text_form.reading)
+            reading->text_grid =
+                std::make_unique<ReadingGrid>(options.utf8(), 1.0 / reading->dvi.conv.v_conv);
         interpreter = std::make_unique<PageInterpreter>(reading->dvi, reading->fonts, reading->grid,
-                                                        *outputs);
+                                                        *outputs, reading->text_grid.get());
         convert_pages(*interpreter, reading->dvi, reading->fonts, outputs->message_file, selection);
         close_outputs(*outputs);
     } catch (const RunStop& stop) {

@@ -50,3 +50,20 @@ std::optional<std::string> find_tex_live_tfm(const std::string& name)
 }
 
 }  // namespace pelkar
+
+namespace pelkar {
+
+std::optional<std::string> find_tex_live_file(const std::string& name, TexLiveFile kind)
+{
+    if (!plain_name(name)) return std::nullopt;
+    set_up_kpathsea();
+    // The glyph lists lie in the tree of the map files.
+    const kpse_file_format_type format =
+        kind == TexLiveFile::encoding ? kpse_enc_format : kpse_fontmap_format;
+    std::unique_ptr<char, decltype(&std::free)> found(kpse_find_file(name.c_str(), format, false),
+                                                      &std::free);
+    if (!found) return std::nullopt;
+    return std::string(found.get());
+}
+
+}  // namespace pelkar

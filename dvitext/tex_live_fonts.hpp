@@ -15,3 +15,15 @@ namespace pelkar {
 std::optional<std::string> find_tex_live_tfm(const std::string& name);
 
 }  // namespace pelkar
+
+namespace pelkar {
+
+// The other files of TeX Live that pelkar reads: font map files, encoding
+// files and the glyph lists.
+enum class TexLiveFile { font_map, encoding, glyph_list };
+
+// The path kpathsea gives for the file `name` of that kind; empty when it
+// knows of none or the name is not a plain file name (as above).
+std::optional<std::string> find_tex_live_file(const std::string& name, TexLiveFile kind);
+
+}  // namespace pelkar

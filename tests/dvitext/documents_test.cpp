@@ -32,9 +32,12 @@ std::vector<std::vector<std::string>> pages_of(const std::string& doc)
     return pages;
 }
 
+// The fixtures are read with the original placement (-c), whose cells
+// these tests check.
 RunResult convert_fixture(const TempDir& dir, const std::string& name,
                           std::vector<std::string> options)
 {
+    options.insert(options.begin(), "-c");
     return convert(dir, read_file(data_dir() + "/" + name), std::move(options));
 }
 

@@ -31,7 +31,7 @@ std::string file_with(std::function<void(DviWriter&)> fonts,
 
 RunResult run_in(const TempDir& dir, const std::string& file, std::string fonts_path = "")
 {
-    return convert(dir, file, {"-s*"},
+    return convert(dir, file, {"-c", "-s*"},
                    {{"TeXfonts", fonts_path.empty() ? dir.path() + "/" : fonts_path}});
 }
 
@@ -276,8 +276,8 @@ TEST(Fonts, SearchAlongTeXfonts)
         std::map<std::string, std::string> env;
         for (auto& [k, v] : c.env) env[k] = fill(v);
         std::string font = fill(c.font);
-        RunResult r =
-            convert(dir, file_with([&](DviWriter& d) { d.post_font(0, font); }), {"-s*"}, env);
+        RunResult r = convert(dir, file_with([&](DviWriter& d) { d.post_font(0, font); }),
+                              {"-c", "-s*"}, env);
         EXPECT_EQ(contains(r.msg, "---loaded at size"), c.found) << c.name << "\n" << r.msg;
         if (!c.found) {
             EXPECT_TRUE(contains(r.msg, "---not loaded, TFM file can't be opened! \r\n")) << c.name;

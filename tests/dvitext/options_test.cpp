@@ -291,7 +291,10 @@ TEST(CommandLine, OptionsNamesAndDialog)
 
 TEST(CommandLine, HelpAndVersionOnlyAsFirstArgument)
 {
-    const std::string help = usage + "  --help           show this help and exit\n" +
+    const std::string help = usage + "  -u               write the document file in UTF-8\n" +
+                             "  -c               place characters as PELKAR 3.5 did (\"?\" beyond "
+                             "ASCII)\n" +
+                             "  --help           show this help and exit\n" +
                              "  --version        show the version and exit\n";
     struct Case {
         std::vector<std::string> args;

@@ -49,7 +49,7 @@ protected:
             d.eop();
         }
         d.post(43725786, maxh, maxstackdepth).post_post();
-        p.r = convert(dir, d.bytes(), {"-s*"}, {{"TeXfonts", dir.path() + "/"}});
+        p.r = convert(dir, d.bytes(), {"-c", "-s*"}, {{"TeXfonts", dir.path() + "/"}});
         std::size_t at = p.r.msg.find("beginning of page 1 \r\n");
         if (at != std::string::npos) p.page_msg = p.r.msg.substr(at + 22);
         return p;
@@ -186,7 +186,7 @@ TEST_F(Page, LinesAlikeWhateverTheirPathOrBlock)
         line(d);
         d.eop();
         d.post().post_post();
-        RunResult r = convert(dir, d.bytes(), {"-s*"}, {{"TeXfonts", dir.path() + "/"}});
+        RunResult r = convert(dir, d.bytes(), {"-c", "-s*"}, {{"TeXfonts", dir.path() + "/"}});
         const std::string heading = "beginning of page 1 \r\n";
         const std::size_t page_msg = r.msg.find(heading);
         ASSERT_NE(page_msg, std::string::npos);

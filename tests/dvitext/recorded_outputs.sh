@@ -40,20 +40,23 @@ selections='-s*;-s1 -p1;-s2.* -p2;-s*.*.3;-p1;-s999;-s1.x'
 # The font settings: TeXfonts, or "-" for none (TeX Live's fonts).
 fonts='fonts/;deep//;nowhere/;-'
 
-# run_case NAME FONTS ARGS...: one run, written to standard output.
+# run_case NAME FONTS ARGS...: one run, written to standard output. The
+# extra options go before ARGS but are not shown, so that the outputs can
+# be compared with those recorded without them.
 run_case() {
     name=$1 font=$2
     shift 2
     rm -f "$name.doc" "$name.msg"
     echo "=== pelkar $* ($(if [ "$font" = - ]; then echo 'no TeXfonts'; else echo "TeXfonts=$font"; fi))"
     set +e
+    # shellcheck disable=SC2086 # the words of the extra options
     # Only the path, and the leak checker's settings in a sanitizer build.
     if [ "$font" = - ]; then
         env -i PATH="$PATH" HOME="$work" ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
-            "$prog" "$@" < stdin.txt > out.txt 2> err.txt
+            "$prog" $extra "$@" < stdin.txt > out.txt 2> err.txt
     else
         env -i PATH="$PATH" HOME="$work" ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
-            TeXfonts="$font" "$prog" "$@" < stdin.txt > out.txt 2> err.txt
+            TeXfonts="$font" "$prog" $extra "$@" < stdin.txt > out.txt 2> err.txt
     fi
     status=$?
     set -e
@@ -76,14 +79,14 @@ for dvi in "$here"/data/*.dvi "$here"/fuzz/seeds/dvi/*.dvi; do
                 IFS=' '
                 : > stdin.txt
                 # shellcheck disable=SC2086 # the words of the options
-                run_case "$name" "$font" $extra $selection "$name"
+                run_case "$name" "$font" $selection "$name"
                 IFS=';'
             done
         done
         IFS=' '
         # No options: the questions are answered on standard input.
         printf '2\n\n' > stdin.txt
-        run_case "$name" fonts/ $extra "$name"
+        run_case "$name" fonts/ "$name"
     } > "$name.out"
     expected="$here/recorded/$name.out"
     if [ "$record" = 1 ]; then
