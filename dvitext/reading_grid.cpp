@@ -83,7 +83,7 @@ ReadingGrid::ReadingGrid(bool utf8, double row_height)
 
 void ReadingGrid::sync_cursor()
 {
-    LineCursor& k = cursor_;
+    Line& k = cursor_;
     if (!k.ready) return;
     k.ready = false;
     RowState& state = rows_[k.row];
@@ -94,9 +94,17 @@ void ReadingGrid::sync_cursor()
     row_length_[k.row] = k.length;
 }
 
+ReadingGrid::Line ReadingGrid::put_char_held(const Line& line, TextFile& messages,
+                                             const ShownGlyph& glyph, const CharacterPlace& place)
+{
+    cursor_ = line;
+    put_char_slow(messages, glyph, place);
+    return cursor_;
+}
+
 void ReadingGrid::set_cursor(std::int32_t natural_row, std::int64_t v, int row)
 {
-    LineCursor& k = cursor_;
+    Line& k = cursor_;
     const auto r = static_cast<std::size_t>(row);
     const RowState& state = rows_[r];
     k.ready = true;
