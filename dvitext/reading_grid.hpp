@@ -207,7 +207,16 @@ private:
     // and the marks of the cells that have some (read only for those).
     std::array<std::array<char32_t, grid_columns + 1>, grid_rows + 1> chars_{};
     std::array<std::array<CellKind, grid_columns + 1>, grid_rows + 1> kinds_{};
-    std::array<std::array<std::array<char32_t, 2>, grid_columns + 1>, grid_rows + 1> marks_{};
+    // The marks, made when the first cell gets some (most documents have
+    // none, and the run's memory stays smaller without them).
+    using CellMarks = std::array<char32_t, 2>;
+    using MarksGrid = std::array<std::array<CellMarks, grid_columns + 1>, grid_rows + 1>;
+    std::unique_ptr<MarksGrid> marks_;
+    CellMarks& marks_at(int column, int row)
+    {
+        if (!marks_) marks_ = std::make_unique<MarksGrid>();
+        return (*marks_)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
     std::array<Column, grid_rows + 1> row_length_{};
     std::array<RowState, grid_rows + 1> rows_{};
     int rows_used_ = 0;
