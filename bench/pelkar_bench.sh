@@ -165,7 +165,9 @@ for doc in $docs; do
         "$(wc -c < "$doc.dvi")" "$(wc -c < "$doc.doc")" "$(wc -c < "$doc.msg")"
     time_document "$doc"
     variants | while read -r name program options; do report "$name"; done
-    if [ -n "$other" ]; then
+    if [ -n "$other" ] && [ ! -f "out/$compare.p" ]; then
+        echo "  (mode $compare not timed: nothing to set against other)"
+    elif [ -n "$other" ]; then
         if cmp -s "out/$compare.doc" out/other.doc && cmp -s "out/$compare.msg" out/other.msg; then
             echo "  $compare: .doc and .msg the same bytes as other's"
         else
