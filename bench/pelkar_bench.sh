@@ -8,16 +8,22 @@
 #   outside  a few hundred pages set far left of the page, so that every
 #            character is reported in the .msg file (tens of MB)
 #
-# Each round runs pelkar ten times and then the floor ten times (interleaved
-# rounds, the median kept, per single run); the script prints the wall time,
-# the floor, pelkar's peak resident memory and the ratio. The TFM files of
-# the documents are collected into one folder, which TeXfonts names, so no
-# search and no kpathsea lookup is timed.
+# The program is timed in each of its placements: the reading placement
+# (no option) and the original one (-c). Each round runs every variant ten
+# times, then the floor of its own outputs ten times (all variants
+# interleaved in the same rounds, the median kept, per single run); the
+# script prints the wall time, the floor, the peak resident memory and the
+# ratio of each variant.
 #
 # Usage: bench/pelkar_bench.sh [path/to/pelkar [path/to/other/pelkar]]
 #   default program: build/release/dvitext/pelkar (cmake --preset release)
-#   With a second program, the .doc and .msg files of both are compared byte
-#   for byte on every document (and the second one is timed too).
+#   A second program (an earlier build) is run with PELKAR_BENCH_OTHER_OPTIONS
+#   (default none) and set against the program's mode PELKAR_BENCH_COMPARE
+#   (default -c, the placement an earlier build has by default): their .doc
+#   and .msg files are compared byte for byte on every document, and the
+#   ratio of the two times is printed ("not slower": <= 1).
+#   PELKAR_BENCH_MODES the program's modes (default "default -c"; "default"
+#   is the run without an option)
 #   PELKAR_BENCH_ROUNDS rounds (default 7)
 #   PELKAR_BENCH_KEEP=dir keeps the documents, their fonts and outputs in dir
 #   (made anew) for a profiler or a comparison afterwards.
@@ -29,6 +35,9 @@ prog=$(realpath -- "${1:-build/release/dvitext/pelkar}")
 other=
 [ "$#" -ge 2 ] && other=$(realpath -- "$2")
 rounds=${PELKAR_BENCH_ROUNDS:-7}
+modes=${PELKAR_BENCH_MODES:-default -c}
+compare=${PELKAR_BENCH_COMPARE:--c}
+other_options=${PELKAR_BENCH_OTHER_OPTIONS:-}
 for p in "$prog" ${other:+"$other"}; do
     [ -x "$p" ] || { echo "pelkar_bench: no program at $p (build the release preset)" >&2; exit 2; }
 done
@@ -87,33 +96,60 @@ export TeXfonts="$work/tfm/"
 now() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# time_program PROGRAM DOC: sets p (pelkar, ns), c (floor, ns), peak (KiB).
-time_program() {
-    "$1" -s* "$2" >/dev/null
-    : > p.times; : > c.times; peak=0
+# The variants: "name program options...", one a line.
+variants() {
+    for mode in $modes; do
+        if [ "$mode" = default ]; then
+            printf '%s %s\n' default "$prog"
+        else
+            printf '%s %s %s\n' "$mode" "$prog" "$mode"
+        fi
+    done
+    [ -n "$other" ] && printf '%s %s %s\n' other "$other" "$other_options"
+    return 0
+}
+
+# time_document DOC: for every variant, its outputs kept in out/NAME.{doc,msg}
+# and NAME.p, NAME.c (pelkar and floor times, ns, a line per round),
+# NAME.rss (peak KiB).
+time_document() {
+    doc=$1
+    rm -rf out; mkdir out
+    variants | while read -r name program options; do
+        # shellcheck disable=SC2086 # the options are words
+        "$program" $options -s* "$doc" >/dev/null
+        mv "$doc.doc" "out/$name.doc"; mv "$doc.msg" "out/$name.msg"
+        : > "out/$name.p"; : > "out/$name.c"; echo 0 > "out/$name.rss"
+    done
     r=0
     while [ "$r" -lt "$rounds" ]; do
-        t0=$(now)
-        for i in 1 2 3 4 5 6 7 8 9 10; do "$1" -s* "$2" >/dev/null; done
-        t1=$(now)
-        for i in 1 2 3 4 5 6 7 8 9 10; do
-            cat "$2.dvi" > cat.out
-            cat "$2.doc" "$2.msg" > cat.out
+        variants | while read -r name program options; do
+            t0=$(now)
+            for i in 1 2 3 4 5 6 7 8 9 10; do
+                # shellcheck disable=SC2086
+                "$program" $options -s* "$doc" >/dev/null
+            done
+            t1=$(now)
+            for i in 1 2 3 4 5 6 7 8 9 10; do
+                cat "$doc.dvi" > cat.out
+                cat "out/$name.doc" "out/$name.msg" > cat.out
+            done
+            t2=$(now)
+            echo $(( (t1 - t0) / 10 )) >> "out/$name.p"
+            echo $(( (t2 - t1) / 10 )) >> "out/$name.c"
+            # shellcheck disable=SC2086
+            /usr/bin/time -o rss -f %M "$program" $options -s* "$doc" >/dev/null
+            kib=$(cat rss)
+            if [ "$kib" -gt "$(cat "out/$name.rss")" ]; then echo "$kib" > "out/$name.rss"; fi
         done
-        t2=$(now)
-        echo $(( (t1 - t0) / 10 )) >> p.times
-        echo $(( (t2 - t1) / 10 )) >> c.times
-        /usr/bin/time -o rss -f %M "$1" -s* "$2" >/dev/null
-        kib=$(cat rss)
-        [ "$kib" -gt "$peak" ] && peak=$kib
         r=$((r + 1))
     done
-    p=$(median < p.times); c=$(median < c.times)
 }
 
 report() {
-    awk -v who="$1" -v p="$p" -v c="$c" -v kib="$peak" 'BEGIN {
-        printf "  %-6s %8.2f ms  floor %8.2f ms  ratio %5.2f (target <= 3: %s)  peak RSS %5.2f MiB (target <= 4: %s)\n",
+    p=$(median < "out/$1.p"); c=$(median < "out/$1.c")
+    awk -v who="$1" -v p="$p" -v c="$c" -v kib="$(cat "out/$1.rss")" 'BEGIN {
+        printf "  %-8s %8.2f ms  floor %8.2f ms  ratio %5.2f (target <= 3: %s)  peak RSS %5.2f MiB (target <= 4: %s)\n",
             who, p / 1e6, c / 1e6, p / c, (p <= 3 * c ? "met" : "MISSED"), kib / 1024,
             (kib <= 4096 ? "met" : "MISSED")
     }'
@@ -127,19 +163,18 @@ for doc in $docs; do
     pages=$(grep -ac 'beginning of page' "$doc.msg")
     printf '%-8s %5d pages, DVI %9d bytes, .doc %9d bytes, .msg %9d bytes\n' "$doc" "$pages" \
         "$(wc -c < "$doc.dvi")" "$(wc -c < "$doc.doc")" "$(wc -c < "$doc.msg")"
-    if [ -n "$other" ]; then
-        mv "$doc.doc" mine.doc; mv "$doc.msg" mine.msg
-        "$other" -s* "$doc" >/dev/null
-        if cmp -s mine.doc "$doc.doc" && cmp -s mine.msg "$doc.msg"; then
-            echo "  .doc and .msg: the same bytes as $other"
+    time_document "$doc"
+    variants | while read -r name program options; do report "$name"; done
+    if [ -n "$other" ] && [ ! -f "out/$compare.p" ]; then
+        echo "  (mode $compare not timed: nothing to set against other)"
+    elif [ -n "$other" ]; then
+        if cmp -s "out/$compare.doc" out/other.doc && cmp -s "out/$compare.msg" out/other.msg; then
+            echo "  $compare: .doc and .msg the same bytes as other's"
         else
-            echo "  .doc and .msg DIFFER from those of $other"
+            echo "  $compare: .doc and .msg DIFFER from other's"
         fi
-    fi
-    time_program "$prog" "$doc"
-    report pelkar
-    if [ -n "$other" ]; then
-        time_program "$other" "$doc"
-        report other
+        awk -v a="$(median < "out/$compare.p")" -v b="$(median < out/other.p)" -v m="$compare" \
+            'BEGIN { printf "  %s against other: %5.2f x its time (not slower: %s)\n", m, a / b,
+                     (a <= b ? "met" : "MISSED") }'
     fi
 done

@@ -1,6 +1,7 @@
 #include "page_interpreter.hpp"
 
 #include <cmath>
+#include <type_traits>
 
 namespace pelkar {
 
@@ -250,48 +251,68 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
     move_by<axis>(at, q);
 }
 
+// The common case of placing a character on the original grid: in a row
+// in use (held in `row`), inside the grid, stored as its cell.
+[[gnu::always_inline]] inline bool PageInterpreter::put_common(PageGrid::Row& row, const Cursor& at,
+                                                               std::int32_t, int code)
+{
+    return PageGrid::put_char_in_row(row, code, std::int64_t{at.hh} + 1);
+}
+
+// The same on the reading grid, which brings any row of the page into use
+// itself and places any character inside the grid (its line held in
+// `line`). Every font with metrics has its characters' texts (set when it
+// was loaded).
+[[gnu::always_inline]] inline bool
+PageInterpreter::put_common(ReadingGrid::Line& line, const Cursor& at, std::int32_t width, int code)
+{
+    if (static_cast<std::uint32_t>(at.hh) >= grid_columns ||
+        static_cast<std::uint32_t>(at.vv) >= grid_rows)
+        return false;
+    const FontText& text = *at.font_text;
+    text_grid_->put_char(line, messages_, (*text.shown)[static_cast<std::size_t>(code)],
+                         CharacterPlace{at.hh + 1, at.vv + 1, at.h, width, at.v,
+                                        text.space_threshold, text.backward_limit});
+    return true;
+}
+
 // The common case of set_char, set and put: a character the font has,
-// placed in a row of the grid in use, whose advance is small and reaches
-// no new extreme. `set_char_code`: the code is below set_char_codes.
-template <bool set_char_code>
+// placed inside the grid (on the row or line `target` holds, see
+// put_common), whose advance is small and reaches no new extreme.
+// `set_char_code`: the code is below set_char_codes.
+template <bool set_char_code, class Target>
 [[gnu::always_inline]] inline bool PageInterpreter::set_character_common(Cursor& at, const Scale& k,
-                                                                         PageGrid::Row& row,
-                                                                         int code, bool advance)
+                                                                         Target& target, int code,
+                                                                         bool advance)
 {
     const CharMetrics m = set_char_code ? at.font_metrics[code] : metrics_of(at, code);
     if (m.width == no_width) return false;
-    const std::int64_t target = std::int64_t{at.h} + m.width;
-    if (advance && (!within_magnitude(target, k.max_abs_h) ||
+    const std::int64_t h = std::int64_t{at.h} + m.width;
+    if (advance && (!within_magnitude(h, k.max_abs_h) ||
                     static_cast<std::uint32_t>(m.pixels) > max_small_advance))
         return false;
-    if (text_grid_ != nullptr) {
-        // The reading grid brings any row of the page into use itself.
-        // Every font with metrics has its characters' texts (set when it
-        // was loaded).
-        const FontText& text = *at.font_text;
-        if (static_cast<std::uint32_t>(at.hh) >= grid_columns ||
-            static_cast<std::uint32_t>(at.vv) >= grid_rows)
-            return false;
-        text_grid_->put_char(messages_, (*text.shown)[static_cast<std::size_t>(code)],
-                             CharacterPlace{at.hh + 1, at.vv + 1, at.h, m.width, at.v,
-                                            text.space_threshold, text.backward_limit});
-    } else if (!PageGrid::put_char_in_row(row, code, std::int64_t{at.hh} + 1)) {
-        return false;
-    }
+    if (!put_common(target, at, m.width, code)) return false;
     if (!advance) return true;
     // The column was within the grid: the sum needs no saturation, and lies
     // within the drift columns.
     at.hh += m.pixels;
-    finish_move<Axis::horizontal, true>(at, k, target);
+    finish_move<Axis::horizontal, true>(at, k, h);
     return true;
 }
 
 void PageInterpreter::set_character(Cursor& at, std::int32_t p, bool advance)
 {
     const int code = p & 0xFF;
-    PageGrid::Row row = grid_.take_row(std::int64_t{at.vv} + 1);
-    const bool done = set_character_common<false>(at, scale(), row, code, advance);
-    PageGrid::hand_back(row);
+    bool done = false;
+    if (text_grid_ != nullptr) {
+        ReadingGrid::Line line = text_grid_->take_line();
+        done = set_character_common<false>(at, scale(), line, code, advance);
+        text_grid_->hand_back(line);
+    } else {
+        PageGrid::Row row = grid_.take_row(std::int64_t{at.vv} + 1);
+        done = set_character_common<false>(at, scale(), row, code, advance);
+        PageGrid::hand_back(row);
+    }
     if (done) return;
     const CharMetrics m = metrics_of(at, code);
     if (m.width == no_width) {
@@ -541,9 +562,10 @@ PageInterpreter::execute(Cursor& at, const CommandInfo& info, int opcode, std::i
 // than set_char_i), done with nothing to report: the cases execute would do
 // without a report or a call out of line. The parameters are at `bytes`,
 // each read as the command table says. False, with nothing done, otherwise.
+template <class Target>
 [[gnu::always_inline]] inline bool
-PageInterpreter::execute_common(Cursor& at, const Scale& k, PageGrid::Row& row,
-                                const CommandInfo& info, int opcode, const std::uint8_t* bytes)
+PageInterpreter::execute_common(Cursor& at, const Scale& k, Target& target, const CommandInfo& info,
+                                int opcode, const std::uint8_t* bytes)
 {
     // Each case reads the parameter in the one form its commands have.
     auto bytes_value = [&](Parameter form) {
@@ -561,34 +583,23 @@ PageInterpreter::execute_common(Cursor& at, const Scale& k, PageGrid::Row& row,
     };
     auto across = [&](std::int32_t q) { return move_common<Axis::horizontal>(at, k, q); };
     auto downwards = [&](std::int32_t q) { return move_common<Axis::vertical>(at, k, q); };
-    switch (info.command) {
-    case Command::set_char:
-        return set_character_common<false>(at, k, row,
-                                           bytes_value(Parameter::unsigned_bytes) & 0xFF, true);
-    case Command::put_char:
-        return set_character_common<false>(at, k, row,
-                                           bytes_value(Parameter::unsigned_bytes) & 0xFF, false);
-    case Command::nop:
-        return true;
-    case Command::push:
-        return push_common(at);
-    case Command::pop:
+    // Tests one after the other, the commands of running text first,
+    // rather than a switch: a switch becomes one indirect jump whose target
+    // changes from command to command, and is mispredicted again and again.
+    const Command c = info.command;
+    if (c == Command::right) return across(bytes_value(Parameter::signed_bytes));
+    if (c == Command::w) return spacing_move(at.registers.w, across);
+    if (c == Command::x) return spacing_move(at.registers.x, across);
+    if (c == Command::down) return downwards(bytes_value(Parameter::signed_bytes));
+    if (c == Command::y) return spacing_move(at.registers.y, downwards);
+    if (c == Command::z) return spacing_move(at.registers.z, downwards);
+    if (c == Command::push) return push_common(at);
+    if (c == Command::pop) {
         if (page_.stack_level == 0) return false;
         restore_position(at);
         return true;
-    case Command::right:
-        return across(bytes_value(Parameter::signed_bytes));
-    case Command::w:
-        return spacing_move(at.registers.w, across);
-    case Command::x:
-        return spacing_move(at.registers.x, across);
-    case Command::down:
-        return downwards(bytes_value(Parameter::signed_bytes));
-    case Command::y:
-        return spacing_move(at.registers.y, downwards);
-    case Command::z:
-        return spacing_move(at.registers.z, downwards);
-    case Command::fnt: {
+    }
+    if (c == Command::fnt) {
         const std::int32_t n = info.parameter == Parameter::font_number
                                    ? opcode - op::fnt_num_0
                                    : bytes_value(Parameter::unsigned_bytes);
@@ -597,9 +608,10 @@ PageInterpreter::execute_common(Cursor& at, const Scale& k, PageGrid::Row& row,
         choose_font(at, f);
         return true;
     }
-    default:
-        return false;
-    }
+    if (c == Command::set_char || c == Command::put_char)
+        return set_character_common<false>(
+            at, k, target, bytes_value(Parameter::unsigned_bytes) & 0xFF, c == Command::set_char);
+    return c == Command::nop;
 }
 
 // The commands of the page straight from the block buffer, with the cursor
@@ -607,36 +619,54 @@ PageInterpreter::execute_common(Cursor& at, const Scale& k, PageGrid::Row& row,
 // with its parameters, before the buffer's last byte: no refill, no end of
 // the file, no report, so the commands' locations are not noted. The first
 // command that is anything else is left unread for the command cycle.
-void PageInterpreter::run_in_block()
+// Target is what characters are placed on, held here too: the original
+// grid's row (PageGrid::Row) or the reading grid's line (ReadingGrid::Line).
+template <class Target> void PageInterpreter::run_in_block()
 {
+    constexpr bool reading = std::is_same_v<Target, ReadingGrid::Line>;
     DviInput& d = in_;
     const std::uint8_t* const bytes = d.buffer;
     const std::int64_t last_index = d.fill - 1;
     std::int64_t index = d.index;
     Cursor at = page_.at;
-    // Nothing the run does changes the scale, or brings rows into use.
+    // Nothing the run does changes the scale, or brings rows of the
+    // original grid into use.
     const Scale k = scale();
     std::int32_t row_vv = at.vv;
-    PageGrid::Row row = grid_.take_row(std::int64_t{row_vv} + 1);
+    Target target;
+    if constexpr (reading)
+        target = text_grid_->take_line();
+    else
+        target = grid_.take_row(std::int64_t{row_vv} + 1);
     while (index < last_index) {
         const int opcode = bytes[index];
         if (opcode <= op::set_char_127) {
             // The characters of a word: their code is their opcode.
-            if (!set_character_common<true>(at, k, row, opcode, true)) break;
-            ++index;
+            bool placed = true;
+            do {
+                placed = set_character_common<true>(at, k, target, bytes[index], true);
+                if (!placed) break;
+                ++index;
+            } while (index < last_index && bytes[index] <= op::set_char_127);
+            if (!placed) break;
             continue;
         }
         const int length = run_lengths[static_cast<std::size_t>(opcode)];
         if (length == 0 || index + length > last_index) break;
-        if (!execute_common(at, k, row, dvi_command(opcode), opcode, bytes + index + 1)) break;
+        if (!execute_common(at, k, target, dvi_command(opcode), opcode, bytes + index + 1)) break;
         index += length;
-        if (at.vv != row_vv) {
-            PageGrid::hand_back(row);
-            row_vv = at.vv;
-            row = grid_.take_row(std::int64_t{row_vv} + 1);
+        if constexpr (!reading) {
+            if (at.vv != row_vv) {
+                PageGrid::hand_back(target);
+                row_vv = at.vv;
+                target = grid_.take_row(std::int64_t{row_vv} + 1);
+            }
         }
     }
-    PageGrid::hand_back(row);
+    if constexpr (reading)
+        text_grid_->hand_back(target);
+    else
+        PageGrid::hand_back(target);
     d.index = index;
     page_.at = at;
 }
@@ -667,7 +697,12 @@ bool PageInterpreter::interpret_page()
     page_.stack_level = 0;
     dvi_.location_shown = false;
     for (;;) {
-        if (run_may_start()) run_in_block();
+        if (run_may_start()) {
+            if (text_grid_ != nullptr)
+                run_in_block<ReadingGrid::Line>();
+            else
+                run_in_block<PageGrid::Row>();
+        }
         Outcome outcome;
         {
             // The command cycle: one command, read byte by byte.

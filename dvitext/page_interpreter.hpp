@@ -107,9 +107,10 @@ private:
     template <Axis axis> void move(Cursor& at, std::int32_t q);
     void choose_font(Cursor& at, int f) const;
     CharMetrics metrics_of(const Cursor& at, int code) const;
-    template <bool set_char_code>
-    bool set_character_common(Cursor& at, const Scale& k, PageGrid::Row& row, int code,
-                              bool advance);
+    bool put_common(PageGrid::Row& row, const Cursor& at, std::int32_t width, int code);
+    bool put_common(ReadingGrid::Line& line, const Cursor& at, std::int32_t width, int code);
+    template <bool set_char_code, class Target>
+    bool set_character_common(Cursor& at, const Scale& k, Target& target, int code, bool advance);
     void set_character(Cursor& at, std::int32_t p, bool advance);
     void report_invalid_character(int code, int font);
     void set_rule(Cursor& at, std::int32_t height, std::int32_t width, bool advance);
@@ -123,12 +124,13 @@ private:
     // its own in registers.
     bool push(Cursor at);
     Cursor pop(Cursor at);
-    bool execute_common(Cursor& at, const Scale& k, PageGrid::Row& row, const CommandInfo& info,
+    template <class Target>
+    bool execute_common(Cursor& at, const Scale& k, Target& target, const CommandInfo& info,
                         int opcode, const std::uint8_t* bytes);
     Outcome execute(Cursor& at, const CommandInfo& info, int opcode, std::int32_t p,
                     std::int32_t more);
     bool run_may_start() const;
-    void run_in_block();
+    template <class Target> void run_in_block();
 
     DviFile& dvi_;
     DviInput& in_;

@@ -83,7 +83,7 @@ ReadingGrid::ReadingGrid(bool utf8, double row_height)
 
 void ReadingGrid::sync_cursor()
 {
-    LineCursor& k = cursor_;
+    Line& k = cursor_;
     if (!k.ready) return;
     k.ready = false;
     RowState& state = rows_[k.row];
@@ -94,9 +94,17 @@ void ReadingGrid::sync_cursor()
     row_length_[k.row] = k.length;
 }
 
+ReadingGrid::Line ReadingGrid::put_char_held(const Line& line, TextFile& messages,
+                                             const ShownGlyph& glyph, const CharacterPlace& place)
+{
+    cursor_ = line;
+    put_char_slow(messages, glyph, place);
+    return cursor_;
+}
+
 void ReadingGrid::set_cursor(std::int32_t natural_row, std::int64_t v, int row)
 {
-    LineCursor& k = cursor_;
+    Line& k = cursor_;
     const auto r = static_cast<std::size_t>(row);
     const RowState& state = rows_[r];
     k.ready = true;
@@ -231,7 +239,7 @@ bool ReadingGrid::attach_to_last(const ShownGlyph& accent, const CharacterPlace&
     if (accent.marks[0] == 0) return false;
     // A mark without a precomposed letter stays a mark of its letter.
     if (utf8_) {
-        auto& marks = marks_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        CellMarks& marks = marks_at(column, row);
         if (kind_at(column, row) != CellKind::marked) marks = {};
         kind_at(column, row) = CellKind::marked;
         for (char32_t m : accent.marks) {
@@ -308,7 +316,7 @@ void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const Chara
             kind_at(column, row) = CellKind::text;
         } else {
             kind_at(column, row) = CellKind::marked;
-            marks_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = glyph.marks;
+            marks_at(column, row) = glyph.marks;
         }
         last = column;
         ++column;
@@ -404,7 +412,6 @@ void ReadingGrid::write_page(TextFile& messages, TextFile& document_file)
         const int length = row_length_[r];
         auto& chars = chars_[r];
         auto& kinds = kinds_[r];
-        auto& marks = marks_[r];
         if (!utf8_) {
             // Every cell holds an ASCII character in this form.
             std::array<char, grid_columns> ascii{};
@@ -430,7 +437,7 @@ void ReadingGrid::write_page(TextFile& messages, TextFile& document_file)
                 const auto i = static_cast<std::size_t>(a), j = static_cast<std::size_t>(b);
                 std::swap(chars[i], chars[j]);
                 std::swap(kinds[i], kinds[j]);
-                std::swap(marks[i], marks[j]);
+                if (marks_) std::swap((*marks_)[r][i], (*marks_)[r][j]);
             }
             c = end + 1;
         }
@@ -439,7 +446,7 @@ void ReadingGrid::write_page(TextFile& messages, TextFile& document_file)
             const auto i = static_cast<std::size_t>(c);
             append_utf8(line_, chars[i]);
             if (kinds[i] == CellKind::marked)
-                for (char32_t m : marks[i])
+                for (char32_t m : (*marks_)[r][i])
                     if (m != 0) append_utf8(line_, m);
         }
         document_file.put(line_);

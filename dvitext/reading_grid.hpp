@@ -73,6 +73,26 @@ class ReadingGrid {
 public:
     using Column = std::int16_t;
 
+    // The row the last character went to, while characters follow it (one
+    // was placed and no accent waits): that row's state is kept here, not
+    // in the row's own state and length, until the grid next needs them.
+    // Its columns are 16 bits wide, like the row lengths. A caller that
+    // places many characters holds it (take_line) and hands it back before
+    // the grid is used otherwise.
+    struct Line {
+        bool ready = false;
+        std::int32_t natural_row = 0;
+        std::int64_t v = 0;
+        std::size_t row = 0;
+        bool unshifted = false;     // row is natural_row
+        std::int64_t baseline = 0;  // of the line the row holds
+        Column last_column = 0, length = 0;
+        std::int64_t start_h = 0, end_h = 0;
+        char32_t last_letter = 0;
+        char32_t* chars = nullptr;
+        CellKind* kinds = nullptr;
+    };
+
     // A grid whose pages are written in UTF-8 or ASCII; `row_height` is
     // the height of a row in DVI units.
     ReadingGrid(bool utf8, double row_height);
@@ -80,7 +100,17 @@ public:
     // Places a character; one outside the grid is reported in the message file.
     void put_char(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place)
     {
-        if (!follows_in_line(glyph, place)) put_char_slow(messages, glyph, place);
+        if (!put_char_in_line(cursor_, glyph, place)) put_char_slow(messages, glyph, place);
+    }
+    // The same on a line the caller holds while characters follow
+    // (take_line, hand_back), so that it stays in the caller's hands.
+    Line take_line() const { return cursor_; }
+    void hand_back(const Line& line) { cursor_ = line; }
+    void put_char(Line& line, TextFile& messages, const ShownGlyph& glyph,
+                  const CharacterPlace& place)
+    {
+        if (!put_char_in_line(line, glyph, place))
+            line = put_char_held(line, messages, glyph, place);
     }
     // The rectangle is cut to the grid and reported as the original grid
     // does; it is drawn at the page's end.
@@ -112,9 +142,8 @@ private:
     // The common case: a plain character on the line placed last, at the
     // end of its row, continuing the word or starting the next one. False,
     // with nothing done, otherwise.
-    bool follows_in_line(const ShownGlyph& glyph, const CharacterPlace& place)
+    bool put_char_in_line(Line& k, const ShownGlyph& glyph, const CharacterPlace& place) const
     {
-        LineCursor& k = cursor_;
         if (!k.ready || !glyph.plain || k.natural_row != place.row) return false;
         // Raised or lowered on the same line (a superscript): the same row,
         // unless the line was moved off the row its position gives.
@@ -127,17 +156,20 @@ private:
         int column = k.last_column + 1;
         if (gap >= place.space_threshold) column = std::max(place.column, column + 1);
         if (column <= k.length || column > grid_columns) return false;
+        // The glyph's fields are read before the cells are stored: a store
+        // of a character could stand for a store into the glyph.
+        const char32_t cell = glyph.cells[0], letter = glyph.letter;
         // The blanks before a word: one or two, stored one by one.
         for (int c = k.length + 1; c < column; ++c) {
             k.chars[c] = U' ';
             k.kinds[c] = CellKind::blank;
         }
-        k.chars[column] = glyph.cells[0];
+        k.chars[column] = cell;
         k.kinds[column] = CellKind::text;
         k.length = k.last_column = static_cast<Column>(column);
         k.start_h = place.h;
         k.end_h = place.h + place.width;
-        k.last_letter = glyph.letter;
+        k.last_letter = letter;
         return true;
     }
     // Writes the cursor's row back into the row's state and drops the cursor.
@@ -145,6 +177,8 @@ private:
     // Takes up the row placed last for the characters that follow it.
     void set_cursor(std::int32_t natural_row, std::int64_t v, int row);
     void put_char_slow(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
+    Line put_char_held(const Line& line, TextFile& messages, const ShownGlyph& glyph,
+                       const CharacterPlace& place);
     void bring_rows_into_use(int row);
     int row_of_line(std::int32_t row, std::int64_t v);
     bool row_takes_line(int row, std::int64_t v) const;
@@ -173,7 +207,16 @@ private:
     // and the marks of the cells that have some (read only for those).
     std::array<std::array<char32_t, grid_columns + 1>, grid_rows + 1> chars_{};
     std::array<std::array<CellKind, grid_columns + 1>, grid_rows + 1> kinds_{};
-    std::array<std::array<std::array<char32_t, 2>, grid_columns + 1>, grid_rows + 1> marks_{};
+    // The marks, made when the first cell gets some (most documents have
+    // none, and the run's memory stays smaller without them).
+    using CellMarks = std::array<char32_t, 2>;
+    using MarksGrid = std::array<std::array<CellMarks, grid_columns + 1>, grid_rows + 1>;
+    std::unique_ptr<MarksGrid> marks_;
+    CellMarks& marks_at(int column, int row)
+    {
+        if (!marks_) marks_ = std::make_unique<MarksGrid>();
+        return (*marks_)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
     std::array<Column, grid_rows + 1> row_length_{};
     std::array<RowState, grid_rows + 1> rows_{};
     int rows_used_ = 0;
@@ -191,23 +234,7 @@ private:
     Pending pending_;
     // The row of the last character placed (0 for none on this page).
     int last_row_ = 0;
-    // The row the last character went to, while characters follow it (one
-    // was placed and no accent waits): that row's state is kept here, not
-    // in rows_ and row_length_, until sync_cursor. Its columns are 16 bits
-    // wide, like the row lengths.
-    struct LineCursor {
-        bool ready = false;
-        std::int32_t natural_row = 0;
-        std::int64_t v = 0;
-        std::size_t row = 0;
-        bool unshifted = false;     // row is natural_row
-        std::int64_t baseline = 0;  // of the line the row holds
-        Column last_column = 0, length = 0;
-        std::int64_t start_h = 0, end_h = 0;
-        char32_t last_letter = 0;
-        char32_t* chars = nullptr;
-        CellKind* kinds = nullptr;
-    } cursor_;
+    Line cursor_;
     std::vector<Rule> rules_;
     std::string line_;
 };
