@@ -1,9 +1,5 @@
 #include "font_text.hpp"
 
-#include <map>
-#include <memory>
-#include <string>
-
 #include "encoding_files.hpp"
 
 namespace pelkar {
@@ -15,29 +11,30 @@ constexpr std::int64_t space_fraction = 3;
 // A font's space when its TFM file gives none: its size divided by this.
 constexpr std::int64_t default_space_divisor = 6;
 
-// The tables read from encoding files, by font name, for the whole run.
-std::map<std::string, std::unique_ptr<FontGlyphs>, std::less<>>& map_tables()
-{
-    static std::map<std::string, std::unique_ptr<FontGlyphs>, std::less<>> tables;
-    return tables;
-}
+}  // namespace
 
-const FontGlyphs& glyphs_of_font(std::string_view coding_scheme, std::string_view font_name)
+const FontGlyphs& FontTextTables::glyphs_of_font(std::string_view coding_scheme,
+                                                 std::string_view font_name)
 {
     const TexEncoding known = recognise_encoding(coding_scheme, font_name);
     if (known != TexEncoding::unknown) return encoding_glyphs(known);
-    auto& tables = map_tables();
-    auto it = tables.find(font_name);
-    if (it == tables.end())
-        it = tables.emplace(std::string(font_name), glyphs_from_map_files(std::string(font_name)))
+    auto it = map_tables_.find(font_name);
+    if (it == map_tables_.end())
+        it = map_tables_
+                 .emplace(std::string(font_name), glyphs_from_map_files(std::string(font_name)))
                  .first;
     return it->second ? *it->second : encoding_glyphs(TexEncoding::unknown);
 }
 
-}  // namespace
+const ShownFont& FontTextTables::shown_font(const FontGlyphs& glyphs, bool utf8)
+{
+    auto& slot = shown_[{&glyphs, utf8}];
+    if (!slot) slot = std::make_unique<ShownFont>(make_shown_font(glyphs, utf8));
+    return *slot;
+}
 
-FontText font_text(std::string_view coding_scheme, std::int32_t word_space,
-                   std::string_view font_name, std::int32_t scaled_size, bool utf8)
+FontText FontTextTables::font_text(std::string_view coding_scheme, std::int32_t word_space,
+                                   std::string_view font_name, std::int32_t scaled_size, bool utf8)
 {
     FontText t;
     t.shown = &shown_font(glyphs_of_font(coding_scheme, font_name), utf8);

@@ -511,8 +511,8 @@ void define_font(FontTable& t, DviFile& dvi, TextFile& message_file, std::int32_
         if (t.text_form.reading) {
             std::string_view stem(tfm_name);
             stem.remove_suffix(tfm_extension_length);
-            t.texts[static_cast<std::size_t>(t.font_count)] =
-                font_text(t.tfm.coding_scheme, t.tfm.word_space, stem, q, t.text_form.utf8);
+            t.texts[static_cast<std::size_t>(t.font_count)] = t.text_tables.font_text(
+                t.tfm.coding_scheme, t.tfm.word_space, stem, q, t.text_form.utf8);
         }
         std::uint32_t s = e.font_check_sum;
         const std::uint32_t tfm_check_sum = t.tfm.tfm_check_sum;

@@ -167,6 +167,7 @@ struct FontTable {
     // show (set as the font is loaded, for the reading placement only).
     TextForm text_form;
     std::array<FontText, max_fonts + 1> texts{};
+    FontTextTables text_tables;
 
     // An empty table searching as `search` says.
     explicit FontTable(FontSearch search);

@@ -91,14 +91,6 @@ constexpr bool within_magnitude(std::int64_t value, std::int64_t bound)
     return static_cast<std::uint64_t>(value + bound) <= static_cast<std::uint64_t>(2 * bound);
 }
 
-// The parameter of a rule's width, b[4], from its bytes.
-constexpr std::int32_t s32_from_bytes(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 24 |
-                                     static_cast<std::uint32_t>(p[1]) << 16 |
-                                     static_cast<std::uint32_t>(p[2]) << 8 | p[3]);
-}
-
 }  // namespace
 
 // Begins a report for the command in hand: its location the first time,

@@ -1,9 +1,7 @@
 #include "reading_grid.hpp"
 
 #include <algorithm>
-#include <map>
 #include <string_view>
-#include <utility>
 
 #include "report.hpp"
 
@@ -39,15 +37,12 @@ ShownGlyph shown_character(char32_t c, bool utf8)
     return g;
 }
 
-const ShownFont& shown_font(const FontGlyphs& glyphs, bool utf8)
+ShownFont make_shown_font(const FontGlyphs& glyphs, bool utf8)
 {
-    static std::map<std::pair<const FontGlyphs*, bool>, std::unique_ptr<ShownFont>> made;
-    auto& slot = made[{&glyphs, utf8}];
-    if (slot) return *slot;
-    slot = std::make_unique<ShownFont>();
+    ShownFont shown{};
     for (std::size_t code = 0; code < glyphs.size(); ++code) {
         const GlyphText& t = glyphs[code];
-        ShownGlyph& g = (*slot)[code];
+        ShownGlyph& g = shown[code];
         if (t.length == 0) {
             // A code the encoding gives no character: shown as "?".
             g.cells[0] = U'?';
@@ -72,7 +67,7 @@ const ShownFont& shown_font(const FontGlyphs& glyphs, bool utf8)
         }
         g.plain = g.count == 1 && g.mark == 0 && g.marks[0] == 0;
     }
-    return *slot;
+    return shown;
 }
 
 ReadingGrid::ReadingGrid(bool utf8, double row_height)

@@ -40,9 +40,8 @@ struct ShownGlyph {
 };
 using ShownFont = std::array<ShownGlyph, 256>;
 
-// The glyphs of a font table for the output form (the tables are made once
-// per table and form, and kept for the run).
-const ShownFont& shown_font(const FontGlyphs& glyphs, bool utf8);
+// The glyphs of a font table in the output form.
+ShownFont make_shown_font(const FontGlyphs& glyphs, bool utf8);
 
 // The cells of one character in the output form: itself in UTF-8, its
 // nearest ASCII form otherwise, "?" when it has none.
