@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -68,6 +69,19 @@ protected:
     }
 
     std::string read(const std::string& name) const { return test_support::read_file(path(name)); }
+
+    // Makes the entries a table case names in the test's directory: files
+    // holding `bytes` with their modes, directories, and links (name,
+    // target).
+    void make_entries(const std::string& bytes,
+                      const std::vector<std::pair<std::string, mode_t>>& files,
+                      const std::vector<std::string>& directories,
+                      const std::vector<std::pair<std::string, std::string>>& links) const
+    {
+        for (const auto& [file, mode] : files) write(file, bytes, mode);
+        for (const auto& d : directories) fs::create_directory(path(d));
+        for (const auto& [link, target] : links) fs::create_symlink(target, path(link));
+    }
 
     bool exists(const std::string& name) const
     {

@@ -190,15 +190,7 @@ TEST_F(Eolconv, TheNameAsTypedComesBeforeItsDosForm)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& [file, mode] : c.files) {
-            write(file, mixed, mode);
-        }
-        for (const auto& d : c.directories) {
-            fs::create_directory(path(d));
-        }
-        for (const auto& [link, target] : c.links) {
-            fs::create_symlink(target, path(link));
-        }
+        make_entries(mixed, c.files, c.directories, c.links);
         const ChildResult result = eolconv({"-u", c.typed});
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.exit_code, c.status);
@@ -416,15 +408,7 @@ TEST_F(Eolconv, RefusalsLeaveEverythingAsItWas)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& [file, mode] : c.files) {
-            write(file, mixed, mode);
-        }
-        for (const auto& d : c.directories) {
-            fs::create_directory(path(d));
-        }
-        for (const auto& [link, target] : c.links) {
-            fs::create_symlink(target, path(link));
-        }
+        make_entries(mixed, c.files, c.directories, c.links);
         for (const auto& f : c.fifos) {
             ASSERT_EQ(::mkfifo(path(f).c_str(), 0644), 0);
         }

@@ -52,6 +52,27 @@ int main(int argc, char** argv)
         return modal != nullptr && modal->windowTitle() == QString::fromUtf8(caption) ? modal
                                                                                       : nullptr;
     };
+    auto pressConfigurer = [&] {
+        QTimer::singleShot(
+            0, [&] { Press(app.GetMainWindow()->GetClient()->Window(), MainControl::Configurer); });
+    };
+    // Once the modal dialog `caption` is shown: prints it when `print`, and
+    // presses its control `id`.
+    auto pressIn = [&](const char* caption, bool print, int id) {
+        QWidget* dialog = modalNamed(caption);
+        if (dialog == nullptr || !dialog->isVisible()) return false;
+        if (print) Print(caption, dialog->frameGeometry());
+        QTimer::singleShot(0, [dialog, id] { Press(dialog, id); });
+        return true;
+    };
+    // Once the modal dialog `caption` is shown: prints it and closes it.
+    auto printAndClose = [&](const char* caption) {
+        QWidget* dialog = modalNamed(caption);
+        if (dialog == nullptr || !dialog->isVisible()) return false;
+        Print(caption, dialog->frameGeometry());
+        dialog->close();
+        return true;
+    };
     steps.push_back([&] {
         if (app.GetMainWindow() == nullptr || !app.GetMainWindow()->Window()->isVisible())
             return false;
@@ -59,43 +80,20 @@ int main(int argc, char** argv)
         QScreen* screen = frame->screen();
         Print("screen", screen->availableGeometry());
         Print("main", frame->frameGeometry());
-        QTimer::singleShot(
-            0, [&] { Press(app.GetMainWindow()->GetClient()->Window(), MainControl::Configurer); });
+        pressConfigurer();
         return true;
     });
-    steps.push_back([&] {
-        QWidget* menu = modalNamed("Configurer");
-        if (menu == nullptr || !menu->isVisible()) return false;
-        Print("Configurer", menu->frameGeometry());
-        QTimer::singleShot(0, [menu] { Press(menu, MenuControl::Outils); });
-        return true;
-    });
-    steps.push_back([&] {
-        QWidget* tools = modalNamed("Outils");
-        if (tools == nullptr || !tools->isVisible()) return false;
-        Print("Outils", tools->frameGeometry());
-        tools->close();
-        return true;
-    });
+    // Configurer's dialog, printed, opens the tools dialog; then Configurer
+    // again opens the initialisation dialog. Each dialog shown is printed.
+    steps.push_back([&] { return pressIn("Configurer", true, MenuControl::Outils); });
+    steps.push_back([&] { return printAndClose("Outils"); });
     steps.push_back([&] {
         if (QApplication::activeModalWidget() != nullptr) return false;
-        QTimer::singleShot(
-            0, [&] { Press(app.GetMainWindow()->GetClient()->Window(), MainControl::Configurer); });
+        pressConfigurer();
         return true;
     });
-    steps.push_back([&] {
-        QWidget* menu = modalNamed("Configurer");
-        if (menu == nullptr || !menu->isVisible()) return false;
-        QTimer::singleShot(0, [menu] { Press(menu, MenuControl::IniTex); });
-        return true;
-    });
-    steps.push_back([&] {
-        QWidget* init = modalNamed("Initialialisation");
-        if (init == nullptr || !init->isVisible()) return false;
-        Print("Initialialisation", init->frameGeometry());
-        init->close();
-        return true;
-    });
+    steps.push_back([&] { return pressIn("Configurer", false, MenuControl::IniTex); });
+    steps.push_back([&] { return printAndClose("Initialialisation"); });
     steps.push_back([&] {
         if (QApplication::activeModalWidget() != nullptr) return false;
         frame->close();
