@@ -79,11 +79,16 @@ public:
     // report. False, storing nothing, for any other.
     [[gnu::always_inline]] static bool put_char_in_row(Row& row, int code, std::int64_t column)
     {
+        return put_cell_in_row(row, cell_of_code(code), column);
+    }
+    // The same with the character's cell.
+    [[gnu::always_inline]] static bool put_cell_in_row(Row& row, char8_t cell, std::int64_t column)
+    {
         // (The range in one unsigned comparison.)
         if (row.cells == nullptr || static_cast<std::uint64_t>(column - 1) >= grid_columns)
             return false;
         if (column > row.length) row.length = static_cast<std::int16_t>(column);
-        row.cells[column] = cell_of_code(code);
+        row.cells[column] = cell;
         return true;
     }
 
