@@ -672,11 +672,15 @@ bool PageInterpreter::run_may_start() const
     const DviInput& d = in_;
     if (d.index >= d.fill - 1) return false;
     const int opcode = d.buffer[d.index];
-    if (opcode > op::set_char_127) return run_lengths[static_cast<std::size_t>(opcode)] != 0;
     const Cursor& at = page_.at;
+    // Left of the grid or right of it, the run would soon stop at a
+    // character it cannot place: what it saves on the moves before is
+    // less than it takes to start and leave it.
+    if (static_cast<std::uint32_t>(at.hh) >= grid_columns) return false;
+    if (opcode > op::set_char_127) return run_lengths[static_cast<std::size_t>(opcode)] != 0;
     // The reading grid brings any row of the page into use itself.
     const int rows = text_grid_ != nullptr ? grid_rows : grid_.rows_used;
-    return static_cast<std::uint32_t>(at.hh) < grid_columns && at.vv >= 0 && at.vv < rows;
+    return at.vv >= 0 && at.vv < rows;
 }
 
 bool PageInterpreter::interpret_page()
