@@ -272,7 +272,7 @@ bool load_tfm(FontTable& font_table, const ConversionFactors& conv, TextFile& me
         CharMetrics m;
         if (code >= e.font_first_char && code <= e.font_last_char) {
             const auto i = static_cast<std::size_t>(e.font_width_base + code);
-            m = {font_table.tfm_widths[i], font_table.pixel_widths[i]};
+            m = char_metrics_of(code, font_table.tfm_widths[i], font_table.pixel_widths[i]);
         }
         metrics[static_cast<std::size_t>(code)] = m;
     }

@@ -17,6 +17,7 @@
 #include "font_text.hpp"
 #include "host_files.hpp"
 #include "options.hpp"
+#include "page_grid.hpp"
 #include "report.hpp"
 
 namespace pelkar {
@@ -50,13 +51,29 @@ struct FontEntry {
     std::int32_t font_width_base = 0;
 };
 
-// A character's width in DVI units (no_width when the font lacks it) and
-// its advance in columns.
+// The largest advance, in columns, of a character the page interpreter's
+// common case sets.
+inline constexpr std::int32_t max_common_advance = 124;
+
+// A character's width in DVI units (no_width when the font lacks it), its
+// advance in columns and, resolved when the font is loaded, the cell it
+// shows as on the original grid (cell_of_code) when it is a common case: a
+// character the font has, with an advance of 0..max_common_advance
+// columns; 0 otherwise, so that one test tells the common case.
 struct CharMetrics {
     std::int32_t width = no_width;
     std::int32_t pixels = 0;
+    char8_t cell = 0;
 };
 inline constexpr int set_char_codes = 128;
+
+// The metrics of the character `code` with this width and advance.
+constexpr CharMetrics char_metrics_of(int code, std::int32_t width, std::int32_t pixels)
+{
+    const bool common =
+        width != no_width && static_cast<std::uint32_t>(pixels) <= max_common_advance;
+    return {width, pixels, common ? cell_of_code(code) : char8_t{0}};
+}
 // The font numbers that fnt_num_0..fnt_num_63 select.
 inline constexpr int fnt_num_count = 64;
 inline constexpr int no_font = -1;
@@ -181,7 +198,7 @@ struct FontTable {
         const FontEntry& e = fonts[ff];
         if (code < e.font_first_char || code > e.font_last_char) return {};
         const auto i = static_cast<std::size_t>(e.font_width_base + code);
-        return {tfm_widths[i], pixel_widths[i]};
+        return char_metrics_of(code, tfm_widths[i], pixel_widths[i]);
     }
 };
 

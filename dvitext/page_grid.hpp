@@ -43,17 +43,20 @@ public:
 
     // A row in use, held while characters are put in it one after the
     // other, with its length kept here meanwhile (hand_back stores it);
-    // empty (cells null) for a row not in use.
+    // empty (cells null) for a row not in use. Its columns are
+    // 1..columns: grid_columns for a row in use, none for an empty one,
+    // so that one test tells both a row not in use and a column outside.
     struct Row {
         char8_t* cells = nullptr;
         std::int16_t* length_slot = nullptr;
         std::int16_t length = 0;
+        std::int16_t columns = 0;
     };
     Row take_row(std::int64_t row)
     {
         if (static_cast<std::uint64_t>(row - 1) >= static_cast<std::uint64_t>(rows_used)) return {};
         const auto r = static_cast<std::size_t>(row);
-        return {cells[r].data(), &row_length[r], row_length[r]};
+        return {cells[r].data(), &row_length[r], row_length[r], grid_columns};
     }
     static void hand_back(const Row& row)
     {
@@ -79,11 +82,16 @@ public:
     // report. False, storing nothing, for any other.
     [[gnu::always_inline]] static bool put_char_in_row(Row& row, int code, std::int64_t column)
     {
-        // (The range in one unsigned comparison.)
-        if (row.cells == nullptr || static_cast<std::uint64_t>(column - 1) >= grid_columns)
+        return put_cell_in_row(row, cell_of_code(code), column);
+    }
+    // The same with the character's cell.
+    [[gnu::always_inline]] static bool put_cell_in_row(Row& row, char8_t cell, std::int64_t column)
+    {
+        // (The range, and a row in use, in one unsigned comparison.)
+        if (static_cast<std::uint64_t>(column - 1) >= static_cast<std::uint64_t>(row.columns))
             return false;
         if (column > row.length) row.length = static_cast<std::int16_t>(column);
-        row.cells[column] = cell_of_code(code);
+        row.cells[column] = cell;
         return true;
     }
 

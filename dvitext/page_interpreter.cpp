@@ -246,31 +246,33 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
 // The common case of placing a character on the original grid: in a row
 // in use (held in `row`), inside the grid, stored as its cell.
 [[gnu::always_inline]] inline bool PageInterpreter::put_common(PageGrid::Row& row, const Cursor& at,
-                                                               std::int32_t, int code)
+                                                               const CharMetrics& m, int)
 {
-    return PageGrid::put_char_in_row(row, code, std::int64_t{at.hh} + 1);
+    return PageGrid::put_cell_in_row(row, m.cell, std::int64_t{at.hh} + 1);
 }
 
 // The same on the reading grid, which brings any row of the page into use
 // itself and places any character inside the grid (its line held in
 // `line`). Every font with metrics has its characters' texts (set when it
 // was loaded).
-[[gnu::always_inline]] inline bool
-PageInterpreter::put_common(ReadingGrid::Line& line, const Cursor& at, std::int32_t width, int code)
+[[gnu::always_inline]] inline bool PageInterpreter::put_common(ReadingGrid::Line& line,
+                                                               const Cursor& at,
+                                                               const CharMetrics& m, int code)
 {
     if (static_cast<std::uint32_t>(at.hh) >= grid_columns ||
         static_cast<std::uint32_t>(at.vv) >= grid_rows)
         return false;
     const FontText& text = *at.font_text;
     text_grid_->put_char(line, messages_, (*text.shown)[static_cast<std::size_t>(code)],
-                         CharacterPlace{at.hh + 1, at.vv + 1, at.h, width, at.v,
+                         CharacterPlace{at.hh + 1, at.vv + 1, at.h, m.width, at.v,
                                         text.space_threshold, text.backward_limit});
     return true;
 }
 
-// The common case of set_char, set and put: a character the font has,
-// placed inside the grid (on the row or line `target` holds, see
-// put_common), whose advance is small and reaches no new extreme.
+// The common case of set_char, set and put: a character the font has with
+// a small advance (a cell in its metrics), placed inside the grid (on the
+// row or line `target` holds, see put_common), whose advance reaches no new
+// extreme.
 // `set_char_code`: the code is below set_char_codes.
 template <bool set_char_code, class Target>
 [[gnu::always_inline]] inline bool PageInterpreter::set_character_common(Cursor& at, const Scale& k,
@@ -278,12 +280,10 @@ template <bool set_char_code, class Target>
                                                                          bool advance)
 {
     const CharMetrics m = set_char_code ? at.font_metrics[code] : metrics_of(at, code);
-    if (m.width == no_width) return false;
+    if (m.cell == 0) return false;
     const std::int64_t h = std::int64_t{at.h} + m.width;
-    if (advance && (!within_magnitude(h, k.max_abs_h) ||
-                    static_cast<std::uint32_t>(m.pixels) > max_small_advance))
-        return false;
-    if (!put_common(target, at, m.width, code)) return false;
+    if (advance && !within_magnitude(h, k.max_abs_h)) return false;
+    if (!put_common(target, at, m, code)) return false;
     if (!advance) return true;
     // The column was within the grid: the sum needs no saturation, and lies
     // within the drift columns.
@@ -672,11 +672,15 @@ bool PageInterpreter::run_may_start() const
     const DviInput& d = in_;
     if (d.index >= d.fill - 1) return false;
     const int opcode = d.buffer[d.index];
-    if (opcode > op::set_char_127) return run_lengths[static_cast<std::size_t>(opcode)] != 0;
     const Cursor& at = page_.at;
+    // Left of the grid or right of it, the run would soon stop at a
+    // character it cannot place: what it saves on the moves before is
+    // less than it takes to start and leave it.
+    if (static_cast<std::uint32_t>(at.hh) >= grid_columns) return false;
+    if (opcode > op::set_char_127) return run_lengths[static_cast<std::size_t>(opcode)] != 0;
     // The reading grid brings any row of the page into use itself.
     const int rows = text_grid_ != nullptr ? grid_rows : grid_.rows_used;
-    return static_cast<std::uint32_t>(at.hh) < grid_columns && at.vv >= 0 && at.vv < rows;
+    return at.vv >= 0 && at.vv < rows;
 }
 
 bool PageInterpreter::interpret_page()

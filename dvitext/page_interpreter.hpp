@@ -107,8 +107,8 @@ private:
     template <Axis axis> void move(Cursor& at, std::int32_t q);
     void choose_font(Cursor& at, int f) const;
     CharMetrics metrics_of(const Cursor& at, int code) const;
-    bool put_common(PageGrid::Row& row, const Cursor& at, std::int32_t width, int code);
-    bool put_common(ReadingGrid::Line& line, const Cursor& at, std::int32_t width, int code);
+    bool put_common(PageGrid::Row& row, const Cursor& at, const CharMetrics& m, int code);
+    bool put_common(ReadingGrid::Line& line, const Cursor& at, const CharMetrics& m, int code);
     template <bool set_char_code, class Target>
     bool set_character_common(Cursor& at, const Scale& k, Target& target, int code, bool advance);
     void set_character(Cursor& at, std::int32_t p, bool advance);
@@ -147,9 +147,9 @@ private:
     // difference are monotonic in t, so the positions that pass form one
     // range; its ends are found with the very expression they stand for.)
     static constexpr int drift_columns = 256;
-    // The largest advance of a character in the common case: from the
-    // last grid column it ends within the drift columns.
-    static constexpr std::int32_t max_small_advance = drift_columns - grid_columns;
+    // A character of the common case, from the last grid column, ends
+    // within the drift columns.
+    static_assert(max_common_advance <= drift_columns - grid_columns);
     struct DriftRange {
         std::int64_t first = 0;
         std::uint64_t span = 0;
