@@ -1,5 +1,6 @@
 #include "page_grid.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace pelkar {
@@ -44,8 +45,8 @@ void PageGrid::put_char_cell_slow(TextFile& message_file, int code, std::int32_t
         static_cast<char8_t>(cell);
 }
 
-void PageGrid::put_rule_cells(TextFile& message_file, std::int32_t c1, std::int32_t c2,
-                              std::int32_t r1, std::int32_t r2)
+std::optional<GridRect> rule_inside_grid(TextFile& message_file, std::int32_t c1, std::int32_t c2,
+                                         std::int32_t r1, std::int32_t r2)
 {
     auto report = [&](std::string_view how) {
         message_file.put(' ');
@@ -56,13 +57,24 @@ void PageGrid::put_rule_cells(TextFile& message_file, std::int32_t c1, std::int3
     };
     if (c1 > grid_columns || c2 < 1 || r1 > grid_rows || r2 < 1) {
         report(" outside");
-        return;
+        return std::nullopt;
     }
-    int first = c1 < 1 ? 1 : c1;
-    int last = c2 > grid_columns ? grid_columns : c2;
-    int top = r1 < 1 ? 1 : r1;
-    int bottom = r2 > grid_rows ? grid_rows : r2;
-    if (first != c1 || last != c2 || top != r1 || bottom != r2) report(" truncated to");
+    const GridRect cut{std::max(c1, 1), std::min(c2, grid_columns), std::max(r1, 1),
+                       std::min(r2, grid_rows)};
+    if (cut.first != c1 || cut.last != c2 || cut.top != r1 || cut.bottom != r2)
+        report(" truncated to");
+    return cut;
+}
+
+void PageGrid::put_rule_cells(TextFile& message_file, std::int32_t c1, std::int32_t c2,
+                              std::int32_t r1, std::int32_t r2)
+{
+    const std::optional<GridRect> cut = rule_inside_grid(message_file, c1, c2, r1, r2);
+    if (!cut) return;
+    const int first = cut->first;
+    const int last = cut->last;
+    const int top = cut->top;
+    const int bottom = cut->bottom;
     bring_rows_into_use(bottom);
     for (int r = top; r <= bottom; ++r) {
         // A row ending left of the rule has blanks up to it already.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "byte_input.hpp"
 #include "report.hpp"
@@ -12,6 +13,17 @@ namespace pelkar {
 
 inline constexpr int grid_columns = 132;
 inline constexpr int grid_rows = 88;
+
+// The columns and rows of a rule that lie inside the grid.
+struct GridRect {
+    std::int32_t first, last, top, bottom;
+};
+
+// The part of the rule at columns c1..c2 and rows r1..r2 that lies inside
+// the grid; a rule cut to it is reported into the message file, and one
+// wholly outside is reported and gives nothing.
+std::optional<GridRect> rule_inside_grid(TextFile& message_file, std::int32_t c1, std::int32_t c2,
+                                         std::int32_t r1, std::int32_t r2);
 
 // The cell a character code shows as: the printable ones themselves, the
 // others "?".

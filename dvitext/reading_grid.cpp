@@ -330,23 +330,8 @@ void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const Chara
 void ReadingGrid::put_rule(TextFile& message_file, std::int32_t c1, std::int32_t c2,
                            std::int32_t r1, std::int32_t r2)
 {
-    auto report = [&](std::string_view how) {
-        message_file.put(' ');
-        message_file.line_end();
-        message_file.write("Rule at cols ", c1, ",", c2, " and rows ", r1, ",", r2, how);
-        message_file.line_end();
-        message_file.write("the range of PELKAR (", grid_columns, ",", grid_rows, ").");
-        message_file.line_end();
-    };
-    if (c1 > grid_columns || c2 < 1 || r1 > grid_rows || r2 < 1) {
-        report(" outside");
-        return;
-    }
-    const Rule cut{std::max(c1, 1), std::min(c2, grid_columns), std::max(r1, 1),
-                   std::min(r2, grid_rows)};
-    if (cut.first != c1 || cut.last != c2 || cut.top != r1 || cut.bottom != r2)
-        report(" truncated to");
-    rules_.push_back(cut);
+    if (const std::optional<GridRect> cut = rule_inside_grid(message_file, c1, c2, r1, r2))
+        rules_.push_back({cut->first, cut->last, cut->top, cut->bottom});
 }
 
 bool ReadingGrid::row_has_text(int row, int first, int last) const
