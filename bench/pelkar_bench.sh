@@ -38,22 +38,10 @@ rounds=${PELKAR_BENCH_ROUNDS:-7}
 modes=${PELKAR_BENCH_MODES:-default -c}
 compare=${PELKAR_BENCH_COMPARE:--c}
 other_options=${PELKAR_BENCH_OTHER_OPTIONS:-}
-for p in "$prog" ${other:+"$other"}; do
-    [ -x "$p" ] || { echo "pelkar_bench: no program at $p (build the release preset)" >&2; exit 2; }
-done
-for tool in tex latex kpsewhich /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "pelkar_bench: needs $tool" >&2; exit 2; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/pelkar-bench.XXXXXX")
-keep=${PELKAR_BENCH_KEEP:-}
-if [ -n "$keep" ]; then
-    keep=$(realpath -m -- "$keep")
-    trap 'rm -rf "$keep" && mv "$work" "$keep" && echo "pelkar_bench: documents kept in $keep"' EXIT
-else
-    trap 'rm -rf "$work"' EXIT
-fi
-cd "$work"
+. bench/pelkar_benchlib.sh
+bench_programs pelkar_bench "$prog" ${other:+"$other"}
+bench_tools pelkar_bench tex latex kpsewhich /usr/bin/time
+bench_work_dir pelkar-bench "${PELKAR_BENCH_KEEP:-}"
 
 cat > body.tex <<'TEX'
 \newcount\n \n=0 \newcount\sq
@@ -93,8 +81,6 @@ for doc in $docs; do
 done | sort -u | while read -r font; do cp "$(kpsewhich "$font.tfm")" tfm/; done
 export TeXfonts="$work/tfm/"
 
-now() { date +%s%N; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # The variants: "name program options...", one a line.
 variants() {

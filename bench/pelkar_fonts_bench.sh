@@ -18,13 +18,10 @@ prog=$(realpath -- "${1:-build/release/dvitext/pelkar}")
 other=
 [ "$#" -ge 2 ] && other=$(realpath -- "$2")
 names=${PELKAR_FONTS_BENCH_NAMES:-20000}
-for p in "$prog" ${other:+"$other"}; do
-    [ -x "$p" ] || { echo "pelkar_fonts_bench: no program at $p (build the release preset)" >&2; exit 2; }
-done
-command -v perl >/dev/null || { echo "pelkar_fonts_bench: needs perl" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/pelkar-fonts-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. bench/pelkar_benchlib.sh
+bench_programs pelkar_fonts_bench "$prog" ${other:+"$other"}
+bench_tools pelkar_fonts_bench perl
+bench_work_dir pelkar-fonts-bench ""
 mkdir "$work/big"
 cd "$work/big"
 # The directory: names that no font's DOS form matches.
@@ -45,7 +42,6 @@ perl -e '
     print $dvi;
 ' "$names" > fonts.dvi
 
-now() { date +%s%N; }
 
 run() {
     t0=$(now)

@@ -32,21 +32,11 @@ set -eu
 cd "$(dirname -- "$0")/.."
 here=$(pwd)
 prog=$(realpath -- "${1:-build/release/dvitext/pelkar}")
-[ -x "$prog" ] || { echo "pelkar_text_bench: no program at $prog (build the release preset)" >&2; exit 2; }
-for tool in tex latex dvipdfmx pdftotext kpsewhich python3 /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "pelkar_text_bench: needs $tool" >&2; exit 2; }
-done
+. bench/pelkar_benchlib.sh
+bench_programs pelkar_text_bench "$prog"
+bench_tools pelkar_text_bench tex latex dvipdfmx pdftotext kpsewhich python3 /usr/bin/time
 wer="$here/bench/word_error_rate.py"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/pelkar-text-bench.XXXXXX")
-keep=${PELKAR_TEXT_BENCH_KEEP:-}
-if [ -n "$keep" ]; then
-    keep=$(realpath -m -- "$keep")
-    trap 'rm -rf "$keep" && mv "$work" "$keep" && echo "pelkar_text_bench: kept in $keep"' EXIT
-else
-    trap 'rm -rf "$work"' EXIT
-fi
-cd "$work"
+bench_work_dir pelkar-text-bench "${PELKAR_TEXT_BENCH_KEEP:-}"
 
 for f in story.tex sample2e.tex small2e.tex lppl.tex; do
     src=$(kpsewhich "$f") || { echo "pelkar_text_bench: TeX Live has no $f" >&2; exit 2; }
@@ -172,8 +162,6 @@ for doc in $docs; do
     pdftotext -layout "$doc.pdf" "$doc.ref"
 done
 
-now() { date +%s%N; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 printf '%-10s %6s %7s %7s %8s %8s %7s %9s\n' document words "WER" "WER -u" accented "right -u" ratio "RSS MiB"
 : > totals

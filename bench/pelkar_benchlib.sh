@@ -1,0 +1,42 @@
+# Shared by the pelkar benches (sourced, not run): the checks of the
+# programs and tools a bench needs, its work directory, and its clock.
+
+# bench_programs BENCH PROGRAM...: each PROGRAM is an executable, or the
+# bench stops with status 2.
+bench_programs() {
+    _bp_bench=$1
+    shift
+    for _bp in "$@"; do
+        [ -x "$_bp" ] || { echo "$_bp_bench: no program at $_bp (build the release preset)" >&2; exit 2; }
+    done
+}
+
+# bench_tools BENCH TOOL...: each TOOL is on PATH, or the bench stops with
+# status 2.
+bench_tools() {
+    _bt_bench=$1
+    shift
+    for _bt in "$@"; do
+        command -v "$_bt" >/dev/null || { echo "$_bt_bench: needs $_bt" >&2; exit 2; }
+    done
+}
+
+# bench_work_dir BENCH KEEP: makes the bench's work directory, removed at the
+# end, or moved to KEEP (made anew) when KEEP is not empty, and makes it
+# current. Sets `work`.
+bench_work_dir() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+    if [ -n "$2" ]; then
+        _bw_keep=$(realpath -m -- "$2")
+        # shellcheck disable=SC2064  # the names are fixed now
+        trap "rm -rf '$_bw_keep' && mv '$work' '$_bw_keep' && echo '$1: kept in $_bw_keep'" EXIT
+    else
+        # shellcheck disable=SC2064
+        trap "rm -rf '$work'" EXIT
+    fi
+    cd "$work"
+}
+
+# The clock in nanoseconds, and the median of the numbers on standard input.
+now() { date +%s%N; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
