@@ -55,7 +55,7 @@ check_kolmex() {
 
 # The directories: KOLMEX is c/<case>/k, or the link c/<case>/link.
 c=$T/c
-for spec in \
+for case_fields in \
     "plain 0755 0 k own" \
     "open 0777 0 k dir" \
     "group 0775 0 k dir" \
@@ -67,7 +67,7 @@ for spec in \
     "link-in-open 0777 0 link-to-trusted own" \
     "link-to-open 0755 0 link-to-open dir"; do
     # shellcheck disable=SC2086  # the fields are meant to split
-    set -- $spec
+    set -- $case_fields
     what="KOLMEX in a directory of mode $2 owned by $3 ($1, $4)"
     mkdir -p "$c/$1/k" "$c/trusted" "$c/open"
     chmod 0777 "$c/open"
@@ -93,7 +93,7 @@ done
 
 # The script in a trusted KOLMEX (c/k): a regular file, a link, something
 # else.
-for spec in \
+for case_fields in \
     "0755 0 file own" \
     "0700 0 file own" \
     "0777 0 file file" \
@@ -111,7 +111,7 @@ for spec in \
     "0755 0 directory file" \
     "0755 0 fifo file"; do
     # shellcheck disable=SC2086  # the fields are meant to split
-    set -- $spec
+    set -- $case_fields
     what="a dvitype.bat in KOLMEX: $3 of mode $1 owned by $2"
     k=$c/k
     mkdir -p "$k" "$c/trusted" "$c/open/sub" "$c/sticky/sub"
@@ -160,9 +160,9 @@ else
     reachable_dir
     cp "$KM_EXCHANGE_DIRS" "$R/exchange_dirs"
     chmod 0755 "$R/exchange_dirs"
-    for spec in "0777 0 exchanged" "1777 100 refused"; do
+    for case_fields in "0777 0 exchanged" "1777 100 refused"; do
         # shellcheck disable=SC2086  # the fields are meant to split
-        set -- $spec
+        set -- $case_fields
         what="KOLMEX below a directory of mode $1 while another user exchanges it"
         par=$R/par$1
         mkdir "$par" "$par/k" "$par/theirs"
