@@ -102,32 +102,10 @@ template <int n> inline bool dvi_take_in_block(DviInput& d, std::uint32_t& value
     return true;
 }
 
-inline std::int32_t dvi_read_s8(DviInput& d) { return static_cast<std::int8_t>(dvi_read_u8(d)); }
 inline std::int32_t dvi_read_u16(DviInput& d)
 {
     if (std::uint32_t v; dvi_take_in_block<2>(d, v)) return static_cast<std::int32_t>(v);
     std::int32_t a = dvi_read_u8(d);
-    return a * 256 + dvi_read_u8(d);
-}
-inline std::int32_t dvi_read_s16(DviInput& d)
-{
-    if (std::uint32_t v; dvi_take_in_block<2>(d, v)) return static_cast<std::int16_t>(v);
-    std::int32_t a = dvi_read_s8(d);
-    return a * 256 + dvi_read_u8(d);
-}
-inline std::int32_t dvi_read_u24(DviInput& d)
-{
-    if (std::uint32_t v; dvi_take_in_block<3>(d, v)) return static_cast<std::int32_t>(v);
-    std::int32_t a = dvi_read_u8(d);
-    a = a * 256 + dvi_read_u8(d);
-    return a * 256 + dvi_read_u8(d);
-}
-inline std::int32_t dvi_read_s24(DviInput& d)
-{
-    // The 24-bit value moved to the top and back, with its sign.
-    if (std::uint32_t v; dvi_take_in_block<3>(d, v)) return static_cast<std::int32_t>(v << 8) >> 8;
-    std::int32_t a = dvi_read_s8(d);
-    a = a * 256 + dvi_read_u8(d);
     return a * 256 + dvi_read_u8(d);
 }
 inline std::int32_t dvi_read_s32(DviInput& d)

@@ -173,22 +173,4 @@ constexpr std::int32_t parameter_from_bytes(const CommandInfo& info, int opcode,
     return static_cast<std::int32_t>(v >> unused);
 }
 
-// Whether the command reads more of the file than its fixed-size
-// parameters, or ends the page.
-constexpr bool reads_on_or_ends_page(Command c)
-{
-    switch (c) {
-    case Command::xxx:
-    case Command::fnt_def:
-    case Command::bop:
-    case Command::eop:
-    case Command::pre:
-    case Command::post:
-    case Command::post_post:
-        return true;
-    default:
-        return false;
-    }
-}
-
 }  // namespace pelkar
