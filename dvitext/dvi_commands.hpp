@@ -77,9 +77,6 @@ struct CommandInfo {
     std::uint8_t more = 0;
 };
 
-// The longest command of a fixed size: set_rule and put_rule, a[4] b[4].
-inline constexpr int max_fixed_command_length = 9;
-
 inline constexpr std::array<CommandInfo, 256> dvi_commands = [] {
     std::array<CommandInfo, 256> t{};  // 250..255: undefined, no parameter
     auto set = [&t](int opcode, Command c, Parameter p = Parameter::none, int length = 0) {
