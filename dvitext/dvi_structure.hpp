@@ -2,7 +2,6 @@
 // the starting page and the pages passed over before it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <set>
 
 #include "byte_input.hpp"
 #include "dvi_structure.hpp"

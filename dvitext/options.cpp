@@ -1,7 +1,6 @@
 #include "options.hpp"
 
 #include <cstdlib>
-#include <limits>
 
 #include "byte_input.hpp"
 #include "dvi_structure.hpp"
