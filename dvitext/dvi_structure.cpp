@@ -42,8 +42,6 @@ void read_page_counts(DviFile& dvi)
     for (std::int32_t& c : dvi.page_counts) c = dvi_read_s32(dvi.input);
 }
 
-Command command_of(int k) { return dvi_command(k).command; }
-
 // Reads bytes while they are font definitions, each handed to define_font
 // (and, in the postamble, followed by the end of its message line), or
 // nops; returns the first other byte. Between pages the end of the file
@@ -54,7 +52,7 @@ int skip_font_definitions(DviFile& dvi, FontTable& fonts, TextFile& message_file
     for (;;) {
         if (!in_postamble && dvi_at_end(in)) fail_bad_dvi("the file ended prematurely");
         const int k = dvi_read_u8(in);
-        const Command c = command_of(k);
+        const Command c = dvi_command(k).command;
         if (c == Command::fnt_def) {
             define_font(fonts, dvi, message_file, first_parameter(in, k, {}));
             if (in_postamble) {
