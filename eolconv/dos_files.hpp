@@ -104,9 +104,6 @@ public:
     // when there is no such entry.
     std::optional<FileState> state_of(const std::string& name) const;
 
-    // Removes the entry name; returns false when it cannot.
-    bool remove(const std::string& name) const;
-
     // Gives the entry from the name to, replacing what to names in one
     // atomic step; returns false (and changes nothing) when it cannot.
     bool replace(const std::string& from, const std::string& to) const;

@@ -82,12 +82,6 @@ std::optional<Directory> Directory::open(std::string_view path)
     return Directory(std::move(search_only), false);
 }
 
-bool Directory::has_entry(const std::string& name) const
-{
-    struct stat status {};
-    return !name.empty() && ::fstatat(fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 std::optional<FileState> Directory::state_of(const std::string& name) const
 {
     struct stat status {};
@@ -96,6 +90,8 @@ std::optional<FileState> Directory::state_of(const std::string& name) const
     }
     return FileState::of(status);
 }
+
+bool Directory::has_entry(const std::string& name) const { return state_of(name).has_value(); }
 
 HostName Directory::find(std::string_view typed, const DosName& normalised) const
 {
@@ -130,11 +126,6 @@ HostName Directory::find(std::string_view typed, const DosName& normalised) cons
         }
     }
     return found;
-}
-
-bool Directory::remove(const std::string& name) const
-{
-    return ::unlinkat(fd(), name.c_str(), 0) == 0;
 }
 
 bool Directory::replace(const std::string& from, const std::string& to) const

@@ -163,9 +163,7 @@ TEST_F(Eolconv, HostPathsWithDirectories)
         for (const auto& entry : fs::recursive_directory_iterator(dir())) {
             EXPECT_NE(entry.path().filename(), temp) << "left behind: " << entry.path();
         }
-        for (const auto& entry : fs::directory_iterator(dir())) {
-            fs::remove_all(entry.path());
-        }
+        clear_dir();
     }
 }
 

@@ -83,6 +83,14 @@ protected:
         for (const auto& [link, target] : links) fs::create_symlink(target, path(link));
     }
 
+    // Empties the test's directory, for the next case of a table.
+    void clear_dir() const
+    {
+        for (const auto& entry : fs::directory_iterator(dir())) {
+            fs::remove_all(entry.path());
+        }
+    }
+
     bool exists(const std::string& name) const
     {
         struct stat status {};

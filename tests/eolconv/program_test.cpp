@@ -200,9 +200,7 @@ TEST_F(Eolconv, TheNameAsTypedComesBeforeItsDosForm)
                 << file;
         }
         EXPECT_FALSE(exists(eolconv::temp_file_name));
-        for (const auto& entry : fs::directory_iterator(dir())) {
-            fs::remove_all(entry.path());
-        }
+        clear_dir();
     }
 }
 
@@ -424,9 +422,7 @@ TEST_F(Eolconv, RefusalsLeaveEverythingAsItWas)
             temp_planted = temp_planted || f.first == temp;
         }
         EXPECT_EQ(exists(temp), temp_planted) << "no temporary file is left behind";
-        for (const auto& entry : fs::directory_iterator(dir())) {
-            fs::remove_all(entry.path());
-        }
+        clear_dir();
     }
 }
 

@@ -168,9 +168,7 @@ TEST_F(Eolconv, AFileChangedDuringItsConversionIsLeftAsItNowIs)
             EXPECT_FALSE(exists("text.txt"));
         }
         EXPECT_FALSE(exists(temp)) << "the temporary file is removed";
-        for (const auto& entry : fs::directory_iterator(dir())) {
-            fs::remove_all(entry.path());
-        }
+        clear_dir();
     }
 }
 
@@ -249,9 +247,7 @@ TEST_F(Eolconv, ADirectorySwappedDuringAConversionTouchesNoOtherFile)
             EXPECT_EQ(read(others + "/" + temp), "planted\n");
         }
         EXPECT_FALSE(exists(moved + "/" + temp));
-        for (const auto& entry : fs::directory_iterator(dir())) {
-            fs::remove_all(entry.path());
-        }
+        clear_dir();
     }
 }
 

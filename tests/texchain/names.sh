@@ -207,7 +207,7 @@ if other_user_available; then
     chown "$((KM_OTHER_UID - 1))" "$p/theirs"
     for k in mine theirs; do
         rc=0
-        (cd "$p/doc" && exec setpriv --reuid="$KM_OTHER_UID" --regid="$KM_OTHER_UID" --clear-groups \
+        (cd "$p/doc" && as_other \
             env HOME="$p" KOLMEX="$p/$k" timeout 60 "$other_bin/km_exec.bat" bt dvitype.bat my) \
             </dev/null >"$out" 2>&1 || rc=$?
         case $k in

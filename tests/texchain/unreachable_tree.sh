@@ -14,8 +14,7 @@ trap 'rm -rf -- "$T" "$hidden"' EXIT
 chmod 0700 "$hidden"
 cp -a -- "$KM_PREFIX" "$hidden/prefix"
 # The other user cannot reach the copy.
-if setpriv --reuid="$KM_OTHER_UID" --regid="$KM_OTHER_UID" --clear-groups \
-    test -r "$hidden/prefix/share/kolmex/bin/km_exec.bat" 2>/dev/null; then
+if as_other test -r "$hidden/prefix/share/kolmex/bin/km_exec.bat" 2>/dev/null; then
     fail "the other user can read $hidden/prefix"
 fi
 for test in names.sh trust.sh; do

@@ -173,12 +173,6 @@ km_inputs_record() {
     )
 }
 
-# km_publish WORK FILE TARGET: copies WORK/FILE into a new file renamed over
-# TARGET in the document's directory.
-km_publish() {
-    km_install "$1/$2" "$3"
-}
-
 # km_publish_synctex WORK SRC DOCDIR JOB SOURCE: N.synctex.gz with the build
 # directory's names turned into the document directory's, and the filtered
 # text's name into the document's own (the filter keeps the line numbers),
@@ -408,10 +402,10 @@ km_publish_results() {
         if [ "$_kr_n" = "$_kr_job.synctex.gz" ]; then
             km_publish_synctex "$_kr_work" "$_kr_src" "$_kr_doc" "$_kr_job" "$_kb_srcname"
         else
-            km_publish "$_kr_work" "$_kr_n" "./$_kr_n"
+            km_install "$_kr_work/$_kr_n" "./$_kr_n"
         fi
     done
     if [ -f "$_kr_work/$_kr_job.log" ]; then
-        km_publish "$_kr_work" "$_kr_job.log" "./$_kr_job.log"
+        km_install "$_kr_work/$_kr_job.log" "./$_kr_job.log"
     fi
 }

@@ -75,7 +75,14 @@ km_run() {
 # km_find_program NAME: prints the absolute path of the program NAME, found
 # in $KOLMEX_BIN_DIR, the suite's bin directory, then PATH; fails when absent.
 km_find_program() {
-    _km_list=${KOLMEX_BIN_DIR:-}:$km_bin_dir:${PATH:-}
+    km_find_in "${KOLMEX_BIN_DIR:-}:$km_bin_dir:${PATH:-}" "$1"
+}
+
+# km_find_in LIST NAME: prints the path of the program NAME in the first
+# absolute directory of the colon-separated LIST that holds it (relative
+# and empty entries are skipped); fails when absent.
+km_find_in() {
+    _km_list=$1
     while :; do
         case $_km_list in
             *:*) _km_dir=${_km_list%%:*}; _km_list=${_km_list#*:} ;;
@@ -83,8 +90,8 @@ km_find_program() {
         esac
         case $_km_dir in
             /*)
-                if [ -f "$_km_dir/$1" ] && [ -x "$_km_dir/$1" ]; then
-                    printf '%s\n' "$_km_dir/$1"
+                if [ -f "$_km_dir/$2" ] && [ -x "$_km_dir/$2" ]; then
+                    printf '%s\n' "$_km_dir/$2"
                     return 0
                 fi ;;
         esac
@@ -94,6 +101,10 @@ km_find_program() {
 
 # km_need_program NAME: like km_find_program, but ends the script with a
 # clear message when NAME is nowhere.
+km_need_program() {
+    km_find_program "$1" || km_die "cannot find the program $1 (looked in KOLMEX_BIN_DIR, ${km_bin_dir:-the suite bin directory} and the absolute directories of PATH)"
+}
+
 # km_no_font_generation PROG COMMAND...: runs COMMAND (the program PROG, as
 # kpathsea names it) with kpathsea's TFM generation (mktextfm, then
 # METAFONT) off, whatever MKTEXTFM says in the caller's environment, also in
@@ -105,10 +116,6 @@ km_no_font_generation() {
     _ng_prog=$1
     shift
     env -u "MKTEXTFM.$_ng_prog" -u "MKTEXTFM_$_ng_prog" MKTEXTFM=0 "$@"
-}
-
-km_need_program() {
-    km_find_program "$1" || km_die "cannot find the program $1 (looked in KOLMEX_BIN_DIR, ${km_bin_dir:-the suite bin directory} and the absolute directories of PATH)"
 }
 
 # km_interactive: true when a user can answer on standard input.
@@ -236,6 +243,15 @@ km_install() {
 # looked up: what no one else may change between the check and the start
 # is what runs.
 
+# km_owned PATH: true when PATH belongs to the user or to root; sets
+# _kt_mode to its mode (octal, with a leading 0).
+km_owned() {
+    _kt_stat=$(stat -c '%u %a' -- "$1") || return 1
+    _kt_owner=${_kt_stat%% *}
+    _kt_mode=0${_kt_stat#* }
+    [ "$_kt_owner" = "$_kt_uid" ] || [ "$_kt_owner" = 0 ]
+}
+
 # km_trusted_dir DIR: true when DIR, an absolute path without links, is a
 # trusted directory (see above). A link found on the way is refused.
 km_trusted_dir() {
@@ -248,10 +264,7 @@ km_trusted_dir() {
     esac
     while :; do
         [ ! -L "$_kt_path" ] && [ -d "$_kt_path" ] || return 1
-        _kt_stat=$(stat -c '%u %a' -- "$_kt_path") || return 1
-        _kt_owner=${_kt_stat%% *}
-        _kt_mode=0${_kt_stat#* }
-        [ "$_kt_owner" = "$_kt_uid" ] || [ "$_kt_owner" = 0 ] || return 1
+        km_owned "$_kt_path" || return 1
         if [ $(( _kt_mode & 022 )) -ne 0 ]; then
             [ "$_kt_above" = yes ] && [ $(( _kt_mode & 01000 )) -ne 0 ] || return 1
         fi
@@ -272,10 +285,8 @@ km_trusted_file() {
     esac
     # The resolved path names the file itself, not a link to it.
     [ ! -L "$_kt_file" ] && [ -f "$_kt_file" ] || return 1
-    _kt_stat=$(stat -c '%u %a' -- "$_kt_file") || return 1
-    _kt_owner=${_kt_stat%% *}
-    _kt_mode=0${_kt_stat#* }
-    { [ "$_kt_owner" = "$(id -u)" ] || [ "$_kt_owner" = 0 ]; } || return 1
+    _kt_uid=$(id -u)
+    km_owned "$_kt_file" || return 1
     [ $(( _kt_mode & 022 )) -eq 0 ] || return 1
     km_trusted_dir "${_kt_file%/*}" || return 1
     printf '%s\n' "$_kt_file"
