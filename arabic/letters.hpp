@@ -448,6 +448,11 @@ inline constexpr auto by_unicode = script_letters();
 
 }  // namespace letters_detail
 
+// Letters of the word buffer, the ligatures included.
+inline constexpr std::size_t letter_count =
+    letters_detail::codes.count + letters_detail::codes.alifs;
+static_assert(letter_count < no_letter, "a letter number fits in a byte");
+
 inline constexpr std::array<Letter, 256> letters = letters_detail::make_letters();
 
 namespace letters_detail {
@@ -460,10 +465,9 @@ constexpr std::array<std::array<std::uint8_t, 256>, 256> make_pairs()
 {
     // Only the table's letters and ligatures: the numbers past them are no
     // letter, and join nothing.
-    constexpr std::size_t count = codes.count + codes.alifs;
     std::array<std::array<std::uint8_t, 256>, 256> pairs{};
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t j = 0; j < count; ++j) {
+    for (std::size_t i = 0; i < letter_count; ++i) {
+        for (std::size_t j = 0; j < letter_count; ++j) {
             const Letter& l = letters[i];
             pairs[i][j] = static_cast<std::uint8_t>(
                 (l.joins_after & letters[j].joins_before) |
@@ -476,11 +480,6 @@ constexpr std::array<std::array<std::uint8_t, 256>, 256> make_pairs()
 }  // namespace letters_detail
 
 inline constexpr auto letter_pairs = letters_detail::make_pairs();
-
-// Letters of the word buffer, the ligatures included.
-inline constexpr std::size_t letter_count =
-    letters_detail::codes.count + letters_detail::codes.alifs;
-static_assert(letter_count < no_letter, "a letter number fits in a byte");
 
 // The lam, whose ligatures the word buffer forms; no_letter when the table
 // has none.

@@ -74,6 +74,27 @@ void ScanState::open_latin_insertion()
 
 namespace {
 
+// The length of the UTF-8 sequence that `lead` begins (1 for ASCII and for
+// a byte that begins none).
+std::size_t utf8_length(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    return 1;
+}
+
+// The code of no character: a byte that begins no valid UTF-8 sequence.
+constexpr char32_t no_character = 0x110000;
+
+char32_t utf8_code(const unsigned char* p, std::size_t length)
+{
+    if (length == 1) return p[0];
+    char32_t code = p[0] & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) code = code << 6 | (p[i] & 0x3Fu);
+    return code;
+}
+
 // Arabic script: what each character of it is read as.
 constexpr char32_t tatweel = 0x0640;
 constexpr char32_t shadda = 0x0651;
@@ -115,7 +136,7 @@ constexpr bool is_digit(char32_t c) { return c >= 0x0660 && c <= 0x0669; }
 constexpr bool is_mark(char32_t c) { return c == tatweel || c == shadda || !vowel_of(c).empty(); }
 
 // The code of the two-byte UTF-8 sequence at `p`.
-char32_t code_at(const unsigned char* p) { return char32_t{p[0] & 0x1Fu} << 6 | (p[1] & 0x3Fu); }
+char32_t code_at(const unsigned char* p) { return utf8_code(p, 2); }
 
 }  // namespace
 
@@ -331,31 +352,6 @@ void ScanState::escape_single(InputChar ch)
         break;
     }
 }
-
-namespace {
-
-// The length of the UTF-8 sequence that `lead` begins (1 for ASCII and for
-// a byte that begins none).
-std::size_t utf8_length(unsigned char lead)
-{
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    return 1;
-}
-
-// The code of no character: a byte that begins no valid UTF-8 sequence.
-constexpr char32_t no_character = 0x110000;
-
-char32_t utf8_code(const unsigned char* p, std::size_t length)
-{
-    if (length == 1) return p[0];
-    char32_t code = p[0] & (0x7Fu >> length);
-    for (std::size_t i = 1; i < length; ++i) code = code << 6 | (p[i] & 0x3Fu);
-    return code;
-}
-
-}  // namespace
 
 InputChar ScanState::char_at(const unsigned char* text) const
 {
