@@ -140,11 +140,15 @@ QString ToQt(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+bool IsExecutable(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && (st.st_mode & kAnyExecuteBit) != 0;
+}
+
 bool IsExecutableFile(const std::string& path)
 {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           (st.st_mode & kAnyExecuteBit) != 0;
+    return ::stat(path.c_str(), &st) == 0 && IsExecutable(st);
 }
 
 bool IsDirectory(const std::string& path)
@@ -202,13 +206,19 @@ bool OwnedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() 
 
 constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
 
+// The trust rule on one object: it belongs to the user or to root and neither
+// the group nor others may write it, unless sticky is allowed and it is sticky.
+bool ObeysRule(const struct stat& st, bool stickyAllowed)
+{
+    if (!OwnedByUserOrRoot(st)) return false;
+    return (st.st_mode & kOthersWrite) == 0 || (stickyAllowed && (st.st_mode & S_ISVTX) != 0);
+}
+
 // A directory of the trust rule: above is true for the directories above the
 // one that is trusted, which may be writable by others when they are sticky.
 bool DirectoryObeysRule(const struct stat& st, bool above)
 {
-    if (!S_ISDIR(st.st_mode) || !OwnedByUserOrRoot(st)) return false;
-    if ((st.st_mode & kOthersWrite) == 0) return true;
-    return above && (st.st_mode & S_ISVTX) != 0;
+    return S_ISDIR(st.st_mode) && ObeysRule(st, above);
 }
 
 // The path with links resolved, or empty.
@@ -367,9 +377,7 @@ std::optional<LinuxServices::TProgram> LinuxServices::TrustedProgram(const std::
             ::fstatat(opened.Get(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return std::nullopt;
     }
-    if (!S_ISREG(st.st_mode) || !OwnedByUserOrRoot(st) || (st.st_mode & kOthersWrite) != 0 ||
-        (st.st_mode & kAnyExecuteBit) == 0)
-        return std::nullopt;
+    if (!IsExecutable(st) || !ObeysRule(st, false)) return std::nullopt;
     return TProgram{Joined(resolved, file), std::move(opened), file};
 }
 
