@@ -193,13 +193,19 @@ std::string FindInPath(const std::string& word)
     return {};
 }
 
+// The name in the directory: directory/name.
+std::string Joined(const std::string& directory, const std::string& name)
+{
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
 std::string AbsoluteFromCurrent(const std::string& native)
 {
     if (native.empty() || native.front() == '/') return native;
     std::error_code error;
     const auto current = std::filesystem::current_path(error);
     if (error) return native;
-    return current == "/" ? "/" + native : current.string() + "/" + native;
+    return Joined(current.string(), native);
 }
 
 bool OwnedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
@@ -227,11 +233,6 @@ std::string Resolved(const std::string& path)
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
                                                            &std::free);
     return real ? std::string(real.get()) : std::string();
-}
-
-std::string Joined(const std::string& directory, const std::string& name)
-{
-    return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
 }  // namespace
