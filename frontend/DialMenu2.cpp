@@ -61,16 +61,13 @@ void DialMenu2::CmBibtex() { RunTool("bibtex.exe"); }
 
 void DialMenu2::DeleteDocumentFiles(std::string_view extension)
 {
-    // Without a document name, ".log" alone is no file of the document.
-    if (DocNameRef.empty()) return;
-    fichier file;
-    file.SetName(DocNameRef + std::string(extension));
-    file.Delete();
+    DeleteFixedFile(DocNameRef + std::string(extension));
 }
 
 void DialMenu2::DeleteFixedFile(std::string_view name)
 {
-    // Only a document's clean-up removes the filter's output.
+    // Without a document name, ".log" alone is no file of the document; and
+    // only a document's clean-up removes the filter's output.
     if (DocNameRef.empty()) return;
     fichier file;
     file.SetName(std::string(name));

@@ -11,6 +11,10 @@ namespace {
 // characters.
 constexpr std::size_t kWrapWidth = 79;
 
+// TeX's last line in a log: with pages, or without.
+constexpr std::string_view kOutputWritten = "Output written on ";
+constexpr std::string_view kNoPages = "No pages of output.";
+
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
@@ -37,6 +41,14 @@ std::optional<int> NumberAfter(std::string_view text, std::string_view key)
     const std::size_t at = text.find(key);
     if (at == std::string_view::npos) return std::nullopt;
     return NumberAt(text, at + key.size());
+}
+
+// The text between double quotes, or the text itself when it is not quoted.
+std::string_view Unquoted(std::string_view text)
+{
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+    return text;
 }
 
 // The log's lines, with the lines TeX wrapped joined again.
@@ -105,12 +117,9 @@ public:
     {
         const std::vector<std::string> lines = LogicalLines(log);
         for (std::size_t i = 0; i < lines.size(); ++i) i = ReadLine(lines, i);
-        TLogReport report;
-        report.Messages = std::move(Errors);
-        report.Messages.insert(report.Messages.end(), Warnings.begin(), Warnings.end());
-        report.Complete = Complete;
-        report.Pages = Pages;
-        return report;
+        Report.Messages = std::move(Errors);
+        Report.Messages.insert(Report.Messages.end(), Warnings.begin(), Warnings.end());
+        return std::move(Report);
     }
 
 private:
@@ -122,9 +131,7 @@ private:
     // The file TeX names, as the user knows it.
     std::string SourceName(std::string_view name) const
     {
-        std::string file(name);
-        if (file.size() >= 2 && file.front() == '"' && file.back() == '"')
-            file = file.substr(1, file.size() - 2);
+        std::string file(Unquoted(name));
         const std::size_t slash = file.rfind('/');
         const std::string_view base = slash == std::string::npos
                                           ? std::string_view(file)
@@ -174,9 +181,7 @@ private:
                            WordEnd(line, end + 1) > end + 1)
                         end = WordEnd(line, end + 1);
                 }
-                std::string_view word = line.substr(k + 1, end - k - 1);
-                if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
-                    word = word.substr(1, word.size() - 2);
+                const std::string_view word = Unquoted(line.substr(k + 1, end - k - 1));
                 Open.push_back({LooksLikeFile(word), std::string(word)});
                 k = end - 1;
             }
@@ -291,17 +296,17 @@ private:
             return std::min(i + 1, lines.size() - 1);  // the runaway text
         }
         if (StartsWith(line, "? ")) return i;  // an answer typed at TeX's prompt
-        if (const std::size_t at = line.find("Output written on "); at != std::string::npos) {
-            Complete = true;
+        if (const std::size_t at = line.find(kOutputWritten); at != std::string::npos) {
+            Report.Complete = true;
             // The DVI file's name may hold " (": the count follows the last one.
             const std::size_t open = line.rfind(" (");
-            Pages =
+            Report.Pages =
                 open != std::string::npos && open > at ? NumberAt(line, open + 2).value_or(0) : 0;
             return i;
         }
-        if (line.find("No pages of output.") != std::string::npos) {
-            Complete = true;
-            Pages = 0;
+        if (line.find(kNoPages) != std::string::npos) {
+            Report.Complete = true;
+            Report.Pages = 0;
             return i;
         }
         if (IsWarning(line)) return ReadWarning(lines, i);
@@ -325,8 +330,8 @@ private:
     std::vector<std::size_t> Unnumbered;
     // "Runaway argument?" before the error it explains.
     std::string Runaway;
-    bool Complete = false;
-    int Pages = 0;
+    // Whether TeX wrote its last line, and its page count.
+    TLogReport Report;
 };
 
 // "1 erreur", "2 erreurs": French puts 0 and 1 in the singular.
@@ -356,9 +361,14 @@ TLogReport ReadTexLog(std::string_view log, std::string_view documentDirectory,
 
 bool EndsTexLog(std::string_view tail)
 {
-    return tail.find("\nOutput written on ") != std::string_view::npos ||
-           tail.find("\nNo pages of output.") != std::string_view::npos ||
-           StartsWith(tail, "Output written on ") || StartsWith(tail, "No pages of output.");
+    // The text at the start of the tail, or at the start of a line in it.
+    const auto hasLine = [tail](std::string_view start) {
+        for (std::size_t at = tail.find(start); at != std::string_view::npos;
+             at = tail.find(start, at + 1))
+            if (at == 0 || tail[at - 1] == '\n') return true;
+        return false;
+    };
+    return hasLine(kOutputWritten) || hasLine(kNoPages);
 }
 
 std::string MessageLine(const TLogMessage& message)

@@ -140,11 +140,15 @@ QString ToQt(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+bool IsExecutable(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && (st.st_mode & kAnyExecuteBit) != 0;
+}
+
 bool IsExecutableFile(const std::string& path)
 {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           (st.st_mode & kAnyExecuteBit) != 0;
+    return ::stat(path.c_str(), &st) == 0 && IsExecutable(st);
 }
 
 bool IsDirectory(const std::string& path)
@@ -189,26 +193,38 @@ std::string FindInPath(const std::string& word)
     return {};
 }
 
+// The name in the directory: directory/name.
+std::string Joined(const std::string& directory, const std::string& name)
+{
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
 std::string AbsoluteFromCurrent(const std::string& native)
 {
     if (native.empty() || native.front() == '/') return native;
     std::error_code error;
     const auto current = std::filesystem::current_path(error);
     if (error) return native;
-    return current == "/" ? "/" + native : current.string() + "/" + native;
+    return Joined(current.string(), native);
 }
 
 bool OwnedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
 
 constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
 
+// The trust rule on one object: it belongs to the user or to root and neither
+// the group nor others may write it, unless sticky is allowed and it is sticky.
+bool ObeysRule(const struct stat& st, bool stickyAllowed)
+{
+    if (!OwnedByUserOrRoot(st)) return false;
+    return (st.st_mode & kOthersWrite) == 0 || (stickyAllowed && (st.st_mode & S_ISVTX) != 0);
+}
+
 // A directory of the trust rule: above is true for the directories above the
 // one that is trusted, which may be writable by others when they are sticky.
 bool DirectoryObeysRule(const struct stat& st, bool above)
 {
-    if (!S_ISDIR(st.st_mode) || !OwnedByUserOrRoot(st)) return false;
-    if ((st.st_mode & kOthersWrite) == 0) return true;
-    return above && (st.st_mode & S_ISVTX) != 0;
+    return S_ISDIR(st.st_mode) && ObeysRule(st, above);
 }
 
 // The path with links resolved, or empty.
@@ -217,11 +233,6 @@ std::string Resolved(const std::string& path)
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
                                                            &std::free);
     return real ? std::string(real.get()) : std::string();
-}
-
-std::string Joined(const std::string& directory, const std::string& name)
-{
-    return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
 }  // namespace
@@ -367,9 +378,7 @@ std::optional<LinuxServices::TProgram> LinuxServices::TrustedProgram(const std::
             ::fstatat(opened.Get(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return std::nullopt;
     }
-    if (!S_ISREG(st.st_mode) || !OwnedByUserOrRoot(st) || (st.st_mode & kOthersWrite) != 0 ||
-        (st.st_mode & kAnyExecuteBit) == 0)
-        return std::nullopt;
+    if (!IsExecutable(st) || !ObeysRule(st, false)) return std::nullopt;
     return TProgram{Joined(resolved, file), std::move(opened), file};
 }
 

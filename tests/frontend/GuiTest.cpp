@@ -1009,10 +1009,7 @@ TEST_F(Gui, TheMessagesWindowLeavesTheFocusWhereItWasAndADoubleClickOpensTheEdit
         // What the build does: TeX composes elsewhere, the log comes last.
         const fs::path work = Root / "work";
         fs::create_directories(work);
-        for (const auto& [name, text] : files) {
-            fs::create_directories((Doc / name).parent_path());
-            std::ofstream(Doc / name) << text;
-        }
+        WriteFiles(Doc, files);
         TexRun run;
         run.Line = "\\input{./foo}";
         run.Environment["TEXINPUTS"] = ".:" + Doc.string() + ":";

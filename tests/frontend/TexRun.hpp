@@ -24,16 +24,24 @@ struct TexRun {
     std::optional<std::string> Answers;
 };
 
-// Writes the files (name relative to directory -> text), runs TeX in the
-// directory and returns the bytes of JOB.log (empty when TeX wrote none).
-inline std::string ComposeForLog(const std::filesystem::path& directory,
-                                 const std::map<std::string, std::string>& files, const TexRun& run,
-                                 const std::string& job)
+// Writes the files (name relative to directory -> text), making the
+// directories they are in.
+inline void WriteFiles(const std::filesystem::path& directory,
+                       const std::map<std::string, std::string>& files)
 {
     for (const auto& [name, text] : files) {
         std::filesystem::create_directories((directory / name).parent_path());
         test_support::write_file(directory / name, text);
     }
+}
+
+// Writes the files (as WriteFiles), runs TeX in the directory and returns the
+// bytes of JOB.log (empty when TeX wrote none).
+inline std::string ComposeForLog(const std::filesystem::path& directory,
+                                 const std::map<std::string, std::string>& files, const TexRun& run,
+                                 const std::string& job)
+{
+    WriteFiles(directory, files);
     test_support::ChildJob child;
     child.program = run.Engine;
     if (!run.Answers) child.args.push_back("-interaction=nonstopmode");
