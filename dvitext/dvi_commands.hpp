@@ -136,6 +136,16 @@ constexpr std::int32_t spacing_register(Command c, const SpacingRegisters& r)
     return c == Command::w ? r.w : c == Command::x ? r.x : c == Command::y ? r.y : r.z;
 }
 
+// Sets the spacing register that a w, x, y or z command names (right and
+// down name none).
+constexpr void set_spacing_register(Command c, SpacingRegisters& r, std::int32_t value)
+{
+    if (c == Command::w) r.w = value;
+    if (c == Command::x) r.x = value;
+    if (c == Command::y) r.y = value;
+    if (c == Command::z) r.z = value;
+}
+
 // Bytes that may be read after the last parameter byte of a command by
 // parameter_from_bytes: a buffer it reads from holds this many more.
 inline constexpr int parameter_read_slack = 3;

@@ -34,30 +34,48 @@ inline std::int32_t drift_corrected(std::int32_t running, double exact)
     return running;
 }
 
-// The length, with its parameters, of each command the in-block run takes
-// on (see execute_common); 0 for the others.
-constexpr std::array<std::uint8_t, 256> run_lengths = [] {
-    std::array<std::uint8_t, 256> t{};
+// The in-block run's step for each opcode, from the command table.
+struct RunStep {
+    RunKind kind = RunKind::stop;
+    std::uint8_t length = 0;  // the command with its parameters
+};
+
+constexpr std::array<RunStep, 256> run_steps = [] {
+    std::array<RunStep, 256> t{};
     for (std::size_t i = 0; i < t.size(); ++i) {
         const CommandInfo& info = dvi_commands[i];
+        RunKind kind = RunKind::stop;
         switch (info.command) {
-        case Command::set_char:
-        case Command::put_char:
-        case Command::nop:
-        case Command::push:
-        case Command::pop:
         case Command::right:
         case Command::w:
         case Command::x:
+            kind = RunKind::across;
+            break;
         case Command::down:
         case Command::y:
         case Command::z:
+            kind = RunKind::down;
+            break;
+        case Command::push:
+            kind = RunKind::push;
+            break;
+        case Command::pop:
+            kind = RunKind::pop;
+            break;
         case Command::fnt:
-            t[i] = static_cast<std::uint8_t>(1 + info.length + info.more);
+            kind = RunKind::font;
+            break;
+        case Command::set_char:
+        case Command::put_char:
+            kind = RunKind::character;
+            break;
+        case Command::nop:
+            kind = RunKind::nop;
             break;
         default:
-            break;
+            continue;
         }
+        t[i] = RunStep{kind, static_cast<std::uint8_t>(1 + info.length + info.more)};
     }
     return t;
 }();
@@ -246,7 +264,7 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
 // The common case of placing a character on the original grid: in a row
 // in use (held in `row`), inside the grid, stored as its cell.
 [[gnu::always_inline]] inline bool PageInterpreter::put_common(PageGrid::Row& row, const Cursor& at,
-                                                               const CharMetrics& m, int)
+                                                               const CharMetrics& m, int, bool)
 {
     return PageGrid::put_cell_in_row(row, m.cell, std::int64_t{at.hh} + 1);
 }
@@ -254,19 +272,31 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
 // The same on the reading grid, which brings any row of the page into use
 // itself and places any character inside the grid (its line held in
 // `line`). Every font with metrics has its characters' texts (set when it
-// was loaded).
+// was loaded). `next`: the character follows the one placed last with no
+// move between them, in a font whose word space and backward limit are
+// positive (see ReadingGrid::put_next_char).
 [[gnu::always_inline]] inline bool PageInterpreter::put_common(ReadingGrid::Line& line,
                                                                const Cursor& at,
-                                                               const CharMetrics& m, int code)
+                                                               const CharMetrics& m, int code,
+                                                               bool next)
 {
     if (static_cast<std::uint32_t>(at.hh) >= grid_columns ||
         static_cast<std::uint32_t>(at.vv) >= grid_rows)
         return false;
     const FontText& text = *at.font_text;
-    text_grid_->put_char(line, messages_, (*text.shown)[static_cast<std::size_t>(code)],
+    const ShownGlyph& glyph = (*text.shown)[static_cast<std::size_t>(code)];
+    if (next && ReadingGrid::put_next_char(line, glyph, at.h, m.width)) return true;
+    text_grid_->put_char(line, messages_, glyph,
                          CharacterPlace{at.hh + 1, at.vv + 1, at.h, m.width, at.v,
                                         text.space_threshold, text.backward_limit});
     return true;
+}
+
+// Whether the characters of a word the in-block run sets one after the
+// other go to the reading grid's next cells (see put_common).
+bool PageInterpreter::joins_words(const Cursor& at)
+{
+    return at.font_text->space_threshold > 0 && at.font_text->backward_limit > 0;
 }
 
 // The common case of set_char, set and put: a character the font has with
@@ -277,13 +307,13 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
 template <bool set_char_code, class Target>
 [[gnu::always_inline]] inline bool PageInterpreter::set_character_common(Cursor& at, const Scale& k,
                                                                          Target& target, int code,
-                                                                         bool advance)
+                                                                         bool advance, bool next)
 {
     const CharMetrics m = set_char_code ? at.font_metrics[code] : metrics_of(at, code);
     if (m.cell == 0) return false;
     const std::int64_t h = std::int64_t{at.h} + m.width;
     if (advance && !within_magnitude(h, k.max_abs_h)) return false;
-    if (!put_common(target, at, m, code)) return false;
+    if (!put_common(target, at, m, code, next)) return false;
     if (!advance) return true;
     // The column was within the grid: the sum needs no saturation, and lies
     // within the drift columns.
@@ -552,46 +582,43 @@ PageInterpreter::execute(Cursor& at, const CommandInfo& info, int opcode, std::i
 
 // The common case of the commands the in-block run takes on (those other
 // than set_char_i), done with nothing to report: the cases execute would do
-// without a report or a call out of line. The parameters are at `bytes`,
-// each read as the command table says. False, with nothing done, otherwise.
+// without a report or a call out of line. `kind` is the command's run step;
+// its parameters are at `bytes`, each read as the command table says.
+// False, with nothing done, otherwise.
 template <class Target>
 [[gnu::always_inline]] inline bool
-PageInterpreter::execute_common(Cursor& at, const Scale& k, Target& target, const CommandInfo& info,
+PageInterpreter::execute_common(Cursor& at, const Scale& k, Target& target, RunKind kind,
                                 int opcode, const std::uint8_t* bytes)
 {
+    const CommandInfo& info = dvi_command(opcode);
     // Each case reads the parameter in the one form its commands have.
     auto bytes_value = [&](Parameter form) {
         CommandInfo i = info;
         i.parameter = form;
         return parameter_from_bytes(i, opcode, bytes, at.registers);
     };
-    // w, x, y, z: the register (w0 ...) or a parameter that sets it.
-    auto spacing_move = [&](std::int32_t& reg, auto axis_move) {
-        if (info.parameter == Parameter::spacing) return axis_move(reg);
-        const std::int32_t p = bytes_value(Parameter::signed_bytes);
-        if (!axis_move(p)) return false;
-        reg = p;
-        return true;
-    };
-    auto across = [&](std::int32_t q) { return move_common<Axis::horizontal>(at, k, q); };
-    auto downwards = [&](std::int32_t q) { return move_common<Axis::vertical>(at, k, q); };
     // Tests one after the other, the commands of running text first,
     // rather than a switch: a switch becomes one indirect jump whose target
     // changes from command to command, and is mispredicted again and again.
-    const Command c = info.command;
-    if (c == Command::right) return across(bytes_value(Parameter::signed_bytes));
-    if (c == Command::w) return spacing_move(at.registers.w, across);
-    if (c == Command::x) return spacing_move(at.registers.x, across);
-    if (c == Command::down) return downwards(bytes_value(Parameter::signed_bytes));
-    if (c == Command::y) return spacing_move(at.registers.y, downwards);
-    if (c == Command::z) return spacing_move(at.registers.z, downwards);
-    if (c == Command::push) return push_common(at);
-    if (c == Command::pop) {
+    if (kind == RunKind::across || kind == RunKind::down) {
+        // right and down move by their parameter; w, x, y and z by their
+        // register (w0 ...) or by a parameter they set it to.
+        const bool by_register = info.parameter == Parameter::spacing;
+        const std::int32_t q = by_register ? spacing_register(info.command, at.registers)
+                                           : bytes_value(Parameter::signed_bytes);
+        const bool moved = kind == RunKind::across ? move_common<Axis::horizontal>(at, k, q)
+                                                   : move_common<Axis::vertical>(at, k, q);
+        if (!moved) return false;
+        if (!by_register) set_spacing_register(info.command, at.registers, q);
+        return true;
+    }
+    if (kind == RunKind::push) return push_common(at);
+    if (kind == RunKind::pop) {
         if (page_.stack_level == 0) return false;
         restore_position(at);
         return true;
     }
-    if (c == Command::fnt) {
+    if (kind == RunKind::font) {
         const std::int32_t n = info.parameter == Parameter::font_number
                                    ? opcode - op::fnt_num_0
                                    : bytes_value(Parameter::unsigned_bytes);
@@ -600,10 +627,11 @@ PageInterpreter::execute_common(Cursor& at, const Scale& k, Target& target, cons
         choose_font(at, f);
         return true;
     }
-    if (c == Command::set_char || c == Command::put_char)
-        return set_character_common<false>(
-            at, k, target, bytes_value(Parameter::unsigned_bytes) & 0xFF, c == Command::set_char);
-    return c == Command::nop;
+    if (kind == RunKind::character)
+        return set_character_common<false>(at, k, target,
+                                           bytes_value(Parameter::unsigned_bytes) & 0xFF,
+                                           info.command == Command::set_char);
+    return kind == RunKind::nop;
 }
 
 // The commands of the page straight from the block buffer, with the cursor
@@ -633,20 +661,23 @@ template <class Target> void PageInterpreter::run_in_block()
     while (index < last_index) {
         const int opcode = bytes[index];
         if (opcode <= op::set_char_127) {
-            // The characters of a word: their code is their opcode.
-            bool placed = true;
+            // The characters of a word: their code is their opcode. Those
+            // after the first follow it with no move in between.
+            const bool joins = reading && joins_words(at);
+            bool placed = true, next = false;
             do {
-                placed = set_character_common<true>(at, k, target, bytes[index], true);
+                placed = set_character_common<true>(at, k, target, bytes[index], true, next);
                 if (!placed) break;
+                next = joins;
                 ++index;
             } while (index < last_index && bytes[index] <= op::set_char_127);
             if (!placed) break;
             continue;
         }
-        const int length = run_lengths[static_cast<std::size_t>(opcode)];
-        if (length == 0 || index + length > last_index) break;
-        if (!execute_common(at, k, target, dvi_command(opcode), opcode, bytes + index + 1)) break;
-        index += length;
+        const RunStep step = run_steps[static_cast<std::size_t>(opcode)];
+        if (step.length == 0 || index + step.length > last_index) break;
+        if (!execute_common(at, k, target, step.kind, opcode, bytes + index + 1)) break;
+        index += step.length;
         if constexpr (!reading) {
             if (at.vv != row_vv) {
                 PageGrid::hand_back(target);
@@ -677,7 +708,7 @@ bool PageInterpreter::run_may_start() const
     // character it cannot place: what it saves on the moves before is
     // less than it takes to start and leave it.
     if (static_cast<std::uint32_t>(at.hh) >= grid_columns) return false;
-    if (opcode > op::set_char_127) return run_lengths[static_cast<std::size_t>(opcode)] != 0;
+    if (opcode > op::set_char_127) return run_steps[static_cast<std::size_t>(opcode)].length != 0;
     // The reading grid brings any row of the page into use itself.
     const int rows = text_grid_ != nullptr ? grid_rows : grid_.rows_used;
     return at.vv >= 0 && at.vv < rows;

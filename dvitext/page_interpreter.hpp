@@ -34,6 +34,11 @@ struct Cursor {
     const FontText* font_text = nullptr;
 };
 
+// What the in-block run does with a command other than set_char_i: a move
+// across or down, push, pop, a font change, a character of set1..set4 or
+// put1..put4, nop; or leave it to the command cycle (stop).
+enum class RunKind : std::uint8_t { stop, across, down, push, pop, font, character, nop };
+
 // What push saves and pop restores.
 struct PositionEntry {
     std::int32_t h, v, w, x, y, z, hh, vv;
@@ -107,10 +112,14 @@ private:
     template <Axis axis> void move(Cursor& at, std::int32_t q);
     void choose_font(Cursor& at, int f) const;
     CharMetrics metrics_of(const Cursor& at, int code) const;
-    bool put_common(PageGrid::Row& row, const Cursor& at, const CharMetrics& m, int code);
-    bool put_common(ReadingGrid::Line& line, const Cursor& at, const CharMetrics& m, int code);
+    bool put_common(PageGrid::Row& row, const Cursor& at, const CharMetrics& m, int code,
+                    bool next);
+    bool put_common(ReadingGrid::Line& line, const Cursor& at, const CharMetrics& m, int code,
+                    bool next);
+    static bool joins_words(const Cursor& at);
     template <bool set_char_code, class Target>
-    bool set_character_common(Cursor& at, const Scale& k, Target& target, int code, bool advance);
+    bool set_character_common(Cursor& at, const Scale& k, Target& target, int code, bool advance,
+                              bool next = false);
     void set_character(Cursor& at, std::int32_t p, bool advance);
     void report_invalid_character(int code, int font);
     void set_rule(Cursor& at, std::int32_t height, std::int32_t width, bool advance);
@@ -125,8 +134,8 @@ private:
     bool push(Cursor at);
     Cursor pop(Cursor at);
     template <class Target>
-    bool execute_common(Cursor& at, const Scale& k, Target& target, const CommandInfo& info,
-                        int opcode, const std::uint8_t* bytes);
+    bool execute_common(Cursor& at, const Scale& k, Target& target, RunKind kind, int opcode,
+                        const std::uint8_t* bytes);
     Outcome execute(Cursor& at, const CommandInfo& info, int opcode, std::int32_t p,
                     std::int32_t more);
     bool run_may_start() const;

@@ -111,6 +111,26 @@ public:
         if (!put_char_in_line(line, glyph, place))
             line = put_char_held(line, messages, glyph, place);
     }
+    // The next character of a word set in one stretch, straight after the
+    // one placed last on the held line (nothing moved in between, so no
+    // gap), in a font whose word space and backward limit are positive: the
+    // next cell, as put_char would place it. False, with nothing done, when
+    // it is anything but that common case (put_char then places it).
+    static bool put_next_char(Line& k, const ShownGlyph& glyph, std::int64_t h,
+                              std::int64_t width)
+    {
+        if (!k.ready || !glyph.plain) return false;
+        const int column = k.last_column + 1;
+        if (column <= k.length || column > grid_columns) return false;
+        const char32_t cell = glyph.cells[0], letter = glyph.letter;
+        k.chars[column] = cell;
+        k.kinds[column] = CellKind::text;
+        k.length = k.last_column = static_cast<Column>(column);
+        k.start_h = h;
+        k.end_h = h + width;
+        k.last_letter = letter;
+        return true;
+    }
     // The rectangle is cut to the grid and reported as the original grid
     // does; it is drawn at the page's end.
     void put_rule(TextFile& messages, std::int32_t first_column, std::int32_t last_column,
