@@ -116,8 +116,7 @@ public:
     // gap), in a font whose word space and backward limit are positive: the
     // next cell, as put_char would place it. False, with nothing done, when
     // it is anything but that common case (put_char then places it).
-    static bool put_next_char(Line& k, const ShownGlyph& glyph, std::int64_t h,
-                              std::int64_t width)
+    static bool put_next_char(Line& k, const ShownGlyph& glyph, std::int64_t h, std::int64_t width)
     {
         if (!k.ready || !glyph.plain) return false;
         const int column = k.last_column + 1;
