@@ -270,13 +270,12 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
 }
 
 // The same on the reading grid, which brings any row of the page into use
-// itself and places any character inside the grid (its line held in
-// `line`). Every font with metrics has its characters' texts (set when it
-// was loaded). `next`: the character follows the one placed last with no
-// move between them, in a font whose word space and backward limit are
-// positive (see ReadingGrid::put_next_char).
-[[gnu::always_inline]] inline bool PageInterpreter::put_common(ReadingGrid::Line& line,
-                                                               const Cursor& at,
+// itself and places any character inside the grid (keeping the line
+// placed last for the characters that follow it). Every font with metrics has its characters' texts
+// (set when it was loaded). `next`: the character follows the one placed last with no move between
+// them, in a font whose word space and backward limit are positive (see
+// ReadingGrid::put_next_char).
+[[gnu::always_inline]] inline bool PageInterpreter::put_common(ReadingGrid& grid, const Cursor& at,
                                                                const CharMetrics& m, int code,
                                                                bool next)
 {
@@ -285,10 +284,10 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
         return false;
     const FontText& text = *at.font_text;
     const ShownGlyph& glyph = (*text.shown)[static_cast<std::size_t>(code)];
-    if (next && ReadingGrid::put_next_char(line, glyph, at.h, m.width)) return true;
-    text_grid_->put_char(line, messages_, glyph,
-                         CharacterPlace{at.hh + 1, at.vv + 1, at.h, m.width, at.v,
-                                        text.space_threshold, text.backward_limit});
+    if (next && grid.put_next_char(glyph, at.h, m.width)) return true;
+    grid.put_char(messages_, glyph,
+                  CharacterPlace{at.hh + 1, at.vv + 1, at.h, m.width, at.v, text.space_threshold,
+                                 text.backward_limit});
     return true;
 }
 
@@ -327,9 +326,7 @@ void PageInterpreter::set_character(Cursor& at, std::int32_t p, bool advance)
     const int code = p & 0xFF;
     bool done = false;
     if (text_grid_ != nullptr) {
-        ReadingGrid::Line line = text_grid_->take_line();
-        done = set_character_common<false>(at, scale(), line, code, advance);
-        text_grid_->hand_back(line);
+        done = set_character_common<false>(at, scale(), *text_grid_, code, advance);
     } else {
         PageGrid::Row row = grid_.take_row(std::int64_t{at.vv} + 1);
         done = set_character_common<false>(at, scale(), row, code, advance);
@@ -639,11 +636,11 @@ PageInterpreter::execute_common(Cursor& at, const Scale& k, Target& target, RunK
 // with its parameters, before the buffer's last byte: no refill, no end of
 // the file, no report, so the commands' locations are not noted. The first
 // command that is anything else is left unread for the command cycle.
-// Target is what characters are placed on, held here too: the original
-// grid's row (PageGrid::Row) or the reading grid's line (ReadingGrid::Line).
+// Target is what characters are placed on: the original grid's row
+// (PageGrid::Row), held here, or the reading grid.
 template <class Target> void PageInterpreter::run_in_block()
 {
-    constexpr bool reading = std::is_same_v<Target, ReadingGrid::Line>;
+    constexpr bool reading = std::is_same_v<Target, ReadingGrid>;
     DviInput& d = in_;
     const std::uint8_t* const bytes = d.buffer;
     const std::int64_t last_index = d.fill - 1;
@@ -653,11 +650,14 @@ template <class Target> void PageInterpreter::run_in_block()
     // original grid into use.
     const Scale k = scale();
     std::int32_t row_vv = at.vv;
-    Target target;
-    if constexpr (reading)
-        target = text_grid_->take_line();
-    else
-        target = grid_.take_row(std::int64_t{row_vv} + 1);
+    PageGrid::Row row;
+    if constexpr (!reading) row = grid_.take_row(std::int64_t{row_vv} + 1);
+    Target& target = [&]() -> Target& {
+        if constexpr (reading)
+            return *text_grid_;
+        else
+            return row;
+    }();
     while (index < last_index) {
         const int opcode = bytes[index];
         if (opcode <= op::set_char_127) {
@@ -680,16 +680,13 @@ template <class Target> void PageInterpreter::run_in_block()
         index += step.length;
         if constexpr (!reading) {
             if (at.vv != row_vv) {
-                PageGrid::hand_back(target);
+                PageGrid::hand_back(row);
                 row_vv = at.vv;
-                target = grid_.take_row(std::int64_t{row_vv} + 1);
+                row = grid_.take_row(std::int64_t{row_vv} + 1);
             }
         }
     }
-    if constexpr (reading)
-        text_grid_->hand_back(target);
-    else
-        PageGrid::hand_back(target);
+    if constexpr (!reading) PageGrid::hand_back(row);
     d.index = index;
     page_.at = at;
 }
@@ -726,7 +723,7 @@ bool PageInterpreter::interpret_page()
     for (;;) {
         if (run_may_start()) {
             if (text_grid_ != nullptr)
-                run_in_block<ReadingGrid::Line>();
+                run_in_block<ReadingGrid>();
             else
                 run_in_block<PageGrid::Row>();
         }

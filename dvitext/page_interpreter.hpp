@@ -114,8 +114,7 @@ private:
     CharMetrics metrics_of(const Cursor& at, int code) const;
     bool put_common(PageGrid::Row& row, const Cursor& at, const CharMetrics& m, int code,
                     bool next);
-    bool put_common(ReadingGrid::Line& line, const Cursor& at, const CharMetrics& m, int code,
-                    bool next);
+    bool put_common(ReadingGrid& grid, const Cursor& at, const CharMetrics& m, int code, bool next);
     static bool joins_words(const Cursor& at);
     template <bool set_char_code, class Target>
     bool set_character_common(Cursor& at, const Scale& k, Target& target, int code, bool advance,

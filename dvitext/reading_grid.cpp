@@ -89,14 +89,6 @@ void ReadingGrid::sync_cursor()
     row_length_[k.row] = k.length;
 }
 
-ReadingGrid::Line ReadingGrid::put_char_held(const Line& line, TextFile& messages,
-                                             const ShownGlyph& glyph, const CharacterPlace& place)
-{
-    cursor_ = line;
-    put_char_slow(messages, glyph, place);
-    return cursor_;
-}
-
 void ReadingGrid::set_cursor(std::int32_t natural_row, std::int64_t v, int row)
 {
     Line& k = cursor_;
@@ -394,7 +386,7 @@ void ReadingGrid::write_page(TextFile& messages, TextFile& document_file)
         auto& kinds = kinds_[r];
         if (!utf8_) {
             // Every cell holds an ASCII character in this form.
-            std::array<char, grid_columns> ascii{};
+            std::array<char, grid_columns> ascii;  // cells 1..length are set below
             for (int c = 1; c <= length; ++c) {
                 const char32_t ch = chars[static_cast<std::size_t>(c)];
                 ascii[static_cast<std::size_t>(c - 1)] = ch < 128 ? static_cast<char>(ch) : '?';

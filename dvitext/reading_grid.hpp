@@ -72,26 +72,6 @@ class ReadingGrid {
 public:
     using Column = std::int16_t;
 
-    // The row the last character went to, while characters follow it (one
-    // was placed and no accent waits): that row's state is kept here, not
-    // in the row's own state and length, until the grid next needs them.
-    // Its columns are 16 bits wide, like the row lengths. A caller that
-    // places many characters holds it (take_line) and hands it back before
-    // the grid is used otherwise.
-    struct Line {
-        bool ready = false;
-        std::int32_t natural_row = 0;
-        std::int64_t v = 0;
-        std::size_t row = 0;
-        bool unshifted = false;     // row is natural_row
-        std::int64_t baseline = 0;  // of the line the row holds
-        Column last_column = 0, length = 0;
-        std::int64_t start_h = 0, end_h = 0;
-        char32_t last_letter = 0;
-        char32_t* chars = nullptr;
-        CellKind* kinds = nullptr;
-    };
-
     // A grid whose pages are written in UTF-8 or ASCII; `row_height` is
     // the height of a row in DVI units.
     ReadingGrid(bool utf8, double row_height);
@@ -101,23 +81,14 @@ public:
     {
         if (!put_char_in_line(cursor_, glyph, place)) put_char_slow(messages, glyph, place);
     }
-    // The same on a line the caller holds while characters follow
-    // (take_line, hand_back), so that it stays in the caller's hands.
-    Line take_line() const { return cursor_; }
-    void hand_back(const Line& line) { cursor_ = line; }
-    void put_char(Line& line, TextFile& messages, const ShownGlyph& glyph,
-                  const CharacterPlace& place)
-    {
-        if (!put_char_in_line(line, glyph, place))
-            line = put_char_held(line, messages, glyph, place);
-    }
     // The next character of a word set in one stretch, straight after the
-    // one placed last on the held line (nothing moved in between, so no
-    // gap), in a font whose word space and backward limit are positive: the
-    // next cell, as put_char would place it. False, with nothing done, when
-    // it is anything but that common case (put_char then places it).
-    static bool put_next_char(Line& k, const ShownGlyph& glyph, std::int64_t h, std::int64_t width)
+    // one placed last (nothing moved in between, so no gap), in a font
+    // whose word space and backward limit are positive: the next cell, as
+    // put_char would place it. False, with nothing done, when it is
+    // anything but that common case (put_char then places it).
+    bool put_next_char(const ShownGlyph& glyph, std::int64_t h, std::int64_t width)
     {
+        Line& k = cursor_;
         if (!k.ready || !glyph.plain) return false;
         const int column = k.last_column + 1;
         if (column <= k.length || column > grid_columns) return false;
@@ -139,6 +110,24 @@ public:
     void write_page(TextFile& messages, TextFile& document);
 
 private:
+    // The row the last character went to, while characters follow it (one
+    // was placed and no accent waits): that row's state is kept here, not
+    // in the row's own state and length, until the grid next needs them.
+    // Its columns are 16 bits wide, like the row lengths.
+    struct Line {
+        bool ready = false;
+        std::int32_t natural_row = 0;
+        std::int64_t v = 0;
+        std::size_t row = 0;
+        bool unshifted = false;     // row is natural_row
+        std::int64_t baseline = 0;  // of the line the row holds
+        Column last_column = 0, length = 0;
+        std::int64_t start_h = 0, end_h = 0;
+        char32_t last_letter = 0;
+        char32_t* chars = nullptr;
+        CellKind* kinds = nullptr;
+    };
+
     struct RowState {
         bool any = false;
         // The baseline of the line whose text the row holds.
@@ -195,8 +184,6 @@ private:
     // Takes up the row placed last for the characters that follow it.
     void set_cursor(std::int32_t natural_row, std::int64_t v, int row);
     void put_char_slow(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
-    Line put_char_held(const Line& line, TextFile& messages, const ShownGlyph& glyph,
-                       const CharacterPlace& place);
     void bring_rows_into_use(int row);
     int row_of_line(std::int32_t row, std::int64_t v);
     bool row_takes_line(int row, std::int64_t v) const;
