@@ -226,9 +226,9 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move_by(Cursor& at, 
 
 // The running column or row after a move by q (right, w, x; down, y, z):
 // recomputed from the exact position for a move of at least the current
-// font's space, moved by the move's own rounded size otherwise.
+// font's space (true), moved by the move's own rounded size otherwise.
 template <PageInterpreter::Axis axis>
-[[gnu::always_inline]] inline void PageInterpreter::step_running(Cursor& at, const Scale& k,
+[[gnu::always_inline]] inline bool PageInterpreter::step_running(Cursor& at, const Scale& k,
                                                                  std::int32_t q)
 {
     constexpr bool across = axis == Axis::horizontal;
@@ -236,10 +236,12 @@ template <PageInterpreter::Axis axis>
     const std::int64_t s = at.font_space;
     std::int32_t& running = across ? at.hh : at.vv;
     const std::int32_t position = across ? at.h : at.v;
-    if (across ? resets_column(q, s) : resets_row(q, s))
+    if (across ? resets_column(q, s) : resets_row(q, s)) {
         running = round_to_int32(conv * static_cast<double>(std::int64_t{position} + q));
-    else
-        running = saturate_int32(std::int64_t{running} + round_to_int32(conv * q));
+        return true;
+    }
+    running = saturate_int32(std::int64_t{running} + round_to_int32(conv * q));
+    return false;
 }
 
 template <PageInterpreter::Axis axis>
@@ -248,8 +250,11 @@ template <PageInterpreter::Axis axis>
 {
     const std::int64_t target = std::int64_t{axis == Axis::horizontal ? at.h : at.v} + q;
     if (!within_magnitude(target, k.max_abs<axis == Axis::horizontal>())) return false;
-    step_running<axis>(at, k, q);
-    finish_move<axis>(at, k, target);
+    if (step_running<axis>(at, k, q))
+        // The running position is the rounded exact one: within the drift.
+        (axis == Axis::horizontal ? at.h : at.v) = static_cast<std::int32_t>(target);
+    else
+        finish_move<axis>(at, k, target);
     return true;
 }
 

@@ -107,7 +107,7 @@ private:
     template <Axis axis, bool in_drift_columns = false>
     void finish_move(Cursor& at, const Scale& k, std::int64_t target);
     template <Axis axis> void move_by(Cursor& at, std::int64_t q);
-    template <Axis axis> void step_running(Cursor& at, const Scale& k, std::int32_t q);
+    template <Axis axis> bool step_running(Cursor& at, const Scale& k, std::int32_t q);
     template <Axis axis> bool move_common(Cursor& at, const Scale& k, std::int32_t q);
     template <Axis axis> void move(Cursor& at, std::int32_t q);
     void choose_font(Cursor& at, int f) const;
