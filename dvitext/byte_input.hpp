@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -160,11 +161,14 @@ inline std::int32_t round_to_int32(double value)
 {
     if (!(value > int32_min - 0.5)) return value < 0 ? int32_min : 0;  // NaN gives 0
     if (value >= int32_max + 0.5) return int32_max;
-    auto t = static_cast<std::int64_t>(value);  // truncated; the difference is exact
-    double rest = value - static_cast<double>(t);
-    // Without branches: which way a fraction goes is unpredictable.
-    t += static_cast<int>(rest >= 0.5) - static_cast<int>(rest <= -0.5);
-    return static_cast<std::int32_t>(t);
+    // Truncating value plus the largest double below 1/2 (with the value's
+    // sign) rounds it: below 2^52 in magnitude, a fraction of 1/2 or more
+    // makes a sum that rounds up to the next integer, a smaller one a sum
+    // that stays below it. One addition and one conversion, without
+    // branches (which way a fraction goes is unpredictable).
+    constexpr double below_half = 0.49999999999999994;
+    static_assert(below_half < 0.5 && below_half + 0x1p-54 == 0.5);
+    return static_cast<std::int32_t>(value + std::copysign(below_half, value));
 }
 
 // A 64-bit value saturated into the 32-bit range.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "byte_input.hpp"
 #include "test_support.hpp"
@@ -183,6 +185,34 @@ TEST(Rounding, HalvesAwayFromZeroAndSaturation)
     EXPECT_EQ(round_to_int32(1e300), 2147483647);
     EXPECT_EQ(round_to_int32(-1e300), -2147483647 - 1);
     EXPECT_EQ(round_to_int32(std::nan("")), 0);
+}
+
+// Every value within the 32-bit range rounds as std::round does: halves,
+// the doubles next to them, and products of the kind the conversions make.
+TEST(Rounding, AsTheStandardRoundWithinTheRange)
+{
+    std::vector<double> values;
+    for (double n : {0.0, 1.0, 2.0, 3.0, 7.0, 1023.0, 65536.0, 1048575.0, 1073741823.0,
+                     2147483646.0, 2147483647.0}) {
+        for (double x : {n, n + 0.5, n + 0.25, n + 0.75, n + 0.49999999999999994}) {
+            values.push_back(x);
+            values.push_back(std::nextafter(x, 0.0));
+            values.push_back(std::nextafter(x, 1e300));
+        }
+    }
+    std::mt19937_64 random(12345);
+    std::uniform_int_distribution<std::int32_t> q(int32_min, int32_max);
+    for (int i = 0; i < 200000; ++i) {
+        values.push_back(static_cast<double>(q(random)) * 2.1009e-6);
+        values.push_back(static_cast<double>(q(random)) * 0.999);
+        values.push_back(static_cast<double>(q(random)) / 2);
+    }
+    for (double x : values) {
+        for (double v : {x, -x}) {
+            if (!(v > int32_min - 0.5 && v < int32_max + 0.5)) continue;
+            ASSERT_EQ(round_to_int32(v), static_cast<std::int32_t>(std::round(v))) << v;
+        }
+    }
 }
 
 }  // namespace
