@@ -269,35 +269,41 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
 // The common case of placing a character on the original grid: in a row
 // in use (held in `row`), inside the grid, stored as its cell.
 [[gnu::always_inline]] inline bool PageInterpreter::put_common(PageGrid::Row& row, const Cursor& at,
-                                                               const CharMetrics& m, int, bool)
+                                                               const CharMetrics& m, int)
 {
     return PageGrid::put_cell_in_row(row, m.cell, std::int64_t{at.hh} + 1);
 }
 
 // The same on the reading grid, which brings any row of the page into use
-// itself and places any character inside the grid (keeping the line
-// placed last for the characters that follow it). Every font with metrics has its characters' texts
-// (set when it was loaded). `next`: the character follows the one placed last with no move between
-// them, in a font whose word space and backward limit are positive (see
-// ReadingGrid::put_next_char).
+// itself and places any character inside the grid (keeping the line placed
+// last for the characters that follow it). Every font with metrics has its
+// characters' texts (set when it was loaded).
 [[gnu::always_inline]] inline bool PageInterpreter::put_common(ReadingGrid& grid, const Cursor& at,
-                                                               const CharMetrics& m, int code,
-                                                               bool next)
+                                                               const CharMetrics& m, int code)
 {
     if (static_cast<std::uint32_t>(at.hh) >= grid_columns ||
         static_cast<std::uint32_t>(at.vv) >= grid_rows)
         return false;
     const FontText& text = *at.font_text;
-    const ShownGlyph& glyph = (*text.shown)[static_cast<std::size_t>(code)];
-    if (next && grid.put_next_char(glyph, at.h, m.width)) return true;
-    grid.put_char(messages_, glyph,
+    grid.put_char(messages_, (*text.shown)[static_cast<std::size_t>(code)],
                   CharacterPlace{at.hh + 1, at.vv + 1, at.h, m.width, at.v, text.space_threshold,
                                  text.backward_limit});
     return true;
 }
 
-// Whether the characters of a word the in-block run sets one after the
-// other go to the reading grid's next cells (see put_common).
+// The same for a further letter of the word placed last (see
+// ReadingGrid::WordEnd): false, with nothing done, when it is not one the
+// word end takes.
+[[gnu::always_inline]] inline bool PageInterpreter::put_common(ReadingGrid::WordEnd& word,
+                                                               const Cursor& at, const CharMetrics&,
+                                                               int code)
+{
+    if (static_cast<std::uint32_t>(at.hh) >= grid_columns) return false;
+    return ReadingGrid::put_next(word, (*at.font_text->shown)[static_cast<std::size_t>(code)]);
+}
+
+// Whether the letters of a word that follow its first go on at the
+// reading grid's word end (see ReadingGrid::WordEnd).
 bool PageInterpreter::joins_words(const Cursor& at)
 {
     return at.font_text->space_threshold > 0 && at.font_text->backward_limit > 0;
@@ -311,13 +317,13 @@ bool PageInterpreter::joins_words(const Cursor& at)
 template <bool set_char_code, class Target>
 [[gnu::always_inline]] inline bool PageInterpreter::set_character_common(Cursor& at, const Scale& k,
                                                                          Target& target, int code,
-                                                                         bool advance, bool next)
+                                                                         bool advance)
 {
     const CharMetrics m = set_char_code ? at.font_metrics[code] : metrics_of(at, code);
     if (m.cell == 0) return false;
     const std::int64_t h = std::int64_t{at.h} + m.width;
     if (advance && !within_magnitude(h, k.max_abs_h)) return false;
-    if (!put_common(target, at, m, code, next)) return false;
+    if (!put_common(target, at, m, code)) return false;
     if (!advance) return true;
     // The column was within the grid: the sum needs no saturation, and lies
     // within the drift columns.
@@ -666,17 +672,33 @@ template <class Target> void PageInterpreter::run_in_block()
     while (index < last_index) {
         const int opcode = bytes[index];
         if (opcode <= op::set_char_127) {
-            // The characters of a word: their code is their opcode. Those
-            // after the first follow it with no move in between.
-            const bool joins = reading && joins_words(at);
-            bool placed = true, next = false;
-            do {
-                placed = set_character_common<true>(at, k, target, bytes[index], true, next);
-                if (!placed) break;
-                next = joins;
+            // The characters of a word: their code is their opcode.
+            if constexpr (reading) {
+                // Those after the first follow it with no move in between;
+                // one the word end does not take starts over as a first.
+                if (!set_character_common<true>(at, k, target, opcode, true)) break;
                 ++index;
-            } while (index < last_index && bytes[index] <= op::set_char_127);
-            if (!placed) break;
+                if (!joins_words(at)) continue;
+                ReadingGrid::WordEnd word = target.word_end();
+                if (word.chars == nullptr) continue;
+                const std::int64_t first = index;
+                while (index < last_index && bytes[index] <= op::set_char_127 &&
+                       set_character_common<true>(at, k, word, bytes[index], true))
+                    ++index;
+                if (index != first) {
+                    const auto last = static_cast<std::size_t>(bytes[index - 1]);
+                    target.end_word(word, at.h, at.font_metrics[last].width,
+                                    (*at.font_text->shown)[last].letter);
+                }
+            } else {
+                bool placed = true;
+                do {
+                    placed = set_character_common<true>(at, k, target, bytes[index], true);
+                    if (!placed) break;
+                    ++index;
+                } while (index < last_index && bytes[index] <= op::set_char_127);
+                if (!placed) break;
+            }
             continue;
         }
         const RunStep step = run_steps[static_cast<std::size_t>(opcode)];

@@ -112,13 +112,12 @@ private:
     template <Axis axis> void move(Cursor& at, std::int32_t q);
     void choose_font(Cursor& at, int f) const;
     CharMetrics metrics_of(const Cursor& at, int code) const;
-    bool put_common(PageGrid::Row& row, const Cursor& at, const CharMetrics& m, int code,
-                    bool next);
-    bool put_common(ReadingGrid& grid, const Cursor& at, const CharMetrics& m, int code, bool next);
+    bool put_common(PageGrid::Row& row, const Cursor& at, const CharMetrics& m, int code);
+    bool put_common(ReadingGrid& grid, const Cursor& at, const CharMetrics& m, int code);
+    bool put_common(ReadingGrid::WordEnd& word, const Cursor& at, const CharMetrics& m, int code);
     static bool joins_words(const Cursor& at);
     template <bool set_char_code, class Target>
-    bool set_character_common(Cursor& at, const Scale& k, Target& target, int code, bool advance,
-                              bool next = false);
+    bool set_character_common(Cursor& at, const Scale& k, Target& target, int code, bool advance);
     void set_character(Cursor& at, std::int32_t p, bool advance);
     void report_invalid_character(int code, int font);
     void set_rule(Cursor& at, std::int32_t height, std::int32_t width, bool advance);

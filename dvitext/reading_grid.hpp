@@ -81,25 +81,41 @@ public:
     {
         if (!put_char_in_line(cursor_, glyph, place)) put_char_slow(messages, glyph, place);
     }
-    // The next character of a word set in one stretch, straight after the
-    // one placed last (nothing moved in between, so no gap), in a font
-    // whose word space and backward limit are positive: the next cell, as
-    // put_char would place it. False, with nothing done, when it is
-    // anything but that common case (put_char then places it).
-    bool put_next_char(const ShownGlyph& glyph, std::int64_t h, std::int64_t width)
+    // The end of the word placed last, held by a caller that sets the
+    // word's further letters one after the other with no move between them
+    // (so no gap), in a font whose word space and backward limit are
+    // positive: put_next puts each in the next cell, as put_char would, and
+    // end_word writes what they changed back into the grid.
+    struct WordEnd {
+        char32_t* chars = nullptr;  // null when there is no word to go on with
+        CellKind* kinds = nullptr;
+        int column = 0;  // of the word's last letter
+    };
+    WordEnd word_end() const
+    {
+        const Line& k = cursor_;
+        if (!k.ready || k.last_column != k.length) return {};
+        return {k.chars, k.kinds, k.last_column};
+    }
+    // False, with nothing done, for anything but a plain character that
+    // fits in the row (put_char then places it, after end_word).
+    static bool put_next(WordEnd& word, const ShownGlyph& glyph)
+    {
+        if (!glyph.plain || word.column >= grid_columns) return false;
+        ++word.column;
+        word.chars[word.column] = glyph.cells[0];
+        word.kinds[word.column] = CellKind::text;
+        return true;
+    }
+    // After letters were put: `end_h` is where the last one ends, `width`
+    // its width and `letter` the letter it is.
+    void end_word(const WordEnd& word, std::int64_t end_h, std::int64_t width, char32_t letter)
     {
         Line& k = cursor_;
-        if (!k.ready || !glyph.plain) return false;
-        const int column = k.last_column + 1;
-        if (column <= k.length || column > grid_columns) return false;
-        const char32_t cell = glyph.cells[0], letter = glyph.letter;
-        k.chars[column] = cell;
-        k.kinds[column] = CellKind::text;
-        k.length = k.last_column = static_cast<Column>(column);
-        k.start_h = h;
-        k.end_h = h + width;
+        k.length = k.last_column = static_cast<Column>(word.column);
+        k.start_h = end_h - width;
+        k.end_h = end_h;
         k.last_letter = letter;
-        return true;
     }
     // The rectangle is cut to the grid and reported as the original grid
     // does; it is drawn at the page's end.
