@@ -159,8 +159,11 @@ inline std::int32_t first_parameter(DviInput& d, int opcode, const SpacingRegist
 // character and move, so it stays inline and out of libm.
 inline std::int32_t round_to_int32(double value)
 {
-    if (!(value > int32_min - 0.5)) return value < 0 ? int32_min : 0;  // NaN gives 0
-    if (value >= int32_max + 0.5) return int32_max;
+    // (Within +-(2^31 - 1/2), as nearly every value is, in one comparison.)
+    if (!(std::fabs(value) < int32_max + 0.5)) [[unlikely]] {
+        if (!(value > int32_min - 0.5)) return value < 0 ? int32_min : 0;  // NaN gives 0
+        if (value >= int32_max + 0.5) return int32_max;
+    }
     // Truncating value plus the largest double below 1/2 (with the value's
     // sign) rounds it: below 2^52 in magnitude, a fraction of 1/2 or more
     // makes a sum that rounds up to the next integer, a smaller one a sum

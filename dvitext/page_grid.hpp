@@ -55,20 +55,17 @@ public:
 
     // A row in use, held while characters are put in it one after the
     // other, with its length kept here meanwhile (hand_back stores it);
-    // empty (cells null) for a row not in use. Its columns are
-    // 1..columns: grid_columns for a row in use, none for an empty one,
-    // so that one test tells both a row not in use and a column outside.
+    // empty (cells null) for a row not in use.
     struct Row {
         char8_t* cells = nullptr;
         std::int16_t* length_slot = nullptr;
         std::int16_t length = 0;
-        std::int16_t columns = 0;
     };
     Row take_row(std::int64_t row)
     {
         if (static_cast<std::uint64_t>(row - 1) >= static_cast<std::uint64_t>(rows_used)) return {};
         const auto r = static_cast<std::size_t>(row);
-        return {cells[r].data(), &row_length[r], row_length[r], grid_columns};
+        return {cells[r].data(), &row_length[r], row_length[r]};
     }
     static void hand_back(const Row& row)
     {
@@ -99,8 +96,8 @@ public:
     // The same with the character's cell.
     [[gnu::always_inline]] static bool put_cell_in_row(Row& row, char8_t cell, std::int64_t column)
     {
-        // (The range, and a row in use, in one unsigned comparison.)
-        if (static_cast<std::uint64_t>(column - 1) >= static_cast<std::uint64_t>(row.columns))
+        if (row.cells == nullptr ||
+            static_cast<std::uint64_t>(column - 1) >= std::uint64_t{grid_columns})
             return false;
         if (column > row.length) row.length = static_cast<std::int16_t>(column);
         row.cells[column] = cell;
