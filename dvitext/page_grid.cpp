@@ -1,19 +1,49 @@
 #include "page_grid.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace pelkar {
 
 namespace {
 
-void write_range_tail(TextFile& message_file)
-{
-    message_file.write("the range of PELKAR (", grid_columns, ",", grid_rows, ").");
-    message_file.line_end();
-}
+// The line itself, made from the grid's size when compiled: it ends every
+// report of a character or rule outside the grid, which a page set outside
+// it writes for each of its characters.
+struct RangeLine {
+    std::array<char, 64> text{};
+    std::size_t size = 0;
+};
+constexpr RangeLine range_line = [] {
+    RangeLine line;
+    auto put = [&line](std::string_view part) {
+        for (char c : part) line.text[line.size++] = c;
+    };
+    auto put_number = [&line](int value) {
+        std::array<char, 12> digits{};
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (count > 0) line.text[line.size++] = digits[--count];
+    };
+    put("the range of PELKAR (");
+    put_number(grid_columns);
+    put(",");
+    put_number(grid_rows);
+    put(").");
+    return line;
+}();
 
 }  // namespace
+
+void write_grid_range_line(TextFile& message_file)
+{
+    message_file.put(std::string_view(range_line.text.data(), range_line.size));
+    message_file.line_end();
+}
 
 void PageGrid::bring_rows_into_use(int r)
 {
@@ -34,7 +64,7 @@ void PageGrid::put_char_cell_slow(TextFile& message_file, int code, std::int32_t
         message_file.write("Char \"", printable[static_cast<unsigned char>(cell)], "\" at col ",
                            column, " and row ", row, " outside");
         message_file.line_end();
-        write_range_tail(message_file);
+        write_grid_range_line(message_file);
         return;
     }
     bring_rows_into_use(row);
@@ -53,7 +83,7 @@ std::optional<GridRect> rule_inside_grid(TextFile& message_file, std::int32_t c1
         message_file.line_end();
         message_file.write("Rule at cols ", c1, ",", c2, " and rows ", r1, ",", r2, how);
         message_file.line_end();
-        write_range_tail(message_file);
+        write_grid_range_line(message_file);
     };
     if (c1 > grid_columns || c2 < 1 || r1 > grid_rows || r2 < 1) {
         report(" outside");

@@ -25,6 +25,10 @@ struct GridRect {
 std::optional<GridRect> rule_inside_grid(TextFile& message_file, std::int32_t c1, std::int32_t c2,
                                          std::int32_t r1, std::int32_t r2);
 
+// Writes the line that ends a report of something outside the grid:
+// "the range of PELKAR (<columns>,<rows>)."
+void write_grid_range_line(TextFile& message_file);
+
 // The cell a character code shows as: the printable ones themselves, the
 // others "?".
 constexpr char8_t cell_of_code(int code)

@@ -157,8 +157,7 @@ void report_outside(TextFile& message_file, char32_t c, std::int32_t column, std
     message_file.line_end();
     message_file.write("Char \"", shown, "\" at col ", column, " and row ", row, " outside");
     message_file.line_end();
-    message_file.write("the range of PELKAR (", grid_columns, ",", grid_rows, ").");
-    message_file.line_end();
+    write_grid_range_line(message_file);
 }
 
 bool near_rows(std::int32_t a, std::int32_t b) { return a - b <= 1 && b - a <= 1; }
