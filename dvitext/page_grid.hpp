@@ -62,18 +62,18 @@ public:
     // empty (cells null) for a row not in use.
     struct Row {
         char8_t* cells = nullptr;
-        std::int16_t* length_slot = nullptr;
         std::int16_t length = 0;
     };
     Row take_row(std::int64_t row)
     {
         if (static_cast<std::uint64_t>(row - 1) >= static_cast<std::uint64_t>(rows_used)) return {};
         const auto r = static_cast<std::size_t>(row);
-        return {cells[r].data(), &row_length[r], row_length[r]};
+        return {cells[r].data(), row_length[r]};
     }
-    static void hand_back(const Row& row)
+    // `row` is the number it was taken with.
+    void hand_back(const Row& held, std::int64_t row)
     {
-        if (row.cells != nullptr) *row.length_slot = row.length;
+        if (held.cells != nullptr) row_length[static_cast<std::size_t>(row)] = held.length;
     }
 
     // Stores one character at (column, row); outside the grid it is
@@ -84,7 +84,7 @@ public:
     {
         Row r = take_row(row);
         if (put_char_in_row(r, code, column)) {
-            hand_back(r);
+            hand_back(r, row);
             return;
         }
         put_char_cell_slow(message_file, code, saturate_int32(column), saturate_int32(row));

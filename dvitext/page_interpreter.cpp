@@ -341,7 +341,7 @@ void PageInterpreter::set_character(Cursor& at, std::int32_t p, bool advance)
     } else {
         PageGrid::Row row = grid_.take_row(std::int64_t{at.vv} + 1);
         done = set_character_common<false>(at, scale(), row, code, advance);
-        PageGrid::hand_back(row);
+        grid_.hand_back(row, std::int64_t{at.vv} + 1);
     }
     if (done) return;
     const CharMetrics m = metrics_of(at, code);
@@ -660,9 +660,8 @@ template <class Target> void PageInterpreter::run_in_block()
     // Nothing the run does changes the scale, or brings rows of the
     // original grid into use.
     const Scale k = scale();
-    std::int32_t row_vv = at.vv;
     PageGrid::Row row;
-    if constexpr (!reading) row = grid_.take_row(std::int64_t{row_vv} + 1);
+    if constexpr (!reading) row = grid_.take_row(std::int64_t{at.vv} + 1);
     Target& target = [&]() -> Target& {
         if constexpr (reading)
             return *text_grid_;
@@ -703,17 +702,17 @@ template <class Target> void PageInterpreter::run_in_block()
         }
         const RunStep step = run_steps[static_cast<std::size_t>(opcode)];
         if (step.length == 0 || index + step.length > last_index) break;
+        const std::int32_t vv = at.vv;
         if (!execute_common(at, k, target, step.kind, opcode, bytes + index + 1)) break;
         index += step.length;
         if constexpr (!reading) {
-            if (at.vv != row_vv) {
-                PageGrid::hand_back(row);
-                row_vv = at.vv;
-                row = grid_.take_row(std::int64_t{row_vv} + 1);
+            if (at.vv != vv) {
+                grid_.hand_back(row, std::int64_t{vv} + 1);
+                row = grid_.take_row(std::int64_t{at.vv} + 1);
             }
         }
     }
-    if constexpr (!reading) PageGrid::hand_back(row);
+    if constexpr (!reading) grid_.hand_back(row, std::int64_t{at.vv} + 1);
     d.index = index;
     page_.at = at;
 }
