@@ -83,16 +83,16 @@ public:
                                               std::int64_t row)
     {
         Row r = take_row(row);
-        if (put_char_in_row(r, code, column)) {
+        if (r.cells != nullptr && put_char_in_row(r, code, column)) {
             hand_back(r, row);
             return;
         }
         put_char_cell_slow(message_file, code, saturate_int32(column), saturate_int32(row));
     }
 
-    // The common case of put_char_cell: a character inside the grid, in a
-    // row already in use, stored as its cell (cell_of_code) with nothing to
-    // report. False, storing nothing, for any other.
+    // The common case of put_char_cell, in a row in use (held in `row`): a
+    // character inside the grid, stored as its cell (cell_of_code) with
+    // nothing to report. False, storing nothing, for any other.
     [[gnu::always_inline]] static bool put_char_in_row(Row& row, int code, std::int64_t column)
     {
         return put_cell_in_row(row, cell_of_code(code), column);
@@ -100,9 +100,7 @@ public:
     // The same with the character's cell.
     [[gnu::always_inline]] static bool put_cell_in_row(Row& row, char8_t cell, std::int64_t column)
     {
-        if (row.cells == nullptr ||
-            static_cast<std::uint64_t>(column - 1) >= std::uint64_t{grid_columns})
-            return false;
+        if (static_cast<std::uint64_t>(column - 1) >= std::uint64_t{grid_columns}) return false;
         if (column > row.length) row.length = static_cast<std::int16_t>(column);
         row.cells[column] = cell;
         return true;

@@ -267,7 +267,8 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
 }
 
 // The common case of placing a character on the original grid: in a row
-// in use (held in `row`), inside the grid, stored as its cell.
+// in use (held in `row`, which the caller has checked), inside the grid,
+// stored as its cell.
 [[gnu::always_inline]] inline bool PageInterpreter::put_common(PageGrid::Row& row, const Cursor& at,
                                                                const CharMetrics& m, int)
 {
@@ -340,7 +341,8 @@ void PageInterpreter::set_character(Cursor& at, std::int32_t p, bool advance)
         done = set_character_common<false>(at, scale(), *text_grid_, code, advance);
     } else {
         PageGrid::Row row = grid_.take_row(std::int64_t{at.vv} + 1);
-        done = set_character_common<false>(at, scale(), row, code, advance);
+        if (row.cells != nullptr)
+            done = set_character_common<false>(at, scale(), row, code, advance);
         grid_.hand_back(row, std::int64_t{at.vv} + 1);
     }
     if (done) return;
@@ -635,10 +637,14 @@ PageInterpreter::execute_common(Cursor& at, const Scale& k, Target& target, RunK
         choose_font(at, f);
         return true;
     }
-    if (kind == RunKind::character)
+    if (kind == RunKind::character) {
+        // The original grid's row must be in use.
+        if constexpr (std::is_same_v<Target, PageGrid::Row>)
+            if (target.cells == nullptr) return false;
         return set_character_common<false>(at, k, target,
                                            bytes_value(Parameter::unsigned_bytes) & 0xFF,
                                            info.command == Command::set_char);
+    }
     return kind == RunKind::nop;
 }
 
@@ -690,6 +696,8 @@ template <class Target> void PageInterpreter::run_in_block()
                                     (*at.font_text->shown)[last].letter);
                 }
             } else {
+                // In a row in use.
+                if (row.cells == nullptr) break;
                 bool placed = true;
                 do {
                     placed = set_character_common<true>(at, k, target, bytes[index], true);
