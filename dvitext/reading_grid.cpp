@@ -270,6 +270,27 @@ int ReadingGrid::row_of_line(std::int32_t row, std::int64_t v)
     return chosen;
 }
 
+// Whether row_of_line gives a character at baseline v of the cursor's line
+// (moved off its natural row) the cursor's row, without its side effects.
+// Rows keep the baseline of the first line they take, and a row that holds
+// text never becomes free again: once a row has been found this way, the
+// same search finds it again, whether row_of_line looks it up in its last
+// line or searches.
+bool ReadingGrid::shifted_line_keeps_row(const Line& k, std::int64_t v) const
+{
+    const int natural = k.natural_row;
+    if (last_line_.any && last_line_.v == v && last_line_.natural_row == natural)
+        return last_line_.row == static_cast<int>(k.row);
+    if (row_takes_line(natural, v)) return false;
+    const int step = v > rows_[static_cast<std::size_t>(natural)].baseline ? 1 : -1;
+    for (int j = 1; j <= max_line_shift; ++j) {
+        const int candidate = natural + step * j;
+        if (candidate < 1 || candidate > grid_rows) return false;
+        if (row_takes_line(candidate, v)) return candidate == static_cast<int>(k.row);
+    }
+    return false;
+}
+
 void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place)
 {
     if (glyph.count == 0) return;

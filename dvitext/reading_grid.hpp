@@ -169,10 +169,12 @@ private:
     {
         if (!k.ready || !glyph.plain || k.natural_row != place.row) return false;
         // Raised or lowered on the same line (a superscript): the same row,
-        // unless the line was moved off the row its position gives.
+        // which a line moved off the row its position gives keeps only when
+        // the character would be moved there too.
         if (place.v != k.v) {
             const std::int64_t dv = place.v - k.baseline;
-            if (!k.unshifted || dv >= line_distance_ || dv <= -line_distance_) return false;
+            if (dv >= line_distance_ || dv <= -line_distance_) return false;
+            if (!k.unshifted && !shifted_line_keeps_row(k, place.v)) return false;
         }
         const std::int64_t gap = place.h - k.end_h;
         if (gap <= -place.backward_limit) return false;
@@ -202,6 +204,7 @@ private:
     void put_char_slow(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
     void bring_rows_into_use(int row);
     int row_of_line(std::int32_t row, std::int64_t v);
+    bool shifted_line_keeps_row(const Line& k, std::int64_t v) const;
     bool row_takes_line(int row, std::int64_t v) const;
     void place(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
     bool attach_to_last(const ShownGlyph& accent, const CharacterPlace& place);
