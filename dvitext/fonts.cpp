@@ -268,10 +268,16 @@ bool load_tfm(FontTable& font_table, const ConversionFactors& conv, TextFile& me
     font_table.widths_used = wp;
     auto& metrics = font_table.set_char_metrics[static_cast<std::size_t>(font_table.font_count)];
     for (int code = 0; code < set_char_codes; ++code) {
-        CharMetrics m;
+        SetCharMetrics m;
         if (code >= e.font_first_char && code <= e.font_last_char) {
             const auto i = static_cast<std::size_t>(e.font_width_base + code);
-            m = char_metrics_of(code, font_table.tfm_widths[i], font_table.pixel_widths[i]);
+            const CharMetrics c =
+                char_metrics_of(code, font_table.tfm_widths[i], font_table.pixel_widths[i]);
+            m.width = c.width;
+            if (c.cell != 0) {
+                m.pixels = static_cast<std::int16_t>(c.pixels);
+                m.cell = c.cell;
+            }
         }
         metrics[static_cast<std::size_t>(code)] = m;
     }

@@ -67,6 +67,20 @@ struct CharMetrics {
 };
 inline constexpr int set_char_codes = 128;
 
+// The same for a code below set_char_codes, as the common case reads it
+// for every character: the advance of a common case fits 16 bits, and the
+// entry fits 8 bytes (indexed by a shift). Only the common case is read
+// from it (cell not 0); any other character's metrics come from the width
+// tables.
+struct SetCharMetrics {
+    std::int32_t width = no_width;
+    std::int16_t pixels = 0;
+    char8_t cell = 0;
+
+    constexpr CharMetrics common() const { return {width, pixels, cell}; }
+};
+static_assert(sizeof(SetCharMetrics) == 8 && max_common_advance <= INT16_MAX);
+
 // The metrics of the character `code` with this width and advance.
 constexpr CharMetrics char_metrics_of(int code, std::int32_t width, std::int32_t pixels)
 {
@@ -174,7 +188,7 @@ struct FontTable {
     int widths_used = 0;
     // The metrics of codes 0..set_char_codes-1 in entries 0..font_count-1,
     // from the widths above, and in the invalid font (none).
-    std::array<std::array<CharMetrics, set_char_codes>, max_fonts + 1> set_char_metrics{};
+    std::array<std::array<SetCharMetrics, set_char_codes>, max_fonts + 1> set_char_metrics{};
     // The loaded entry of each font number 0..fnt_num_count-1, no_font when
     // there is none.
     std::array<int, fnt_num_count> fnt_num_fonts{};
@@ -193,9 +207,7 @@ struct FontTable {
     // the invalid font f.
     CharMetrics char_metrics(int f, int code) const
     {
-        const auto ff = static_cast<std::size_t>(f);
-        if (code < set_char_codes) return set_char_metrics[ff][static_cast<std::size_t>(code)];
-        const FontEntry& e = fonts[ff];
+        const FontEntry& e = fonts[static_cast<std::size_t>(f)];
         if (code < e.font_first_char || code > e.font_last_char) return {};
         const auto i = static_cast<std::size_t>(e.font_width_base + code);
         return char_metrics_of(code, tfm_widths[i], pixel_widths[i]);

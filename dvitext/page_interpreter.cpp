@@ -320,7 +320,7 @@ template <bool set_char_code, class Target>
                                                                          Target& target, int code,
                                                                          bool advance)
 {
-    const CharMetrics m = set_char_code ? at.font_metrics[code] : metrics_of(at, code);
+    const CharMetrics m = set_char_code ? at.font_metrics[code].common() : metrics_of(at, code);
     if (m.cell == 0) return false;
     const std::int64_t h = std::int64_t{at.h} + m.width;
     if (advance && !within_magnitude(h, k.max_abs_h)) return false;
@@ -395,7 +395,6 @@ void PageInterpreter::choose_font(Cursor& at, int f) const
 [[gnu::always_inline]] inline CharMetrics PageInterpreter::metrics_of(const Cursor& at,
                                                                       int code) const
 {
-    if (code < set_char_codes) return at.font_metrics[code];
     return fonts_.char_metrics(at.current_font, code);
 }
 

@@ -28,7 +28,7 @@ struct Cursor {
     SpacingRegisters registers;
     int current_font = invalid_font;
     // The current font's set_char metrics and space (see choose_font).
-    const CharMetrics* font_metrics = nullptr;
+    const SetCharMetrics* font_metrics = nullptr;
     std::int32_t font_space = 0;
     // What its characters show on the reading grid.
     const FontText* font_text = nullptr;
