@@ -70,6 +70,15 @@ public:
         const auto r = static_cast<std::size_t>(row);
         return {cells[r].data(), row_length[r]};
     }
+    // The row for a character at (column, row) below the rows in use: the
+    // rows up to it are brought into use, as placing a character there
+    // does. Empty, with nothing done, when the place is outside the grid.
+    Row take_new_row(std::int64_t row, std::int64_t column)
+    {
+        if (row < 1 || row > grid_rows || column < 1 || column > grid_columns) return {};
+        bring_rows_into_use(static_cast<int>(row));
+        return take_row(row);
+    }
     // `row` is the number it was taken with.
     void hand_back(const Row& held, std::int64_t row)
     {

@@ -695,8 +695,14 @@ template <class Target> void PageInterpreter::run_in_block()
                                     (*at.font_text->shown)[last].letter);
                 }
             } else {
-                // In a row in use.
-                if (row.cells == nullptr) break;
+                // In a row in use. A character the font has, inside the
+                // grid below the rows in use, brings them into use, as
+                // placing it does (here or in the command cycle).
+                if (row.cells == nullptr) {
+                    if (at.font_metrics[opcode].width == no_width) break;
+                    row = grid_.take_new_row(std::int64_t{at.vv} + 1, std::int64_t{at.hh} + 1);
+                    if (row.cells == nullptr) break;
+                }
                 bool placed = true;
                 do {
                     placed = set_character_common<true>(at, k, target, bytes[index], true);
@@ -725,9 +731,8 @@ template <class Target> void PageInterpreter::run_in_block()
 }
 
 // Whether the next command can start an in-block run: not a character
-// that would stop it at once, being outside the grid or in a row not in
-// use yet (as on a page set far outside the grid), nor a command the run
-// leaves to the command cycle.
+// that would stop it at once, being outside the grid (as on a page set far
+// outside it), nor a command the run leaves to the command cycle.
 bool PageInterpreter::run_may_start() const
 {
     const DviInput& d = in_;
@@ -739,9 +744,8 @@ bool PageInterpreter::run_may_start() const
     // less than it takes to start and leave it.
     if (static_cast<std::uint32_t>(at.hh) >= grid_columns) return false;
     if (opcode > op::set_char_127) return run_steps[static_cast<std::size_t>(opcode)].length != 0;
-    // The reading grid brings any row of the page into use itself.
-    const int rows = text_grid_ != nullptr ? grid_rows : grid_.rows_used;
-    return at.vv >= 0 && at.vv < rows;
+    // Either grid brings any row of the page into use for it.
+    return static_cast<std::uint32_t>(at.vv) < grid_rows;
 }
 
 bool PageInterpreter::interpret_page()
