@@ -126,6 +126,9 @@ FontTable::FontTable(FontSearch font_search) : search(std::move(font_search))
     invalid.font_space = 0;
     invalid.font_first_char = 1;
     invalid.font_last_char = 0;
+    for (std::size_t f = 0; f < in_use.size(); ++f)
+        in_use[f] = FontInUse{static_cast<int>(f), set_char_metrics[f].data(), fonts[f].font_space,
+                              &texts[f]};
 }
 
 void print_font_name(const FontTable& t, TextFile& message_file, int f)
@@ -513,6 +516,7 @@ void define_font(FontTable& t, DviFile& dvi, TextFile& message_file, std::int32_
     }
     if (loaded) {
         e.font_space = q / font_space_divisor;
+        t.in_use[static_cast<std::size_t>(t.font_count)].space = e.font_space;
         if (t.text_form.reading) {
             std::string_view stem(tfm_name);
             stem.remove_suffix(tfm_extension_length);

@@ -176,6 +176,17 @@ struct TfmInput {
     std::int32_t word_space = 0;
 };
 
+// What the page interpreter reads of the font it sets in, one for each
+// entry of the font table, so that it holds the font as one pointer: the
+// entry, the metrics of its set_char codes, its word space and what its
+// characters show.
+struct FontInUse {
+    int index = invalid_font;
+    const SetCharMetrics* metrics = nullptr;
+    std::int32_t space = 0;
+    const FontText* text = nullptr;
+};
+
 struct FontTable {
     // Entries 0..max_fonts-1 are loaded fonts, entry font_count the
     // definition being read, entry invalid_font the invalid font; one more
@@ -199,9 +210,14 @@ struct FontTable {
     TextForm text_form;
     std::array<FontText, max_fonts + 1> texts{};
     FontTextTables text_tables;
+    // Each entry's font as the page interpreter sets in it; it points into
+    // this table, which therefore stays where it was made.
+    std::array<FontInUse, max_fonts + 1> in_use{};
 
     // An empty table searching as `search` says.
     explicit FontTable(FontSearch search);
+    FontTable(const FontTable&) = delete;
+    FontTable& operator=(const FontTable&) = delete;
 
     // The metrics of the character `code` (0..255) in the loaded font or
     // the invalid font f.

@@ -233,7 +233,7 @@ template <PageInterpreter::Axis axis>
 {
     constexpr bool across = axis == Axis::horizontal;
     const double conv = across ? k.h_conv : k.v_conv;
-    const std::int64_t s = at.font_space;
+    const std::int64_t s = at.font->space;
     std::int32_t& running = across ? at.hh : at.vv;
     const std::int32_t position = across ? at.h : at.v;
     if (across ? resets_column(q, s) : resets_row(q, s)) {
@@ -285,7 +285,7 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
     if (static_cast<std::uint32_t>(at.hh) >= grid_columns ||
         static_cast<std::uint32_t>(at.vv) >= grid_rows)
         return false;
-    const FontText& text = *at.font_text;
+    const FontText& text = *at.font->text;
     grid.put_char(messages_, (*text.shown)[static_cast<std::size_t>(code)],
                   CharacterPlace{at.hh + 1, at.vv + 1, at.h, m.width, at.v, text.space_threshold,
                                  text.backward_limit});
@@ -300,14 +300,14 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
                                                                int code)
 {
     if (static_cast<std::uint32_t>(at.hh) >= grid_columns) return false;
-    return ReadingGrid::put_next(word, (*at.font_text->shown)[static_cast<std::size_t>(code)]);
+    return ReadingGrid::put_next(word, (*at.font->text->shown)[static_cast<std::size_t>(code)]);
 }
 
 // Whether the letters of a word that follow its first go on at the
 // reading grid's word end (see ReadingGrid::WordEnd).
 bool PageInterpreter::joins_words(const Cursor& at)
 {
-    return at.font_text->space_threshold > 0 && at.font_text->backward_limit > 0;
+    return at.font->text->space_threshold > 0 && at.font->text->backward_limit > 0;
 }
 
 // The common case of set_char, set and put: a character the font has with
@@ -320,7 +320,7 @@ template <bool set_char_code, class Target>
                                                                          Target& target, int code,
                                                                          bool advance)
 {
-    const CharMetrics m = set_char_code ? at.font_metrics[code].common() : metrics_of(at, code);
+    const CharMetrics m = set_char_code ? at.font->metrics[code].common() : metrics_of(at, code);
     if (m.cell == 0) return false;
     const std::int64_t h = std::int64_t{at.h} + m.width;
     if (advance && !within_magnitude(h, k.max_abs_h)) return false;
@@ -348,10 +348,10 @@ void PageInterpreter::set_character(Cursor& at, std::int32_t p, bool advance)
     if (done) return;
     const CharMetrics m = metrics_of(at, code);
     if (m.width == no_width) {
-        report_invalid_character(code, at.current_font);
+        report_invalid_character(code, at.font->index);
         return;
     }
-    const FontText& text = *at.font_text;
+    const FontText& text = *at.font->text;
     if (text_grid_ != nullptr && text.shown != nullptr)
         text_grid_->put_char(messages_, (*text.shown)[static_cast<std::size_t>(code)],
                              CharacterPlace{saturate_int32(std::int64_t{at.hh} + 1),
@@ -386,16 +386,13 @@ void PageInterpreter::make_drift_ranges(double conv)
 
 void PageInterpreter::choose_font(Cursor& at, int f) const
 {
-    at.current_font = f;
-    at.font_metrics = fonts_.set_char_metrics[static_cast<std::size_t>(f)].data();
-    at.font_space = fonts_.fonts[static_cast<std::size_t>(f)].font_space;
-    at.font_text = &fonts_.texts[static_cast<std::size_t>(f)];
+    at.font = &fonts_.in_use[static_cast<std::size_t>(f)];
 }
 
 [[gnu::always_inline]] inline CharMetrics PageInterpreter::metrics_of(const Cursor& at,
                                                                       int code) const
 {
-    return fonts_.char_metrics(at.current_font, code);
+    return fonts_.char_metrics(at.font->index, code);
 }
 
 void PageInterpreter::report_invalid_character(int code, int font)
@@ -691,15 +688,15 @@ template <class Target> void PageInterpreter::run_in_block()
                     ++index;
                 if (index != first) {
                     const auto last = static_cast<std::size_t>(bytes[index - 1]);
-                    target.end_word(word, at.h, at.font_metrics[last].width,
-                                    (*at.font_text->shown)[last].letter);
+                    target.end_word(word, at.h, at.font->metrics[last].width,
+                                    (*at.font->text->shown)[last].letter);
                 }
             } else {
                 // In a row in use. A character the font has, inside the
                 // grid below the rows in use, brings them into use, as
                 // placing it does (here or in the command cycle).
                 if (row.cells == nullptr) {
-                    if (at.font_metrics[opcode].width == no_width) break;
+                    if (at.font->metrics[opcode].width == no_width) break;
                     row = grid_.take_new_row(std::int64_t{at.vv} + 1, std::int64_t{at.hh} + 1);
                     if (row.cells == nullptr) break;
                 }

@@ -26,12 +26,8 @@ struct Cursor {
     std::int32_t h = 0, v = 0;    // DVI units
     std::int32_t hh = 0, vv = 0;  // columns and rows
     SpacingRegisters registers;
-    int current_font = invalid_font;
-    // The current font's set_char metrics and space (see choose_font).
-    const SetCharMetrics* font_metrics = nullptr;
-    std::int32_t font_space = 0;
-    // What its characters show on the reading grid.
-    const FontText* font_text = nullptr;
+    // The current font (see choose_font).
+    const FontInUse* font = nullptr;
 };
 
 // What the in-block run does with a command other than set_char_i: a move
