@@ -99,6 +99,7 @@ void ReadingGrid::set_cursor(std::int32_t natural_row, std::int64_t v, int row)
     k.v = v;
     k.row = r;
     k.unshifted = row == natural_row;
+    k.kept_v = v;
     k.baseline = state.baseline;
     k.last_column = state.last_column;
     k.length = row_length_[r];

@@ -137,6 +137,10 @@ private:
         std::size_t row = 0;
         bool unshifted = false;     // row is natural_row
         std::int64_t baseline = 0;  // of the line the row holds
+        // For a line moved off its natural row: the baseline of a raised or
+        // lowered character found to stay in the row (shifted_line_keeps_row,
+        // whose answer cannot change while the line is held).
+        std::int64_t kept_v = 0;
         Column last_column = 0, length = 0;
         std::int64_t start_h = 0, end_h = 0;
         char32_t last_letter = 0;
@@ -174,7 +178,10 @@ private:
         if (place.v != k.v) {
             const std::int64_t dv = place.v - k.baseline;
             if (dv >= line_distance_ || dv <= -line_distance_) return false;
-            if (!k.unshifted && !shifted_line_keeps_row(k, place.v)) return false;
+            if (!k.unshifted && place.v != k.kept_v) {
+                if (!shifted_line_keeps_row(k, place.v)) return false;
+                k.kept_v = place.v;
+            }
         }
         const std::int64_t gap = place.h - k.end_h;
         if (gap <= -place.backward_limit) return false;
