@@ -681,7 +681,7 @@ template <class Target> void PageInterpreter::run_in_block()
                 ++index;
                 if (!joins_words(at)) continue;
                 ReadingGrid::WordEnd word = target.word_end();
-                if (word.chars == nullptr) continue;
+                if (word.cells == nullptr) continue;
                 const std::int64_t first = index;
                 while (index < last_index && bytes[index] <= op::set_char_127 &&
                        set_character_common<true>(at, k, word, bytes[index], true))

@@ -106,8 +106,7 @@ void ReadingGrid::set_cursor(std::int32_t natural_row, std::int64_t v, int row)
     k.start_h = state.start_h;
     k.end_h = state.end_h;
     k.last_letter = state.last_letter;
-    k.chars = chars_[r].data();
-    k.kinds = kinds_[r].data();
+    k.cells = &rows_cells_[r];
 }
 
 void ReadingGrid::clear_page()
@@ -135,8 +134,9 @@ void ReadingGrid::extend_row(int row, int column)
     Column& length = row_length_[static_cast<std::size_t>(row)];
     if (column <= length) return;
     const auto r = static_cast<std::size_t>(row);
-    std::fill(chars_[r].begin() + length + 1, chars_[r].begin() + column + 1, U' ');
-    std::fill(kinds_[r].begin() + length + 1, kinds_[r].begin() + column + 1, CellKind::blank);
+    RowCells& cells = rows_cells_[r];
+    std::fill(cells.chars.begin() + length + 1, cells.chars.begin() + column + 1, U' ');
+    std::fill(cells.kinds.begin() + length + 1, cells.kinds.begin() + column + 1, CellKind::blank);
     length = static_cast<Column>(column);
 }
 
@@ -403,8 +403,8 @@ void ReadingGrid::write_page(TextFile& messages, TextFile& document_file)
     for (int row = 1; row <= rows_used_; ++row) {
         const auto r = static_cast<std::size_t>(row);
         const int length = row_length_[r];
-        auto& chars = chars_[r];
-        auto& kinds = kinds_[r];
+        auto& chars = rows_cells_[r].chars;
+        auto& kinds = rows_cells_[r].kinds;
         if (!utf8_) {
             // Every cell holds an ASCII character in this form.
             std::array<char, grid_columns> ascii;  // cells 1..length are set below

@@ -86,16 +86,19 @@ public:
     // (so no gap), in a font whose word space and backward limit are
     // positive: put_next puts each in the next cell, as put_char would, and
     // end_word writes what they changed back into the grid.
+    struct RowCells {
+        std::array<char32_t, grid_columns + 1> chars;
+        std::array<CellKind, grid_columns + 1> kinds;
+    };
     struct WordEnd {
-        char32_t* chars = nullptr;  // null when there is no word to go on with
-        CellKind* kinds = nullptr;
-        int column = 0;  // of the word's last letter
+        RowCells* cells = nullptr;  // null when there is no word to go on with
+        int column = 0;             // of the word's last letter
     };
     WordEnd word_end() const
     {
         const Line& k = cursor_;
         if (!k.ready || k.last_column != k.length) return {};
-        return {k.chars, k.kinds, k.last_column};
+        return {k.cells, k.last_column};
     }
     // False, with nothing done, for anything but a plain character that
     // fits in the row (put_char then places it, after end_word).
@@ -103,8 +106,8 @@ public:
     {
         if (!glyph.plain || word.column >= grid_columns) return false;
         ++word.column;
-        word.chars[word.column] = glyph.cells[0];
-        word.kinds[word.column] = CellKind::text;
+        word.cells->chars[static_cast<std::size_t>(word.column)] = glyph.cells[0];
+        word.cells->kinds[static_cast<std::size_t>(word.column)] = CellKind::text;
         return true;
     }
     // After letters were put: `end_h` is where the last one ends, `width`
@@ -144,8 +147,7 @@ private:
         Column last_column = 0, length = 0;
         std::int64_t start_h = 0, end_h = 0;
         char32_t last_letter = 0;
-        char32_t* chars = nullptr;
-        CellKind* kinds = nullptr;
+        RowCells* cells = nullptr;
     };
 
     struct RowState {
@@ -193,11 +195,11 @@ private:
         const char32_t cell = glyph.cells[0], letter = glyph.letter;
         // The blanks before a word: one or two, stored one by one.
         for (int c = k.length + 1; c < column; ++c) {
-            k.chars[c] = U' ';
-            k.kinds[c] = CellKind::blank;
+            k.cells->chars[static_cast<std::size_t>(c)] = U' ';
+            k.cells->kinds[static_cast<std::size_t>(c)] = CellKind::blank;
         }
-        k.chars[column] = cell;
-        k.kinds[column] = CellKind::text;
+        k.cells->chars[static_cast<std::size_t>(column)] = cell;
+        k.cells->kinds[static_cast<std::size_t>(column)] = CellKind::text;
         k.length = k.last_column = static_cast<Column>(column);
         k.start_h = place.h;
         k.end_h = place.h + place.width;
@@ -223,21 +225,21 @@ private:
     void extend_row(int row, int column);
     char32_t& char_at(int column, int row)
     {
-        return chars_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        return rows_cells_[static_cast<std::size_t>(row)].chars[static_cast<std::size_t>(column)];
     }
     CellKind& kind_at(int column, int row)
     {
-        return kinds_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        return rows_cells_[static_cast<std::size_t>(row)].kinds[static_cast<std::size_t>(column)];
     }
     CellKind kind_at(int column, int row) const
     {
-        return kinds_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        return rows_cells_[static_cast<std::size_t>(row)].kinds[static_cast<std::size_t>(column)];
     }
 
-    // The cells, as three arrays: the characters, what each cell holds,
-    // and the marks of the cells that have some (read only for those).
-    std::array<std::array<char32_t, grid_columns + 1>, grid_rows + 1> chars_{};
-    std::array<std::array<CellKind, grid_columns + 1>, grid_rows + 1> kinds_{};
+    // The cells: each row's characters and what each cell holds, side by
+    // side (one pointer reaches both); and the marks of the cells that have
+    // some (read only for those).
+    std::array<RowCells, grid_rows + 1> rows_cells_{};
     // The marks, made when the first cell gets some (most documents have
     // none, and the run's memory stays smaller without them).
     using CellMarks = std::array<char32_t, 2>;
