@@ -466,7 +466,7 @@ void PageInterpreter::skip_special(std::int32_t p)
 
 [[gnu::always_inline]] inline void PageInterpreter::save_position(const Cursor& at)
 {
-    const SpacingRegisters& r = at.registers;
+    const SpacingRegisters& r = page_.registers;
     page_.position_stack[static_cast<std::size_t>(page_.stack_level++)] =
         PositionEntry{at.h, at.v, r.w, r.x, r.y, r.z, at.hh, at.vv};
 }
@@ -476,7 +476,7 @@ void PageInterpreter::skip_special(std::int32_t p)
     const PositionEntry& e = page_.position_stack[static_cast<std::size_t>(--page_.stack_level)];
     at.h = e.h;
     at.v = e.v;
-    at.registers = SpacingRegisters{e.w, e.x, e.y, e.z};
+    page_.registers = SpacingRegisters{e.w, e.x, e.y, e.z};
     at.hh = e.hh;
     at.vv = e.vv;
 }
@@ -542,22 +542,22 @@ PageInterpreter::execute(Cursor& at, const CommandInfo& info, int opcode, std::i
         at = pop(at);
         break;
     case Command::w:
-        if (sets_register) at.registers.w = p;
+        if (sets_register) page_.registers.w = p;
         move<Axis::horizontal>(at, p);
         break;
     case Command::x:
-        if (sets_register) at.registers.x = p;
+        if (sets_register) page_.registers.x = p;
         move<Axis::horizontal>(at, p);
         break;
     case Command::right:
         move<Axis::horizontal>(at, p);
         break;
     case Command::y:
-        if (sets_register) at.registers.y = p;
+        if (sets_register) page_.registers.y = p;
         move<Axis::vertical>(at, p);
         break;
     case Command::z:
-        if (sets_register) at.registers.z = p;
+        if (sets_register) page_.registers.z = p;
         move<Axis::vertical>(at, p);
         break;
     case Command::down:
@@ -601,7 +601,7 @@ PageInterpreter::execute_common(Cursor& at, const Scale& k, Target& target, RunK
     auto bytes_value = [&](Parameter form) {
         CommandInfo i = info;
         i.parameter = form;
-        return parameter_from_bytes(i, opcode, bytes, at.registers);
+        return parameter_from_bytes(i, opcode, bytes, page_.registers);
     };
     // Tests one after the other, the commands of running text first,
     // rather than a switch: a switch becomes one indirect jump whose target
@@ -610,12 +610,12 @@ PageInterpreter::execute_common(Cursor& at, const Scale& k, Target& target, RunK
         // right and down move by their parameter; w, x, y and z by their
         // register (w0 ...) or by a parameter they set it to.
         const bool by_register = info.parameter == Parameter::spacing;
-        const std::int32_t q = by_register ? spacing_register(info.command, at.registers)
+        const std::int32_t q = by_register ? spacing_register(info.command, page_.registers)
                                            : bytes_value(Parameter::signed_bytes);
         const bool moved = kind == RunKind::across ? move_common<Axis::horizontal>(at, k, q)
                                                    : move_common<Axis::vertical>(at, k, q);
         if (!moved) return false;
-        if (!by_register) set_spacing_register(info.command, at.registers, q);
+        if (!by_register) set_spacing_register(info.command, page_.registers, q);
         return true;
     }
     if (kind == RunKind::push) return push_common(at);
@@ -751,6 +751,7 @@ bool PageInterpreter::interpret_page()
     if (text_grid_ != nullptr) text_grid_->clear_page();
     if (drift_conv_ != dvi_.conv.h_conv) make_drift_ranges(dvi_.conv.h_conv);
     page_.at = Cursor{};
+    page_.registers = SpacingRegisters{};
     choose_font(page_.at, invalid_font);
     page_.stack_level = 0;
     dvi_.location_shown = false;
@@ -768,7 +769,7 @@ bool PageInterpreter::interpret_page()
             dvi_.location_shown = false;
             const int opcode = dvi_read_u8(in_);
             const CommandInfo& info = dvi_command(opcode);
-            const std::int32_t p = first_parameter(in_, opcode, page_.at.registers);
+            const std::int32_t p = first_parameter(in_, opcode, page_.registers);
             if (dvi_at_end(in_)) fail_bad_dvi("the file ended prematurely");
             const std::int32_t more = info.more != 0 ? dvi_read_s32(in_) : 0;
             outcome = execute(page_.at, info, opcode, p, more);

@@ -25,7 +25,6 @@ inline constexpr std::int64_t warning_slack = 99;
 struct Cursor {
     std::int32_t h = 0, v = 0;    // DVI units
     std::int32_t hh = 0, vv = 0;  // columns and rows
-    SpacingRegisters registers;
     // The current font (see choose_font).
     const FontInUse* font = nullptr;
 };
@@ -42,6 +41,9 @@ struct PositionEntry {
 
 struct PageState {
     Cursor at;
+    // The spacing registers, which only moves read: kept here rather than
+    // in the cursor that the in-block run holds.
+    SpacingRegisters registers;
     int stack_level = 0;
     std::array<PositionEntry, stack_size> position_stack{};
     std::int64_t command_location = 0;
