@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -241,7 +242,25 @@ std::optional<NewOutput> start_output(const std::string& path)
 bool commit_output(const NewOutput& output)
 {
     if (output.temporary.empty()) return true;
-    if (::rename(output.temporary.c_str(), output.target.c_str()) == 0) return true;
+    const char* const temporary = output.temporary.c_str();
+    const char* const target = output.target.c_str();
+    // Over an existing file the two names are exchanged, and the old file,
+    // now under the temporary name, is removed: a reader finds the old file
+    // or the new one, never neither, as with a rename over it. (On ext4 a
+    // rename over a file makes the new one be written out at once, which
+    // costs more than writing it did.) Where names cannot be exchanged, or
+    // there is no file to replace, the temporary file is renamed.
+    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_EXCHANGE) == 0) {
+        struct stat old {};
+        if (::lstat(temporary, &old) == 0 && S_ISREG(old.st_mode)) {
+            ::unlink(temporary);
+            return true;
+        }
+        // Something other than a file took the target's name since the
+        // output began: it is put back, and the rename below refuses it.
+        ::renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_EXCHANGE);
+    }
+    if (::rename(temporary, target) == 0) return true;
     const int error = errno;
     ::unlink(output.temporary.c_str());
     errno = error;

@@ -9,9 +9,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "host_files.hpp"
 #include "test_support.hpp"
@@ -288,6 +290,58 @@ TEST(OutputFiles, FifosAndDevices)
     EXPECT_EQ(p.exit_code, 0) << p.out << p.err;
     EXPECT_FALSE(file_exists("/dev/null.doc"));
     EXPECT_FALSE(file_exists("/dev/stdout.doc"));
+}
+
+// The names of the files in a directory that begin with a temporary
+// output's prefix.
+std::vector<std::string> temporary_outputs(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().starts_with(".pelkar-"))
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+void write_output(const pelkar::NewOutput& output, const std::string& text)
+{
+    ASSERT_EQ(::write(output.file.get(), text.data(), text.size()),
+              static_cast<ssize_t>(text.size()));
+}
+
+// An output takes its name's place at the end: over an existing file (whose
+// other names keep it), as a new name, and never over a directory that took
+// the name meanwhile.
+TEST(OutputFiles, NewFileTakesTheNamesPlace)
+{
+    TempDir dir;
+    write_file(dir / "x.doc", "old");
+    ASSERT_EQ(::link((dir / "x.doc").c_str(), (dir / "kept.doc").c_str()), 0);
+    std::optional<pelkar::NewOutput> x = pelkar::start_output(dir / "x.doc");
+    ASSERT_TRUE(x);
+    write_output(*x, "new");
+    EXPECT_TRUE(pelkar::commit_output(*x));
+    EXPECT_EQ(read_file(dir / "x.doc"), "new");
+    EXPECT_EQ(read_file(dir / "kept.doc"), "old");
+
+    std::optional<pelkar::NewOutput> z = pelkar::start_output(dir / "z.doc");
+    ASSERT_TRUE(z);
+    write_output(*z, "first");
+    EXPECT_TRUE(pelkar::commit_output(*z));
+    EXPECT_EQ(read_file(dir / "z.doc"), "first");
+
+    write_file(dir / "y.doc", "old");
+    std::optional<pelkar::NewOutput> y = pelkar::start_output(dir / "y.doc");
+    ASSERT_TRUE(y);
+    write_output(*y, "new");
+    fs::remove(dir / "y.doc");
+    fs::create_directory(dir / "y.doc");
+    write_file(dir / "y.doc/inside", "kept");
+    EXPECT_FALSE(pelkar::commit_output(*y));
+    EXPECT_TRUE(fs::is_directory(dir / "y.doc"));
+    EXPECT_EQ(read_file(dir / "y.doc/inside"), "kept");
+
+    EXPECT_TRUE(temporary_outputs(dir.path()).empty());
 }
 
 TEST(EarlyStop, ReasonOnStandardError)
