@@ -1,5 +1,6 @@
 #include "page_interpreter.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -368,13 +369,28 @@ void PageInterpreter::make_drift_ranges(double conv)
 {
     // Every position a move reaches is within 32 bits.
     constexpr std::int64_t first = int32_min, last = int32_max;
+    // The first position where pred holds, looked for first among the few
+    // around `estimate`, where it is unless the factor is extreme: there
+    // when pred fails below them and holds above.
+    auto first_true_near = [&](double estimate, auto pred) {
+        constexpr std::int64_t reach = 4;
+        if (estimate > first && estimate < last) {
+            const auto t = static_cast<std::int64_t>(estimate);
+            const std::int64_t below = std::max(first, t - reach),
+                               above = std::min(last, t + reach);
+            if (!pred(below) && pred(above)) return first_true(below, above, pred);
+        }
+        return first_true(first, last, pred);
+    };
+    constexpr double reach = max_drift + 0.5;
     for (int k = 0; k < drift_columns; ++k) {
         const double column = k;
-        const std::int64_t low = first_true(
-            first, last, [&](std::int64_t t) { return !drift_too_low(conv, t, column); });
+        const std::int64_t low = first_true_near((column - reach) / conv, [&](std::int64_t t) {
+            return !drift_too_low(conv, t, column);
+        });
         const std::int64_t high =
-            first_true(first, last,
-                       [&](std::int64_t t) { return drift_too_high(conv, t, column); }) -
+            first_true_near((column + reach) / conv,
+                            [&](std::int64_t t) { return drift_too_high(conv, t, column); }) -
             1;
         // No position passes: a first beyond every position, and a span of 0.
         drift_ranges_[static_cast<std::size_t>(k)] =
