@@ -104,6 +104,22 @@ template <class Pred> std::int64_t first_true(std::int64_t first, std::int64_t l
     return first;
 }
 
+// An empty instruction that takes each value in a register and may change
+// it, as far as the compiler knows. Put before and after the loop over a
+// word's characters on the original grid, it makes the compiler keep the
+// loop's own copies of the position and the row in registers: without it
+// GCC merges them with the in-block run's values, which it keeps on the
+// stack, and every character pays a store and a load. (On the reading grid
+// the same costs more than it saves.)
+template <class Value> [[gnu::always_inline]] inline void in_register(Value& value)
+{
+    asm("" : "+r"(value));
+}
+template <class... Values> [[gnu::always_inline]] inline void in_registers(Values&... values)
+{
+    (in_register(values), ...);
+}
+
 // Whether |value| <= bound (bound >= 0), in one comparison.
 constexpr bool within_magnitude(std::int64_t value, std::int64_t bound)
 {
@@ -717,11 +733,16 @@ template <class Target> void PageInterpreter::run_in_block()
                     if (row.cells == nullptr) break;
                 }
                 bool placed = true;
+                Cursor pen = at;  // the word's own copy (see in_registers)
+                in_registers(pen.h, pen.hh, row.cells, row.length);
                 do {
-                    placed = set_character_common<true>(at, k, target, bytes[index], true);
+                    placed = set_character_common<true>(pen, k, target, bytes[index], true);
                     if (!placed) break;
                     ++index;
                 } while (index < last_index && bytes[index] <= op::set_char_127);
+                in_registers(pen.h, pen.hh, row.cells, row.length);
+                at.h = pen.h;
+                at.hh = pen.hh;
                 if (!placed) break;
             }
             continue;
