@@ -317,7 +317,7 @@ template <PageInterpreter::Axis axis> void PageInterpreter::move(Cursor& at, std
                                                                int code)
 {
     if (static_cast<std::uint32_t>(at.hh) >= grid_columns) return false;
-    return ReadingGrid::put_next(word, (*at.font->text->shown)[static_cast<std::size_t>(code)]);
+    return ReadingGrid::put_next(word, code);
 }
 
 // Whether the letters of a word that follow its first go on at the
@@ -712,7 +712,7 @@ template <class Target> void PageInterpreter::run_in_block()
                 if (!set_character_common<true>(at, k, target, opcode, true)) break;
                 ++index;
                 if (!joins_words(at)) continue;
-                ReadingGrid::WordEnd word = target.word_end();
+                ReadingGrid::WordEnd word = target.word_end(*at.font->text->shown);
                 if (word.cells == nullptr) continue;
                 const std::int64_t first = index;
                 while (index < last_index && bytes[index] <= op::set_char_127 &&

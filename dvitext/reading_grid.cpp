@@ -42,7 +42,7 @@ ShownFont make_shown_font(const FontGlyphs& glyphs, bool utf8)
     ShownFont shown{};
     for (std::size_t code = 0; code < glyphs.size(); ++code) {
         const GlyphText& t = glyphs[code];
-        ShownGlyph& g = shown[code];
+        ShownGlyph& g = shown.glyphs[code];
         if (t.length == 0) {
             // A code the encoding gives no character: shown as "?".
             g.cells[0] = U'?';
@@ -66,6 +66,7 @@ ShownFont make_shown_font(const FontGlyphs& glyphs, bool utf8)
             }
         }
         g.plain = g.count == 1 && g.mark == 0 && g.marks[0] == 0;
+        if (g.plain) shown.plain_cells[code] = g.cells[0];
     }
     return shown;
 }

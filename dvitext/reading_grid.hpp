@@ -38,7 +38,13 @@ struct ShownGlyph {
     // letter it is set over (it has no precomposed form).
     std::array<char32_t, 2> marks{};
 };
-using ShownFont = std::array<ShownGlyph, 256>;
+// The glyphs of a font, by code; and the one cell of each plain glyph (0
+// for the others), which the further letters of a word are read from.
+struct ShownFont {
+    std::array<ShownGlyph, 256> glyphs{};
+    std::array<char32_t, 256> plain_cells{};
+    const ShownGlyph& operator[](std::size_t code) const { return glyphs[code]; }
+};
 
 // The glyphs of a font table in the output form.
 ShownFont make_shown_font(const FontGlyphs& glyphs, bool utf8);
@@ -93,20 +99,24 @@ public:
     struct WordEnd {
         RowCells* cells = nullptr;  // null when there is no word to go on with
         int column = 0;             // of the word's last letter
+        // The plain cells of the font the letters are in.
+        const char32_t* plain_cells = nullptr;
     };
-    WordEnd word_end() const
+    WordEnd word_end(const ShownFont& font) const
     {
         const Line& k = cursor_;
         if (!k.ready || k.last_column != k.length) return {};
-        return {k.cells, k.last_column};
+        return {k.cells, k.last_column, font.plain_cells.data()};
     }
-    // False, with nothing done, for anything but a plain character that
-    // fits in the row (put_char then places it, after end_word).
-    static bool put_next(WordEnd& word, const ShownGlyph& glyph)
+    // Puts the character `code` of the font: false, with nothing done, for
+    // anything but a plain character that fits in the row (put_char then
+    // places it, after end_word).
+    static bool put_next(WordEnd& word, int code)
     {
-        if (!glyph.plain || word.column >= grid_columns) return false;
+        const char32_t cell = word.plain_cells[code];
+        if (cell == 0 || word.column >= grid_columns) return false;
         ++word.column;
-        word.cells->chars[static_cast<std::size_t>(word.column)] = glyph.cells[0];
+        word.cells->chars[static_cast<std::size_t>(word.column)] = cell;
         word.cells->kinds[static_cast<std::size_t>(word.column)] = CellKind::text;
         return true;
     }
