@@ -262,7 +262,7 @@ bool commit_output(const NewOutput& output)
     }
     if (::rename(temporary, target) == 0) return true;
     const int error = errno;
-    ::unlink(output.temporary.c_str());
+    ::unlink(temporary);
     errno = error;
     return false;
 }

@@ -58,7 +58,7 @@ void PageGrid::put_char_cell_slow(TextFile& message_file, int code, std::int32_t
                                   std::int32_t row)
 {
     const auto cell = static_cast<char>(cell_of_code(code));
-    if (column < 1 || column > grid_columns || row < 1 || row > grid_rows) {
+    if (!cell_inside_grid(column, row)) {
         message_file.put(' ');
         message_file.line_end();
         message_file.write("Char \"", printable[static_cast<unsigned char>(cell)], "\" at col ",

@@ -25,6 +25,12 @@ struct GridRect {
 std::optional<GridRect> rule_inside_grid(TextFile& message_file, std::int32_t c1, std::int32_t c2,
                                          std::int32_t r1, std::int32_t r2);
 
+// Whether (column, row) is a cell of the grid.
+constexpr bool cell_inside_grid(std::int64_t column, std::int64_t row)
+{
+    return row >= 1 && row <= grid_rows && column >= 1 && column <= grid_columns;
+}
+
 // Writes the line that ends a report of something outside the grid:
 // "the range of PELKAR (<columns>,<rows>)."
 void write_grid_range_line(TextFile& message_file);
@@ -75,7 +81,7 @@ public:
     // does. Empty, with nothing done, when the place is outside the grid.
     Row take_new_row(std::int64_t row, std::int64_t column)
     {
-        if (row < 1 || row > grid_rows || column < 1 || column > grid_columns) return {};
+        if (!cell_inside_grid(column, row)) return {};
         bring_rows_into_use(static_cast<int>(row));
         return take_row(row);
     }

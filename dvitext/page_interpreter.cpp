@@ -545,7 +545,8 @@ Cursor PageInterpreter::pop(Cursor at)
 PageInterpreter::execute(Cursor& at, const CommandInfo& info, int opcode, std::int32_t p,
                          std::int32_t more)
 {
-    // w1..w4, x1..x4, y1..y4, z1..z4 set their register to the parameter.
+    // w1..w4, x1..x4, y1..y4, z1..z4 set their register to the parameter
+    // (right and down name none).
     const bool sets_register = info.parameter != Parameter::spacing;
     switch (info.command) {
     case Command::set_char:
@@ -573,26 +574,16 @@ PageInterpreter::execute(Cursor& at, const CommandInfo& info, int opcode, std::i
     case Command::pop:
         at = pop(at);
         break;
-    case Command::w:
-        if (sets_register) page_.registers.w = p;
-        move<Axis::horizontal>(at, p);
-        break;
-    case Command::x:
-        if (sets_register) page_.registers.x = p;
-        move<Axis::horizontal>(at, p);
-        break;
     case Command::right:
+    case Command::w:
+    case Command::x:
+        if (sets_register) set_spacing_register(info.command, page_.registers, p);
         move<Axis::horizontal>(at, p);
-        break;
-    case Command::y:
-        if (sets_register) page_.registers.y = p;
-        move<Axis::vertical>(at, p);
-        break;
-    case Command::z:
-        if (sets_register) page_.registers.z = p;
-        move<Axis::vertical>(at, p);
         break;
     case Command::down:
+    case Command::y:
+    case Command::z:
+        if (sets_register) set_spacing_register(info.command, page_.registers, p);
         move<Axis::vertical>(at, p);
         break;
     case Command::fnt:

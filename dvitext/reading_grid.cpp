@@ -252,51 +252,30 @@ bool ReadingGrid::row_takes_line(int row, std::int64_t v) const
 // The row for a character of the line at baseline v whose position gives
 // `row`: that row unless another line holds it (lines closer than a row
 // apart, as in footnotes), then the nearest free row on the line's side.
-int ReadingGrid::row_of_line(std::int32_t row, std::int64_t v)
+int ReadingGrid::line_row(std::int32_t row, std::int64_t v) const
 {
     if (last_line_.any && last_line_.v == v && last_line_.natural_row == row) return last_line_.row;
-    int chosen = row;
-    if (!row_takes_line(row, v)) {
-        const RowState& state = rows_[static_cast<std::size_t>(row)];
-        const int step = v > state.baseline ? 1 : -1;
-        for (int k = 1; k <= max_line_shift; ++k) {
-            const int candidate = row + step * k;
-            if (candidate < 1 || candidate > grid_rows) break;
-            if (row_takes_line(candidate, v)) {
-                chosen = candidate;
-                break;
-            }
-        }
+    if (row_takes_line(row, v)) return row;
+    const int step = v > rows_[static_cast<std::size_t>(row)].baseline ? 1 : -1;
+    for (int k = 1; k <= max_line_shift; ++k) {
+        const int candidate = row + step * k;
+        if (candidate < 1 || candidate > grid_rows) break;
+        if (row_takes_line(candidate, v)) return candidate;
     }
-    last_line_ = LastLine{true, v, row, chosen};
-    return chosen;
+    return row;
 }
 
-// Whether row_of_line gives a character at baseline v of the cursor's line
-// (moved off its natural row) the cursor's row, without its side effects.
-// Rows keep the baseline of the first line they take, and a row that holds
-// text never becomes free again: once a row has been found this way, the
-// same search finds it again, whether row_of_line looks it up in its last
-// line or searches.
-bool ReadingGrid::shifted_line_keeps_row(const Line& k, std::int64_t v) const
+int ReadingGrid::row_of_line(std::int32_t row, std::int64_t v)
 {
-    const int natural = k.natural_row;
-    if (last_line_.any && last_line_.v == v && last_line_.natural_row == natural)
-        return last_line_.row == static_cast<int>(k.row);
-    if (row_takes_line(natural, v)) return false;
-    const int step = v > rows_[static_cast<std::size_t>(natural)].baseline ? 1 : -1;
-    for (int j = 1; j <= max_line_shift; ++j) {
-        const int candidate = natural + step * j;
-        if (candidate < 1 || candidate > grid_rows) return false;
-        if (row_takes_line(candidate, v)) return candidate == static_cast<int>(k.row);
-    }
-    return false;
+    const int chosen = line_row(row, v);
+    last_line_ = LastLine{true, v, row, chosen};
+    return chosen;
 }
 
 void ReadingGrid::place(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place)
 {
     if (glyph.count == 0) return;
-    if (place.row < 1 || place.row > grid_rows || place.column < 1 || place.column > grid_columns) {
+    if (!cell_inside_grid(place.column, place.row)) {
         report_outside(messages, glyph.cells[0], place.column, place.row);
         return;
     }

@@ -151,7 +151,7 @@ private:
         bool unshifted = false;     // row is natural_row
         std::int64_t baseline = 0;  // of the line the row holds
         // For a line moved off its natural row: the baseline of a raised or
-        // lowered character found to stay in the row (shifted_line_keeps_row,
+        // lowered character found to stay in the row (line_row,
         // whose answer cannot change while the line is held).
         std::int64_t kept_v = 0;
         Column last_column = 0, length = 0;
@@ -191,7 +191,7 @@ private:
             const std::int64_t dv = place.v - k.baseline;
             if (dv >= line_distance_ || dv <= -line_distance_) return false;
             if (!k.unshifted && place.v != k.kept_v) {
-                if (!shifted_line_keeps_row(k, place.v)) return false;
+                if (line_row(k.natural_row, place.v) != static_cast<int>(k.row)) return false;
                 k.kept_v = place.v;
             }
         }
@@ -223,7 +223,12 @@ private:
     void put_char_slow(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
     void bring_rows_into_use(int row);
     int row_of_line(std::int32_t row, std::int64_t v);
-    bool shifted_line_keeps_row(const Line& k, std::int64_t v) const;
+    // The row row_of_line gives, without remembering it. Rows keep the
+    // baseline of the first line they take, and a row that holds text
+    // never becomes free again: once the row of a line's own text has been
+    // found for a baseline, it is found again, from the last line or by the
+    // search.
+    int line_row(std::int32_t row, std::int64_t v) const;
     bool row_takes_line(int row, std::int64_t v) const;
     void place(TextFile& messages, const ShownGlyph& glyph, const CharacterPlace& place);
     bool attach_to_last(const ShownGlyph& accent, const CharacterPlace& place);
