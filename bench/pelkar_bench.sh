@@ -110,19 +110,10 @@ time_document() {
     r=0
     while [ "$r" -lt "$rounds" ]; do
         variants | while read -r name program options; do
-            t0=$(now)
-            for i in 1 2 3 4 5 6 7 8 9 10; do
-                # shellcheck disable=SC2086
-                "$program" $options -s* "$doc" >/dev/null
-            done
-            t1=$(now)
-            for i in 1 2 3 4 5 6 7 8 9 10; do
-                cat "$doc.dvi" > cat.out
-                cat "out/$name.doc" "out/$name.msg" > cat.out
-            done
-            t2=$(now)
-            echo $(( (t1 - t0) / 10 )) >> "out/$name.p"
-            echo $(( (t2 - t1) / 10 )) >> "out/$name.c"
+            # shellcheck disable=SC2086 # the options are words
+            times=$(bench_ten "$doc" "out/$name.doc" "out/$name.msg" "$program" $options)
+            echo $(( ${times% *} / 10 )) >> "out/$name.p"
+            echo $(( ${times#* } / 10 )) >> "out/$name.c"
             # shellcheck disable=SC2086
             /usr/bin/time -o rss -f %M "$program" $options -s* "$doc" >/dev/null
             kib=$(cat rss)

@@ -40,3 +40,20 @@ bench_work_dir() {
 # The clock in nanoseconds, and the median of the numbers on standard input.
 now() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# bench_ten DOC DOC_OUT MSG_OUT PROGRAM [OPTION...]: the time of ten runs of
+# PROGRAM OPTION... -s* DOC, then of ten runs of the floor of its job (cat of
+# DOC.dvi, then of DOC_OUT and MSG_OUT into a file), in ns, on one line.
+bench_ten() {
+    ten_doc=$1 ten_doc_out=$2 ten_msg_out=$3
+    shift 3
+    ten_t0=$(now)
+    for _ in 1 2 3 4 5 6 7 8 9 10; do "$@" -s* "$ten_doc" >/dev/null; done
+    ten_t1=$(now)
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        cat "$ten_doc.dvi" > cat.out
+        cat "$ten_doc_out" "$ten_msg_out" > cat.out
+    done
+    ten_t2=$(now)
+    echo "$((ten_t1 - ten_t0)) $((ten_t2 - ten_t1))"
+}

@@ -177,16 +177,9 @@ for doc in $docs; do
     u_errors=$2 u_rate=$3 accented=$4 right=$5
     : > p.times; : > c.times
     for round in 1 2 3 4 5; do
-        t0=$(now)
-        for i in 1 2 3 4 5 6 7 8 9 10; do "$prog" -s* "$doc" >/dev/null; done
-        t1=$(now)
-        for i in 1 2 3 4 5 6 7 8 9 10; do
-            cat "$doc.dvi" > cat.out
-            cat "$doc.doc" "$doc.msg" > cat.out
-        done
-        t2=$(now)
-        echo $((t1 - t0)) >> p.times
-        echo $((t2 - t1)) >> c.times
+        times=$(bench_ten "$doc" "$doc.doc" "$doc.msg" "$prog")
+        echo "${times% *}" >> p.times
+        echo "${times#* }" >> c.times
     done
     p=$(median < p.times); c=$(median < c.times)
     /usr/bin/time -o rss -f %M "$prog" -s* "$doc" >/dev/null
